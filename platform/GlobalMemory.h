@@ -1,0 +1,18 @@
+#pragma once
+// Global-memory blocks: the storage of a data object's HGLOBAL media.
+#include "platform/ComTypes.h"
+
+constexpr UINT GMEM_FIXED = 0x0000;
+constexpr UINT GMEM_MOVEABLE = 0x0002;
+constexpr UINT GMEM_ZEROINIT = 0x0040;
+constexpr UINT GHND = GMEM_MOVEABLE | GMEM_ZEROINIT;
+
+HGLOBAL GlobalAlloc(UINT flags, std::size_t bytes);
+void* GlobalLock(HGLOBAL block);
+BOOL GlobalUnlock(HGLOBAL block);
+std::size_t GlobalSize(HGLOBAL block);
+// Answers nullptr when freed.
+HGLOBAL GlobalFree(HGLOBAL block);
+
+// Frees what the medium holds (or releases pUnkForRelease instead) and empties it.
+void ReleaseStgMedium(STGMEDIUM* medium);

@@ -1,0 +1,18 @@
+#pragma once
+// The DROPFILES block of a CF_HDROP medium: this header, then the paths, each ended by NUL,
+// the list ended by one more NUL; wide (UTF-16) paths when fWide is set.
+#include "platform/ComTypes.h"
+
+struct DROPFILES {
+    DWORD pFiles;  // offset of the path list from the start of the block
+    POINTL pt;
+    BOOL fNC;
+    BOOL fWide;
+};
+
+constexpr UINT MAX_PATH = 260;
+
+// iFile 0xFFFFFFFF answers the number of paths. Otherwise copies path iFile into buffer
+// (at most cch − 1 characters and a NUL; a longer path is cut) and answers the characters copied;
+// with a null buffer answers the path's length.
+UINT DragQueryFileA(HDROP drop, UINT iFile, char* buffer, UINT cch);
