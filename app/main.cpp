@@ -1,7 +1,22 @@
-#include <QApplication>
+// Program entry: the basket, or one of the commands that run without a window.
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const char kUsage[] =
+    "usage: dropbasket [--settings FILE] [--update-url URL]   start the basket\n"
+    "       dropbasket --version                              print the version\n"
+    "       dropbasket --help                                 print this help\n";
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    return 0;
+    if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    std::fputs(kUsage, stderr);
+    return 2;
 }
