@@ -1,0 +1,137 @@
+#include "settings/TargetItemU.h"
+
+#include "platform/CodePage.h"
+#include "platform/MessageBox.h"
+#include "settings/DialogFont.h"
+#include "settings/RadioGroup.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+TTargetItemDlg* TargetItemDlg = nullptr;
+
+namespace {
+
+QString StandardFolderPicker(QWidget* owner, const QString& title, const QString& startFolder)
+{
+    return QFileDialog::getExistingDirectory(owner, title, startFolder.isEmpty() ? QDir::homePath() : startFolder,
+                                             QFileDialog::ShowDirsOnly);
+}
+
+TTargetItemDlg::FolderPicker& Picker()
+{
+    static TTargetItemDlg::FolderPicker picker = StandardFolderPicker;
+    return picker;
+}
+
+}  // namespace
+
+TTargetItemDlg::FolderPicker TTargetItemDlg::SetFolderPicker(FolderPicker picker)
+{
+    FolderPicker previous = std::move(Picker());
+    Picker() = picker ? std::move(picker) : FolderPicker(StandardFolderPicker);
+    return previous;
+}
+
+TTargetItemDlg::TTargetItemDlg(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("目标项"));
+    setFont(DialogFont());
+    setFixedSize(409, 284);
+    setWindowFlags((windowFlags() | Qt::MSWindowsFixedSizeDialogHint) & ~Qt::WindowContextHelpButtonHint);
+
+    GroupBox1 = new QGroupBox(QStringLiteral(" 保存位置 "), this);
+    GroupBox1->setGeometry(16, 16, 377, 97);
+    Label1 = new QLabel(QStringLiteral("目标："), GroupBox1);
+    Label1->move(24, 28);
+    Label1->adjustSize();
+    editName = new QLineEdit(GroupBox1);
+    editName->setGeometry(64, 24, 121, 20);
+    Label2 = new QLabel(QStringLiteral("路径："), GroupBox1);
+    Label2->move(24, 60);
+    Label2->adjustSize();
+    editPath = new QLineEdit(GroupBox1);
+    editPath->setGeometry(64, 56, 257, 20);
+    btnBrowse = new QPushButton(QStringLiteral("…"), GroupBox1);
+    btnBrowse->setGeometry(320, 56, 25, 21);
+    btnBrowse->setAutoDefault(false);
+
+    Button1 = new QPushButton(QStringLiteral("确定"), this);
+    Button1->setGeometry(216, 248, 75, 25);
+    Button1->setDefault(true);
+    Button2 = new QPushButton(QStringLiteral("取消"), this);
+    Button2->setGeometry(312, 248, 75, 25);
+    Button2->setAutoDefault(false);
+
+    rgType = new TRadioGroup(QStringLiteral(" 文本保存格式 "), {QStringLiteral("TEXT"), QStringLiteral("HTML")}, 2, this);
+    rgType->setGeometry(16, 120, 377, 49);
+    rgType->SetItemIndex(0);
+
+    GroupBox2 = new QGroupBox(QStringLiteral(" 拖放Web图片时的附加信息 "), this);
+    GroupBox2->setGeometry(16, 176, 377, 57);
+    chkURL = new QCheckBox(QStringLiteral("URL"), GroupBox2);
+    chkURL->setGeometry(192, 24, 121, 17);
+    chkText = new QCheckBox(QStringLiteral("文本，HTML"), GroupBox2);
+    chkText->setGeometry(8, 24, 121, 17);
+
+    QWidget* order[] = {editName, editPath, btnBrowse, Button1, Button2,
+                        rgType->Button(0), rgType->Button(1), chkURL, chkText};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
+    connect(btnBrowse, &QPushButton::clicked, this, [this] { btnBrowseClick(btnBrowse); });
+    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+
+    TargetItemDlg = this;
+}
+
+TTargetItemDlg::~TTargetItemDlg()
+{
+    if (TargetItemDlg == this)
+        TargetItemDlg = nullptr;
+}
+
+void TTargetItemDlg::btnBrowseClick(QObject*)
+{
+    const QFileInfo current(editPath->text());
+    const QString start = !editPath->text().isEmpty() && current.isDir() ? current.absoluteFilePath() : QString();
+    const QString picked = Picker()(this, QStringLiteral("选择目标路径"), start);
+    if (!picked.isEmpty())
+        editPath->setText(QDir::toNativeSeparators(picked));
+}
+
+void TTargetItemDlg::FormCloseQuery(QObject*, bool& CanClose)
+{
+    if (result() != QDialog::Accepted)
+        return;
+    const char* error = nullptr;
+    if (editName->text().isEmpty())
+        error = "目标名不可为空！";
+    else if (editPath->text().isEmpty())
+        error = "目标路径不可为空！";
+    else if (!QFileInfo(editPath->text()).isDir())
+        error = "目标路径不存在！";
+    if (!error)
+        return;
+    CanClose = false;
+    MessageBoxA(this, platform::Ansi(error).c_str(), platform::Ansi("错误").c_str(), MB_OK | MB_ICONERROR);
+}
+
+void TTargetItemDlg::done(int r)
+{
+    setResult(r);
+    bool canClose = true;
+    FormCloseQuery(this, canClose);
+    if (canClose)
+        QDialog::done(r);
+    else
+        setResult(0);
+}
