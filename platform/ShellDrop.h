@@ -16,3 +16,14 @@ constexpr UINT MAX_PATH = 260;
 // (at most cch − 1 characters and a NUL; a longer path is cut) and answers the characters copied;
 // with a null buffer answers the path's length.
 UINT DragQueryFileA(HDROP drop, UINT iFile, char* buffer, UINT cch);
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// A CF_HDROP block (GlobalAlloc'ed) listing the paths, 8-bit in the system code page or,
+// with wide set, converted to UTF-16.
+HGLOBAL CreateDropFiles(const std::vector<std::string>& paths, bool wide = false);
+
+}  // namespace platform

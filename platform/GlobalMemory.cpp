@@ -1,0 +1,91 @@
+#include "platform/GlobalMemory.h"
+
+#include "platform/GdiObjects.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace {
+
+// A block carries a mark so that a stray pointer handed in as a handle is refused, not used.
+constexpr std::uint32_t kBlockMark = 0x474D454D;
+
+struct GlobalBlock {
+    std::uint32_t mark;
+    std::uint32_t locks;
+    std::size_t size;
+    alignas(std::max_align_t) unsigned char data[1];
+};
+
+GlobalBlock* BlockOf(HGLOBAL handle)
+{
+    auto* block = static_cast<GlobalBlock*>(handle);
+    return block && block->mark == kBlockMark ? block : nullptr;
+}
+
+}  // namespace
+
+HGLOBAL GlobalAlloc(UINT flags, std::size_t bytes)
+{
+    void* raw = std::malloc(offsetof(GlobalBlock, data) + (bytes ? bytes : 1));
+    if (!raw)
+        return nullptr;
+    auto* block = new (raw) GlobalBlock;
+    block->mark = kBlockMark;
+    block->locks = 0;
+    block->size = bytes;
+    if (flags & GMEM_ZEROINIT)
+        std::memset(block->data, 0, bytes);
+    return block;
+}
+
+void* GlobalLock(HGLOBAL handle)
+{
+    GlobalBlock* block = BlockOf(handle);
+    if (!block)
+        return nullptr;
+    ++block->locks;
+    return block->data;
+}
+
+BOOL GlobalUnlock(HGLOBAL handle)
+{
+    GlobalBlock* block = BlockOf(handle);
+    if (!block || block->locks == 0)
+        return FALSE;
+    --block->locks;
+    return block->locks > 0 ? TRUE : FALSE;
+}
+
+std::size_t GlobalSize(HGLOBAL handle)
+{
+    GlobalBlock* block = BlockOf(handle);
+    return block ? block->size : 0;
+}
+
+HGLOBAL GlobalFree(HGLOBAL handle)
+{
+    GlobalBlock* block = BlockOf(handle);
+    if (!block)
+        return handle;
+    block->mark = 0;
+    std::free(block);
+    return nullptr;
+}
+
+void ReleaseStgMedium(STGMEDIUM* medium)
+{
+    if (!medium)
+        return;
+    if (medium->pUnkForRelease) {
+        medium->pUnkForRelease->Release();
+    } else if (medium->tymed == TYMED_HGLOBAL) {
+        GlobalFree(medium->hGlobal);
+    } else if (medium->tymed == TYMED_GDI) {
+        DeleteObject(medium->hBitmap);
+    }
+    medium->tymed = TYMED_NULL;
+    medium->hGlobal = nullptr;
+    medium->pUnkForRelease = nullptr;
+}
