@@ -1,0 +1,369 @@
+#include "platform/IniFile.h"
+
+#include "platform/CodePage.h"
+#include "platform/Exception.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace platform {
+namespace {
+
+constexpr std::size_t npos = std::string::npos;
+constexpr std::size_t kMaxValueChars = 2047;
+constexpr std::size_t kKeyNamesBuffer = 16 * 1024;
+
+std::string_view Trim(std::string_view s)
+{
+    const char* blanks = " \t\r";
+    std::size_t first = s.find_first_not_of(blanks);
+    if (first == npos)
+        return {};
+    std::size_t last = s.find_last_not_of(blanks);
+    return s.substr(first, last - first + 1);
+}
+
+bool SameName(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
+        if (lower(static_cast<unsigned char>(a[i])) != lower(static_cast<unsigned char>(b[i])))
+            return false;
+    }
+    return true;
+}
+
+// The name of a "[name]" header line; false for any other line.
+bool SectionHeader(std::string_view line, std::string_view& name)
+{
+    line = Trim(line);
+    if (line.empty() || line.front() != '[')
+        return false;
+    line.remove_prefix(1);
+    name = Trim(line.substr(0, line.find(']')));
+    return true;
+}
+
+// Key and value of a "key=value" line; false for blank lines, comments and lines without "=".
+bool KeyLine(std::string_view line, std::string_view& key, std::string_view& value)
+{
+    line = Trim(line);
+    if (line.empty() || line.front() == ';' || line.front() == '[')
+        return false;
+    std::size_t eq = line.find('=');
+    if (eq == npos)
+        return false;
+    key = Trim(line.substr(0, eq));
+    value = Trim(line.substr(eq + 1));
+    return !key.empty();
+}
+
+std::string Limited(std::string_view value)
+{
+    std::size_t pos = 0;
+    for (std::size_t chars = 0; pos < value.size() && chars < kMaxValueChars; ++chars)
+        pos += AnsiCharLength(value, pos);
+    return std::string(value.substr(0, pos));
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+[[noreturn]] void RefuseWrite(const std::string& fileName)
+{
+    throw Exception("Unable to write to " + fileName);
+}
+
+std::vector<std::string> ReadLines(const std::string& fileName)
+{
+    std::vector<std::string> lines;
+    std::ifstream in(fileName, std::ios::binary);
+    if (!in)
+        return lines;
+    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::size_t start = 0;
+    while (start < content.size()) {
+        std::size_t end = content.find('\n', start);
+        if (end == npos)
+            end = content.size();
+        std::string line = content.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(std::move(line));
+        start = end + 1;
+    }
+    return lines;
+}
+
+bool WriteAll(int fd, const std::string& data)
+{
+    std::size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+mode_t NewFileMode()
+{
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+}  // namespace
+
+bool TryStrToInt(std::string_view text, int& value)
+{
+    std::size_t i = text.find_first_not_of(" \t");
+    if (i == npos)
+        return false;
+    std::string_view s = text.substr(i);
+    bool negative = false;
+    if (s.front() == '+' || s.front() == '-') {
+        negative = s.front() == '-';
+        s.remove_prefix(1);
+    }
+    bool hex = false;
+    if (!s.empty() && s.front() == '$') {
+        hex = true;
+        s.remove_prefix(1);
+    } else if (s.size() >= 3 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+        hex = true;
+        s.remove_prefix(2);
+    }
+    if (s.empty())
+        return false;
+
+    if (hex) {
+        if (s.size() > 8)
+            return false;
+        std::uint32_t n = 0;
+        for (char c : s) {
+            int d = HexDigit(c);
+            if (d < 0)
+                return false;
+            n = n * 16 + static_cast<std::uint32_t>(d);
+        }
+        if (negative)
+            n = 0u - n;
+        value = static_cast<std::int32_t>(n);
+        return true;
+    }
+
+    std::int64_t n = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9')
+            return false;
+        n = n * 10 + (c - '0');
+        if (n > std::int64_t(INT_MAX) + 1)
+            return false;
+    }
+    if (negative)
+        n = -n;
+    if (n > INT_MAX || n < INT_MIN)
+        return false;
+    value = static_cast<int>(n);
+    return true;
+}
+
+IniFile::IniFile(std::string fileName)
+    : fileName_(std::filesystem::absolute(fileName).lexically_normal().string()),
+      lines_(ReadLines(fileName_))
+{
+}
+
+std::size_t IniFile::FindSection(std::string_view section) const
+{
+    std::string_view name;
+    for (std::size_t i = 0; i < lines_.size(); ++i)
+        if (SectionHeader(lines_[i], name) && SameName(name, section))
+            return i;
+    return npos;
+}
+
+std::size_t IniFile::SectionEnd(std::size_t header) const
+{
+    std::string_view name;
+    std::size_t i = header + 1;
+    while (i < lines_.size() && !SectionHeader(lines_[i], name))
+        ++i;
+    return i;
+}
+
+std::size_t IniFile::FindKey(std::size_t header, std::string_view key) const
+{
+    std::string_view k, v;
+    for (std::size_t i = header + 1, end = SectionEnd(header); i < end; ++i)
+        if (KeyLine(lines_[i], k, v) && SameName(k, key))
+            return i;
+    return npos;
+}
+
+std::string IniFile::ReadString(std::string_view section, std::string_view key, std::string_view def) const
+{
+    std::size_t header = FindSection(section);
+    if (header == npos)
+        return std::string(def);
+    std::size_t line = FindKey(header, key);
+    if (line == npos)
+        return std::string(def);
+    std::string_view k, v;
+    KeyLine(lines_[line], k, v);
+    return Limited(v);
+}
+
+int IniFile::ReadInteger(std::string_view section, std::string_view key, int def) const
+{
+    int value;
+    return TryStrToInt(ReadString(section, key, ""), value) ? value : def;
+}
+
+bool IniFile::ReadBool(std::string_view section, std::string_view key, bool def) const
+{
+    return ReadInteger(section, key, def ? 1 : 0) != 0;
+}
+
+std::vector<std::string> IniFile::ReadSection(std::string_view section) const
+{
+    std::vector<std::string> keys;
+    std::size_t header = FindSection(section);
+    if (header == npos)
+        return keys;
+    // The names are listed NUL-terminated after one another, with a final NUL, in a fixed buffer.
+    std::size_t used = 1;
+    std::string_view k, v;
+    for (std::size_t i = header + 1, end = SectionEnd(header); i < end; ++i) {
+        if (!KeyLine(lines_[i], k, v))
+            continue;
+        if (used + k.size() + 1 > kKeyNamesBuffer)
+            break;
+        used += k.size() + 1;
+        keys.emplace_back(k);
+    }
+    return keys;
+}
+
+std::vector<std::pair<std::string, std::string>> IniFile::ReadSectionValues(std::string_view section) const
+{
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (std::string& key : ReadSection(section)) {
+        std::string value = ReadString(section, key, "");
+        entries.emplace_back(std::move(key), std::move(value));
+    }
+    return entries;
+}
+
+void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value)
+{
+    std::vector<std::string> lines = lines_;
+    std::string entry = std::string(key) + "=" + std::string(value);
+    std::size_t header = FindSection(section);
+    if (header == npos) {
+        if (!lines.empty() && !Trim(lines.back()).empty())
+            lines.emplace_back();
+        lines.push_back("[" + std::string(section) + "]");
+        lines.push_back(std::move(entry));
+    } else if (std::size_t line = FindKey(header, key); line != npos) {
+        lines[line] = std::move(entry);
+    } else {
+        // After the section's last non-blank line, so blank lines keep separating sections.
+        std::size_t at = SectionEnd(header);
+        while (at > header + 1 && Trim(lines[at - 1]).empty())
+            --at;
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(entry));
+    }
+    Store(std::move(lines));
+}
+
+void IniFile::WriteInteger(std::string_view section, std::string_view key, int value)
+{
+    WriteString(section, key, std::to_string(value));
+}
+
+void IniFile::WriteBool(std::string_view section, std::string_view key, bool value)
+{
+    WriteString(section, key, value ? "1" : "0");
+}
+
+void IniFile::EraseSection(std::string_view section)
+{
+    if (FindSection(section) == npos)
+        return;
+    std::vector<std::string> kept;
+    std::string_view name;
+    bool erasing = false;
+    for (const std::string& line : lines_) {
+        if (SectionHeader(line, name))
+            erasing = SameName(name, section);
+        if (!erasing)
+            kept.push_back(line);
+    }
+    Store(std::move(kept));
+}
+
+void IniFile::Store(std::vector<std::string> lines)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    // Through a link the file it points to is replaced, not the link.
+    fs::path target = fs::is_symlink(fileName_, ec) ? fs::canonical(fileName_, ec) : fs::path(fileName_);
+    if (ec)
+        RefuseWrite(fileName_);
+
+    // A file without write permission is read-only, as for its owner, also when running as root.
+    mode_t mode = NewFileMode();
+    struct stat st;
+    if (::stat(target.c_str(), &st) == 0) {
+        if ((st.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0)
+            RefuseWrite(fileName_);
+        mode = st.st_mode & 07777;
+    }
+
+    std::string content;
+    for (const std::string& line : lines)
+        content += line + "\r\n";
+
+    std::string temp = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    int fd = ::mkstemp(temp.data());
+    if (fd < 0)
+        RefuseWrite(fileName_);
+    bool ok = WriteAll(fd, content) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok || ::rename(temp.c_str(), target.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        RefuseWrite(fileName_);
+    }
+    // The rename itself reaches the disk with the folder.
+    if (int dir = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY); dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    lines_ = std::move(lines);
+}
+
+}  // namespace platform

@@ -1,0 +1,188 @@
+#include "settings/OptionsU.h"
+
+#include "platform/IniFile.h"
+#include "platform/QtAnsi.h"
+#include "settings/DialogFont.h"
+#include "settings/SettingsPath.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+TOptionsDlg* OptionsDlg = nullptr;
+
+namespace {
+
+constexpr int kNameColumn = 0;
+constexpr int kPathColumn = 1;
+constexpr int kInfoColumn = 2;
+constexpr int kImageIndexRole = Qt::UserRole;
+
+QPushButton* HintedButton(const char* caption, const char* hint, QRect geometry, QWidget* parent)
+{
+    auto* button = new QPushButton(QString::fromUtf8(caption), parent);
+    button->setGeometry(geometry);
+    button->setToolTip(QString::fromUtf8(hint));
+    button->setAutoDefault(false);
+    return button;
+}
+
+}  // namespace
+
+TOptionsDlg::TOptionsDlg(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("选项"));
+    setFont(DialogFont());
+    setFixedSize(394, 300);
+    setWindowFlags((windowFlags() | Qt::MSWindowsFixedSizeDialogHint) & ~Qt::WindowContextHelpButtonHint);
+
+    GroupBox1 = new QGroupBox(QStringLiteral(" 保存目标 "), this);
+    GroupBox1->setGeometry(16, 16, 361, 161);
+    GroupBox2 = new QGroupBox(QStringLiteral(" 拖放篮选项 "), this);
+    GroupBox2->setGeometry(16, 184, 361, 65);
+
+    ImageList1 = {QIcon(QStringLiteral(":/assets/text-document.png")),
+                  QIcon(QStringLiteral(":/assets/web-page.png"))};
+
+    lvTargets = new QTreeWidget(GroupBox1);
+    lvTargets->setGeometry(16, 24, 273, 121);
+    lvTargets->setColumnCount(3);
+    lvTargets->setHeaderLabels({QStringLiteral("目标"), QStringLiteral("路径"), QString()});
+    lvTargets->setColumnWidth(kNameColumn, 60);
+    lvTargets->setColumnWidth(kPathColumn, 188);
+    lvTargets->setColumnHidden(kInfoColumn, true);
+    lvTargets->header()->setStretchLastSection(false);
+    lvTargets->setRootIsDecorated(false);
+    lvTargets->setItemsExpandable(false);
+    lvTargets->setUniformRowHeights(true);
+    lvTargets->setAllColumnsShowFocus(true);
+    lvTargets->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lvTargets->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lvTargets->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lvTargets->setIconSize(QSize(16, 16));
+    // Grid lines between the cells, as a report-style list draws them.
+    lvTargets->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid palette(mid); "
+                                            "border-bottom: 1px solid palette(mid); }"));
+    lvTargets->setToolTip(QStringLiteral("双击修改目标项目"));
+
+    btnAdd = HintedButton("+", "增加目标项目", {304, 24, 33, 25}, GroupBox1);
+    btnDel = HintedButton("-", "删除目标项目", {304, 56, 33, 25}, GroupBox1);
+    btnUp = HintedButton("↑", "选择项目上移", {304, 88, 35, 25}, GroupBox1);
+    btnDown = HintedButton("↓", "选择项目下移", {304, 120, 35, 25}, GroupBox1);
+
+    Label2 = new QLabel(QStringLiteral("不透明度(1-256)："), GroupBox2);
+    Label2->move(24, 28);
+    Label2->adjustSize();
+    editBasOpacity = new QLineEdit(QStringLiteral("192"), GroupBox2);
+    editBasOpacity->setGeometry(128, 24, 65, 20);
+    chkNoTaskBar = new QCheckBox(QStringLiteral("不在任务栏显示"), GroupBox2);
+    chkNoTaskBar->setGeometry(224, 24, 113, 17);
+    chkNoTaskBar->setChecked(true);
+
+    Button5 = new QPushButton(QStringLiteral("确定"), this);
+    Button5->setGeometry(200, 264, 75, 25);
+    Button5->setDefault(true);
+    Button6 = new QPushButton(QStringLiteral("取消"), this);
+    Button6->setGeometry(296, 264, 75, 25);
+    Button6->setAutoDefault(false);
+    connect(Button5, &QPushButton::clicked, this, &QDialog::accept);
+    connect(Button6, &QPushButton::clicked, this, &QDialog::reject);
+
+    QWidget* order[] = {lvTargets, btnAdd, btnDel, btnUp, btnDown, editBasOpacity, chkNoTaskBar, Button5, Button6};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
+    OptionsDlg = this;
+}
+
+TOptionsDlg::~TOptionsDlg()
+{
+    if (OptionsDlg == this)
+        OptionsDlg = nullptr;
+}
+
+int TOptionsDlg::ImageIndex(const QTreeWidgetItem* row)
+{
+    return row->data(kNameColumn, kImageIndexRole).toInt();
+}
+
+void TOptionsDlg::SetImageIndex(QTreeWidgetItem* row, int index) const
+{
+    row->setData(kNameColumn, kImageIndexRole, index);
+    row->setIcon(kNameColumn, index >= 0 && index < ImageList1.size() ? ImageList1[index] : QIcon());
+}
+
+TargetItem TOptionsDlg::RowTarget(int row) const
+{
+    const QTreeWidgetItem* item = lvTargets->topLevelItem(row);
+    return {platform::AnsiFromQString(item->text(kNameColumn)), platform::AnsiFromQString(item->text(kPathColumn)),
+            ImageIndex(item), platform::AnsiFromQString(item->text(kInfoColumn))};
+}
+
+void TOptionsDlg::SetRowTarget(QTreeWidgetItem* row, const TargetItem& target) const
+{
+    row->setText(kNameColumn, platform::QStringFromAnsi(target.Name));
+    row->setText(kPathColumn, platform::QStringFromAnsi(target.Path));
+    row->setText(kInfoColumn, platform::QStringFromAnsi(target.Info));
+    SetImageIndex(row, target.Type);
+}
+
+QTreeWidgetItem* TOptionsDlg::AddRow(const TargetItem& target)
+{
+    auto* row = new QTreeWidgetItem(lvTargets);
+    SetRowTarget(row, target);
+    return row;
+}
+
+void TOptionsDlg::LoadSettings()
+{
+    const platform::IniFile ini(SettingsFileName());
+    const TargetItem absent;
+    const BasketOptions defaults;
+
+    auto entries = ini.ReadSectionValues("Targets");
+    lvTargets->clear();
+    for (const auto& [section, name] : entries)
+        AddRow({name, ini.ReadString(section, "Path", absent.Path), ini.ReadInteger(section, "Type", absent.Type),
+                ini.ReadString(section, "Info", absent.Info)});
+
+    editBasOpacity->setText(platform::QStringFromAnsi(ini.ReadString("Basket", "Opacity", defaults.Opacity)));
+    chkNoTaskBar->setChecked(ini.ReadBool("Basket", "NoTaskBar", defaults.NoTaskBar));
+    FPosLeft = ini.ReadInteger("State", "PosLeft", defaults.PosLeft);
+    FPosTop = ini.ReadInteger("State", "PosTop", defaults.PosTop);
+    FCurTarget = ini.ReadInteger("State", "CurTarget", defaults.CurTarget);
+}
+
+void TOptionsDlg::SaveSettings()
+{
+    platform::IniFile ini(SettingsFileName());
+
+    for (const std::string& section : ini.ReadSection("Targets"))
+        ini.EraseSection(section);
+    ini.EraseSection("Targets");
+
+    for (int i = 0; i < lvTargets->topLevelItemCount(); ++i) {
+        const std::string key = "Target_" + std::to_string(i);
+        const TargetItem target = RowTarget(i);
+        ini.WriteString("Targets", key, target.Name);
+        ini.WriteString(key, "Path", target.Path);
+        ini.WriteString(key, "Info", target.Info);
+        ini.WriteInteger(key, "Type", target.Type);
+    }
+
+    ini.WriteString("Basket", "Opacity", platform::AnsiFromQString(editBasOpacity->text()));
+    ini.WriteBool("Basket", "NoTaskBar", chkNoTaskBar->isChecked());
+    ini.WriteInteger("State", "PosLeft", FPosLeft);
+    ini.WriteInteger("State", "PosTop", FPosTop);
+    ini.WriteInteger("State", "CurTarget", FCurTarget);
+}
+
+void TOptionsDlg::GetTargetNames(StringList& names) const
+{
+    for (int i = 0; i < lvTargets->topLevelItemCount(); ++i)
+        names.push_back({platform::AnsiFromQString(lvTargets->topLevelItem(i)->text(kNameColumn)), i});
+}

@@ -1,0 +1,80 @@
+#pragma once
+// The Options dialog, and the in-memory home of the settings: its list rows are the target list,
+// its opacity edit, taskbar check box and three fields hold the basket's options.
+#include "settings/TargetItem.h"
+
+#include <QDialog>
+#include <QIcon>
+#include <QList>
+
+#include <string>
+#include <vector>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// The basket's options with their defaults when the settings file lacks them.
+struct BasketOptions {
+    std::string Opacity = "192";   // as typed; valid 1 to 256
+    bool NoTaskBar = true;
+    int PosLeft = 200;
+    int PosTop = 100;
+    int CurTarget = 0;             // row index of the current save target
+};
+
+// A string list entry with its associated object, here a target's row index.
+struct StringEntry {
+    std::string String;   // 8-bit text in the system code page
+    int Object = 0;
+};
+using StringList = std::vector<StringEntry>;
+
+class TOptionsDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit TOptionsDlg(QWidget* parent = nullptr);
+    ~TOptionsDlg() override;
+
+    QGroupBox* GroupBox1;
+    QGroupBox* GroupBox2;
+    // Row i is target i: caption (column 0) Name, first sub-item (column 1) Path,
+    // second sub-item (column 2, hidden) Info, image index Type.
+    QTreeWidget* lvTargets;
+    QPushButton* btnAdd;
+    QPushButton* btnDel;
+    QLabel* Label2;
+    QLineEdit* editBasOpacity;
+    QPushButton* btnUp;
+    QPushButton* btnDown;
+    QPushButton* Button5;
+    QPushButton* Button6;
+    QList<QIcon> ImageList1;   // 0 a text document, 1 a web page
+    QCheckBox* chkNoTaskBar;
+
+    int FPosLeft = 0;
+    int FPosTop = 0;
+    int FCurTarget = 0;
+
+    // Replaces rows, opacity text, check box and the three fields with the settings file's.
+    void LoadSettings();
+    // Writes them to the settings file; a refused write raises platform::Exception.
+    void SaveSettings();
+    // Appends each row's Name with its row index, in row order.
+    void GetTargetNames(StringList& names) const;
+
+    // The four properties of a row, and setting them; a Type without an image shows no icon.
+    TargetItem RowTarget(int row) const;
+    void SetRowTarget(QTreeWidgetItem* row, const TargetItem& target) const;
+    static int ImageIndex(const QTreeWidgetItem* row);
+    void SetImageIndex(QTreeWidgetItem* row, int index) const;
+    // Appends a row with exactly the two sub-items.
+    QTreeWidgetItem* AddRow(const TargetItem& target);
+};
+
+// The one instance, created at start-up after the basket; null while none exists.
+extern TOptionsDlg* OptionsDlg;

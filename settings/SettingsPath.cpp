@@ -1,0 +1,66 @@
+#include "settings/SettingsPath.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string& Chosen()
+{
+    static std::string chosen;
+    return chosen;
+}
+
+std::string ExecutablePath()
+{
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : exe.string();
+}
+
+std::string Env(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+}  // namespace
+
+std::string ChooseSettingsFile(const std::string& overrideFile, const std::string& exePath,
+                               bool exeFolderWritable, const std::string& xdgConfigHome,
+                               const std::string& home)
+{
+    if (!overrideFile.empty())
+        return fs::absolute(overrideFile).lexically_normal().string();
+    if (exeFolderWritable && !exePath.empty())
+        return fs::path(exePath).replace_extension(".ini").string();
+    // Only an absolute XDG_CONFIG_HOME counts; otherwise ~/.config.
+    fs::path config = !xdgConfigHome.empty() && fs::path(xdgConfigHome).is_absolute()
+                          ? fs::path(xdgConfigHome)
+                          : fs::path(home.empty() ? "/tmp" : home) / ".config";
+    return (config / "dropbasket" / "dropbasket.ini").string();
+}
+
+std::string SettingsFileName()
+{
+    std::string& chosen = Chosen();
+    if (chosen.empty()) {
+        std::string exe = ExecutablePath();
+        bool writable = !exe.empty() && ::access(fs::path(exe).parent_path().c_str(), W_OK) == 0;
+        chosen = ChooseSettingsFile("", exe, writable, Env("XDG_CONFIG_HOME"), Env("HOME"));
+        if (!writable) {
+            std::error_code ec;
+            fs::create_directories(fs::path(chosen).parent_path(), ec);
+        }
+    }
+    return chosen;
+}
+
+void SetSettingsFile(const std::string& fileName)
+{
+    Chosen() = fileName.empty() ? std::string() : ChooseSettingsFile(fileName, "", false, "", "");
+}

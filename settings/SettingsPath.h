@@ -1,0 +1,16 @@
+#pragma once
+// Where the settings file lives: beside the executable with the extension ".ini", unless the
+// command line names a file, or the executable's folder cannot be written.
+#include <string>
+
+// The rule itself, for any executable path and environment. xdgConfigHome and home may be empty.
+std::string ChooseSettingsFile(const std::string& overrideFile, const std::string& exePath,
+                               bool exeFolderWritable, const std::string& xdgConfigHome,
+                               const std::string& home);
+
+// The settings file of this process, as a full path; made once, with the per-user folder
+// created when that is where it lives.
+std::string SettingsFileName();
+
+// --settings FILE: used by every later SettingsFileName(); an empty name restores the default.
+void SetSettingsFile(const std::string& fileName);
