@@ -1,0 +1,500 @@
+#include "Common/MOleDragDrop.h"
+
+#include "Common/HrCheck.h"
+#include "platform/Clipboard.h"
+#include "platform/CodePage.h"
+#include "platform/GdiObjects.h"
+#include "platform/GlobalMemory.h"
+#include "platform/OleDragDrop.h"
+#include "platform/ShellDrop.h"
+
+#include <QBuffer>
+#include <QWidget>
+
+#include <cstring>
+#include <optional>
+
+namespace {
+
+// OLE is initialised for the main thread while this module is loaded.
+class TOleInitClass {
+public:
+    TOleInitClass() { OleInitialize(nullptr); }
+    ~TOleInitClass() { OleUninitialize(); }
+};
+
+TOleInitClass OleInit;
+
+std::optional<TMDropType> DropTypeOf(UINT format)
+{
+    switch (format) {
+    case CF_TEXT:
+        return dtText;
+    case CF_UNICODETEXT:
+        return dtUnicodeText;
+    case CF_HDROP:
+        return dtFiles;
+    case CF_DIB:
+    case CF_BITMAP:
+        return dtBitmap;
+    default:
+        break;
+    }
+    if (format == CF_URL)
+        return dtURL;
+    if (format == CF_HTML)
+        return dtHTML;
+    return std::nullopt;
+}
+
+bool Counts(const FORMATETC& fe, HRESULT queryStatus)
+{
+    return fe.ptd == nullptr && fe.dwAspect == DVASPECT_CONTENT && fe.lindex == -1 && fe.tymed == TYMED_HGLOBAL &&
+           SUCCEEDED(queryStatus) && DropTypeOf(fe.cfFormat).has_value();
+}
+
+// Hands the locked bytes of an entry's global-memory medium to read; a failed GetData or a
+// medium of another kind is read as no bytes. The medium is released exactly once.
+template <typename Reader>
+void ReadGlobal(IDataObject* aDataObj, FORMATETC* fe, Reader read)
+{
+    STGMEDIUM medium{};
+    if (FAILED(aDataObj->GetData(fe, &medium)))
+        return;
+    if (medium.tymed == TYMED_HGLOBAL) {
+        if (const void* block = GlobalLock(medium.hGlobal)) {
+            try {
+                read(static_cast<const char*>(block), GlobalSize(medium.hGlobal));
+            } catch (...) {
+                GlobalUnlock(medium.hGlobal);
+                ReleaseStgMedium(&medium);
+                throw;
+            }
+            GlobalUnlock(medium.hGlobal);
+        }
+    }
+    ReleaseStgMedium(&medium);
+}
+
+// 8-bit text ends at its first zero byte or at the end of the block.
+std::string_view BytesOf(const char* block, std::size_t size)
+{
+    const void* nul = std::memchr(block, 0, size);
+    return {block, nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - block) : size};
+}
+
+// UTF-16 text ends at its first zero character or at the end of the block.
+std::u16string WideOf(const char* block, std::size_t size)
+{
+    std::u16string text;
+    for (std::size_t i = 0; i + 1 < size; i += 2) {
+        auto c = static_cast<char16_t>(static_cast<unsigned char>(block[i]) |
+                                       (static_cast<unsigned char>(block[i + 1]) << 8));
+        if (c == 0)
+            break;
+        text.push_back(c);
+    }
+    return text;
+}
+
+// Decodes UTF-8 without giving up on bad input: a broken, cut or overlong sequence becomes one '?',
+// so that a single bad byte does not cost the rest of a clipped document.
+std::u16string DecodeUtf8(std::string_view bytes)
+{
+    std::u16string text;
+    text.reserve(bytes.size());
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        auto lead = static_cast<unsigned char>(bytes[i]);
+        if (lead < 0x80) {
+            text.push_back(lead);
+            ++i;
+            continue;
+        }
+        std::size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+        if (length == 4 && lead > 0xF4)
+            length = 0;
+        char32_t code = length == 4 ? lead & 0x07 : length == 3 ? lead & 0x0F : lead & 0x1F;
+        std::size_t taken = 1;
+        while (length && taken < length && i + taken < bytes.size() &&
+               (static_cast<unsigned char>(bytes[i + taken]) & 0xC0) == 0x80) {
+            code = (code << 6) | (static_cast<unsigned char>(bytes[i + taken]) & 0x3F);
+            ++taken;
+        }
+        const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+        bool valid = length && taken == length && code >= least[length] && code <= 0x10FFFF &&
+                     !(code >= 0xD800 && code <= 0xDFFF);
+        i += taken;
+        if (!valid) {
+            text.push_back(u'?');
+        } else if (code >= 0x10000) {
+            code -= 0x10000;
+            text.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
+            text.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
+        } else {
+            text.push_back(static_cast<char16_t>(code));
+        }
+    }
+    return text;
+}
+
+void PutLE(char* at, std::uint32_t value, int width)
+{
+    for (int i = 0; i < width; ++i)
+        at[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+std::uint32_t GetLE(const unsigned char* at, int width)
+{
+    std::uint32_t value = 0;
+    for (int i = width - 1; i >= 0; --i)
+        value = (value << 8) | at[i];
+    return value;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TMOleDropTarget
+
+TMOleDropTarget::TMOleDropTarget(TMOleDragDrop* ADragDrop)
+    : FRefCount(1), FDragDrop(ADragDrop), FFormatEtc{CF_TEXT, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL}
+{
+    CF_URL = RegisterClipboardFormatA("UniformResourceLocator");
+    CF_HTML = RegisterClipboardFormatA("HTML Format");
+}
+
+TMOleDropTarget::~TMOleDropTarget() { FDragDrop->SetDropControl(nullptr); }
+
+HRESULT TMOleDropTarget::QueryInterface(REFIID riid, void** ppv)
+{
+    if (!ppv)
+        return E_POINTER;
+    if (riid == IID_IUnknown || riid == IID_IDropTarget) {
+        *ppv = static_cast<IDropTarget*>(this);
+        AddRef();
+        return S_OK;
+    }
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+}
+
+ULONG TMOleDropTarget::AddRef() { return static_cast<ULONG>(++FRefCount); }
+
+ULONG TMOleDropTarget::Release()
+{
+    LONG count = --FRefCount;
+    if (count == 0) {
+        delete this;
+        return 0;
+    }
+    return static_cast<ULONG>(count);
+}
+
+DWORD TMOleDropTarget::DefaultEffect() const
+{
+    return FDragDrop->FDropTypes.Empty() ? DROPEFFECT_NONE : DROPEFFECT_COPY;
+}
+
+HRESULT TMOleDropTarget::DragEnter(IDataObject* pDataObj, DWORD grfKeyState, POINTL pt, DWORD* pdwEffect)
+{
+    TMDropTypes types;
+    HRESULT status = E_FAIL;
+    if (!FDragDrop->FEnabledTarget)
+        return status;
+    *pdwEffect = DROPEFFECT_NONE;
+
+    IEnumFORMATETC* formats = nullptr;
+    if (SUCCEEDED(pDataObj->EnumFormatEtc(DATADIR_GET, &formats)) && formats) {
+        FORMATETC fe;
+        ULONG fetched = 0;
+        while (formats->Next(1, &fe, &fetched) == S_OK && fetched == 1) {
+            status = pDataObj->QueryGetData(&fe);
+            if (Counts(fe, status))
+                types << *DropTypeOf(fe.cfFormat);
+        }
+        formats->Release();
+    }
+
+    if (FDragDrop->FOnDragEnter) {
+        FORMATETC local = FFormatEtc;
+        try {
+            FDragDrop->FOnDragEnter(FDragDrop, pDataObj, grfKeyState, pt, pdwEffect, local, types);
+            if (*pdwEffect != DROPEFFECT_NONE)
+                FFormatEtc = local;
+        } catch (...) {
+            status = E_FAIL;
+        }
+    } else if (!types.Empty()) {
+        *pdwEffect = DROPEFFECT_COPY;
+    }
+
+    FDragDrop->FDropTypes = types;
+    return status;
+}
+
+HRESULT TMOleDropTarget::DragOver(DWORD grfKeyState, POINTL pt, DWORD* pdwEffect)
+{
+    HRESULT status = S_OK;
+    *pdwEffect = DefaultEffect();
+    if (FDragDrop->FOnDragOver) {
+        try {
+            FDragDrop->FOnDragOver(FDragDrop, grfKeyState, pt, pdwEffect, FDragDrop->FDropTypes);
+        } catch (...) {
+            status = E_FAIL;
+        }
+    }
+    return status;
+}
+
+HRESULT TMOleDropTarget::DragLeave()
+{
+    HRESULT status = S_OK;
+    if (FDragDrop->FOnDragLeave) {
+        try {
+            FDragDrop->FOnDragLeave(FDragDrop);
+        } catch (...) {
+            status = E_FAIL;
+        }
+    }
+    return status;
+}
+
+HRESULT TMOleDropTarget::Drop(IDataObject* pDataObj, DWORD grfKeyState, POINTL pt, DWORD* pdwEffect)
+{
+    HRESULT status = S_OK;
+    *pdwEffect = DefaultEffect();
+    try {
+        if (FDragDrop->FOnDragDrop)
+            FDragDrop->FOnDragDrop(FDragDrop, pDataObj, grfKeyState, pt, pdwEffect, FFormatEtc);
+        else if (FDragDrop->FOnSimpleDrop)
+            FDragDrop->FOnSimpleDrop(FDragDrop, pDataObj, grfKeyState, pt, pdwEffect, FDragDrop->FDropTypes);
+    } catch (...) {
+        status = E_FAIL;
+    }
+    return status;
+}
+
+AnsiString TMOleDropTarget::ReadText(IDataObject* aDataObj, FORMATETC* fe)
+{
+    AnsiString text;
+    const bool ansicode = FDragDrop->FAnsicode;
+    ReadGlobal(aDataObj, fe, [&](const char* block, std::size_t size) {
+        if (ansicode && fe->cfFormat == CF_UNICODETEXT)
+            text = platform::WideToAnsi(WideOf(block, size));
+        else if (ansicode && fe->cfFormat == CF_HTML)
+            text = platform::WideToAnsi(DecodeUtf8(BytesOf(block, size)));
+        else
+            text = BytesOf(block, size);
+    });
+    return text;
+}
+
+WideString TMOleDropTarget::ReadWideText(IDataObject* aDataObj, FORMATETC* fe)
+{
+    WideString text;
+    ReadGlobal(aDataObj, fe, [&](const char* block, std::size_t size) {
+        if (fe->cfFormat == CF_UNICODETEXT)
+            text = WideOf(block, size);
+        else
+            text = platform::AnsiToWide(BytesOf(block, size));
+    });
+    return text;
+}
+
+void TMOleDropTarget::ReadFileNames(IDataObject* aDataObj, FORMATETC* fe, TStrings* list)
+{
+    STGMEDIUM medium{};
+    if (FAILED(aDataObj->GetData(fe, &medium)))
+        return;
+    if (medium.tymed == TYMED_HGLOBAL) {
+        try {
+            HDROP drop = medium.hGlobal;
+            UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
+            for (UINT i = 0; i < count; ++i) {
+                char name[MAX_PATH];
+                if (DragQueryFileA(drop, i, name, MAX_PATH) > 0)
+                    list->push_back(name);
+            }
+        } catch (...) {
+            list->clear();
+        }
+    }
+    ReleaseStgMedium(&medium);
+}
+
+void TMOleDropTarget::ReadBitmap(IDataObject* aDataObj, FORMATETC* fe, TBitmap* bitmap)
+{
+    STGMEDIUM medium{};
+    if (FAILED(aDataObj->GetData(fe, &medium)))
+        return;
+    STGMEDIUM palette{};
+    bool hasPalette = false;
+    try {
+        if (fe->cfFormat == CF_BITMAP && medium.tymed == TYMED_GDI) {
+            FORMATETC paletteFormat = *fe;
+            paletteFormat.cfFormat = CF_PALETTE;
+            hasPalette = SUCCEEDED(aDataObj->GetData(&paletteFormat, &palette));
+            QImage image = platform::ImageFromBitmapHandle(medium.hBitmap, hasPalette ? palette.hBitmap : nullptr);
+            if (!image.isNull())
+                *bitmap = image;
+        } else if (fe->cfFormat == CF_DIB && medium.tymed == TYMED_HGLOBAL) {
+            std::size_t size = GlobalSize(medium.hGlobal);
+            if (const void* dib = GlobalLock(medium.hGlobal)) {
+                LoadDIB(bitmap, dib, size);
+                GlobalUnlock(medium.hGlobal);
+            }
+        }
+    } catch (...) {
+    }
+    if (hasPalette)
+        ReleaseStgMedium(&palette);
+    ReleaseStgMedium(&medium);
+}
+
+void TMOleDropTarget::LoadDIB(TBitmap* bitmap, const void* dib, std::size_t size)
+{
+    constexpr std::size_t kFileHeader = 14;
+    constexpr std::uint32_t kInfoHeader = 40;
+    TMauto_ptr<QBuffer> stream(new QBuffer);
+    stream->open(QIODevice::ReadWrite);
+
+    // A block too short for a field reads it as zero rather than past its end.
+    const auto* info = static_cast<const unsigned char*>(dib);
+    const std::uint32_t bitCount = size >= 16 ? GetLE(info + 14, 2) : 0;
+    const std::uint32_t compression = size >= 20 ? GetLE(info + 16, 4) : 0;
+    std::uint32_t headerSize = kInfoHeader;
+    if (bitCount <= 8)
+        headerSize = kInfoHeader + 4 * (1u << bitCount);
+    else if (compression & 3)
+        headerSize = kInfoHeader + 12;
+
+    QByteArray& file = stream->buffer();
+    file.resize(static_cast<qsizetype>(size + kFileHeader));
+    char* header = file.data();
+    PutLE(header + 0, 0x4D42, 2);
+    PutLE(header + 2, static_cast<std::uint32_t>(size + kFileHeader), 4);
+    PutLE(header + 6, 0, 2);
+    PutLE(header + 8, 0, 2);
+    PutLE(header + 10, headerSize + kFileHeader, 4);
+    if (size)
+        std::memcpy(header + kFileHeader, dib, size);
+
+    stream->seek(0);
+    bitmap->load(stream.get(), "BMP");
+}
+
+// ---------------------------------------------------------------------------------------------
+// TMOleDragDrop
+
+TMOleDragDrop::TMOleDragDrop(TComponent* AOwner) : QObject(AOwner)
+{
+    if (!IsDesigning())
+        FDropTarget = new TMOleDropTarget(this);
+}
+
+TMOleDragDrop::~TMOleDragDrop()
+{
+    SetDropControl(nullptr);
+    delete FDropTarget;
+}
+
+bool TMOleDragDrop::IsDesigning() const
+{
+    const QObject* owner = parent();
+    return owner && owner->property(DesigningProperty).toBool();
+}
+
+void TMOleDragDrop::SetDropControl(TWinControl* Value)
+{
+    if (Value == FDropControl.get())
+        return;
+    if (FDropTarget && FDropControl && !Value) {
+        try {
+            HRCHECK( ::RevokeDragDrop( FDropControl->Handle ) );
+        } catch (...) {
+        }
+    }
+    FollowControl(Value);
+    FDropControl = Value;
+    if (FDropTarget && FDropControl)
+        ::RegisterDragDrop(FDropControl->Handle, FDropTarget);
+}
+
+// The control's removal clears the drop control while the control still exists, so no
+// pointer to a destroyed widget is ever kept or revoked later.
+void TMOleDragDrop::FollowControl(TWinControl* control)
+{
+    QObject::disconnect(FControlWatch);
+    if (control)
+        FControlWatch = connect(control, &QObject::destroyed, this,
+                                [this, control] { Notification(control, opRemove); });
+}
+
+void TMOleDragDrop::SetEnabledTarget(bool Value)
+{
+    if (Value != FEnabledTarget)
+        FEnabledTarget = Value;
+}
+
+void TMOleDragDrop::Loaded()
+{
+    QObject* owner = parent();
+    if (owner && !FOwnerWatch)
+        FOwnerWatch = connect(owner, &QObject::destroyed, this, [this, owner] { Notification(owner, opRemove); });
+}
+
+void TMOleDragDrop::Notification(TComponent* AComponent, TOperation Operation)
+{
+    if (FDropControl && Operation == opRemove && (AComponent == FDropControl.get() || AComponent == parent()))
+        SetDropControl(nullptr);
+}
+
+bool TMOleDragDrop::GetDropData(IDataObject* aDataObj, TMDropType aType, FORMATETC* fe)
+{
+    IEnumFORMATETC* formats = nullptr;
+    if (FAILED(aDataObj->EnumFormatEtc(DATADIR_GET, &formats)) || !formats)
+        return false;
+    bool found = false;
+    ULONG fetched = 0;
+    while (!found && formats->Next(1, fe, &fetched) == S_OK && fetched == 1)
+        found = DropTypeOf(fe->cfFormat) == aType;
+    formats->Release();
+    return found;
+}
+
+bool TMOleDragDrop::GetDropData(IDataObject* aDataObj, TMDropType aType, AnsiString& text)
+{
+    FORMATETC fe;
+    if (!FDropTarget || !GetDropData(aDataObj, aType, &fe))
+        return false;
+    text = FDropTarget->ReadText(aDataObj, &fe);
+    return true;
+}
+
+bool TMOleDragDrop::GetDropData(IDataObject* aDataObj, TMDropType aType, WideString& text)
+{
+    FORMATETC fe;
+    if (!FDropTarget || !GetDropData(aDataObj, aType, &fe))
+        return false;
+    text = FDropTarget->ReadWideText(aDataObj, &fe);
+    return true;
+}
+
+bool TMOleDragDrop::GetDropData(IDataObject* aDataObj, TMDropType aType, TStrings* list)
+{
+    FORMATETC fe;
+    if (!FDropTarget || !GetDropData(aDataObj, aType, &fe))
+        return false;
+    FDropTarget->ReadFileNames(aDataObj, &fe, list);
+    return true;
+}
+
+bool TMOleDragDrop::GetDropData(IDataObject* aDataObj, TMDropType aType, TBitmap* bitmap)
+{
+    FORMATETC fe;
+    if (!FDropTarget || !GetDropData(aDataObj, aType, &fe))
+        return false;
+    FDropTarget->ReadBitmap(aDataObj, &fe, bitmap);
+    return true;
+}

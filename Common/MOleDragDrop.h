@@ -1,0 +1,202 @@
+#pragma once
+// A non-visual component that makes one control of its form an OLE drop target: it classifies
+// each drag into drop types, raises drag events and pulls the dropped data out afterwards.
+#include "platform/ComTypes.h"
+
+#include <QImage>
+#include <QObject>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+// The class library's types as this component uses them.
+using TObject = QObject;
+using TComponent = QObject;
+using TWinControl = QWidget;
+using AnsiString = std::string;     // 8-bit text in the system code page, or raw bytes
+using WideString = std::u16string;  // UTF-16
+using TStrings = std::vector<std::string>;
+using TBitmap = QImage;
+
+enum TOperation { opInsert, opRemove };
+
+// Holds one heap object and destroys it on every way out of its scope.
+template <typename T>
+class TMauto_ptr : public std::unique_ptr<T> {
+public:
+    using std::unique_ptr<T>::unique_ptr;
+};
+
+enum TMDropType : std::uint8_t { dtText, dtUnicodeText, dtURL, dtHTML, dtFiles, dtBitmap };
+
+// A set of drop types in one byte, TMDropType value n being bit n.
+class TMDropTypes {
+public:
+    constexpr TMDropTypes() = default;
+    constexpr TMDropTypes(std::initializer_list<TMDropType> types)
+    {
+        for (TMDropType type : types)
+            *this << type;
+    }
+    // Adding a value outside the enumeration does nothing.
+    constexpr TMDropTypes& operator<<(TMDropType type)
+    {
+        if (type <= dtBitmap)
+            FBits = static_cast<std::uint8_t>(FBits | (1u << type));
+        return *this;
+    }
+    constexpr bool Contains(TMDropType type) const { return type <= dtBitmap && (FBits >> type) & 1u; }
+    constexpr bool Empty() const { return FBits == 0; }
+    constexpr std::uint8_t Bits() const { return FBits; }
+    friend constexpr bool operator==(TMDropTypes, TMDropTypes) = default;
+
+private:
+    std::uint8_t FBits = 0;
+};
+static_assert(sizeof(TMDropTypes) == 1);
+
+// The registered formats "UniformResourceLocator" and "HTML Format"; 0 until the first drop target exists.
+inline UINT CF_URL = 0;
+inline UINT CF_HTML = 0;
+
+using TMDragEnterEvent = std::function<void(TObject* Sender, IDataObject* aDataObj, DWORD grfKeyState, POINTL pt,
+                                            DWORD* pdwEffect, FORMATETC& feFormat, TMDropTypes aDropTypes)>;
+using TMDragOverEvent =
+    std::function<void(TObject* Sender, DWORD grfKeyState, POINTL pt, DWORD* pdwEffect, TMDropTypes aDropTypes)>;
+using TMDragLeaveEvent = std::function<void(TObject* Sender)>;
+using TMDragDropEvent = std::function<void(TObject* Sender, IDataObject* aDataObj, DWORD grfKeyState, POINTL pt,
+                                           DWORD* pdwEffect, FORMATETC& feFormat)>;
+using TMSimpleDropEvent = std::function<void(TObject* Sender, IDataObject* aDataObj, DWORD grfKeyState, POINTL pt,
+                                             DWORD* pdwEffect, TMDropTypes aDropTypes)>;
+
+class TMOleDragDrop;
+
+// The COM object OLE calls while something is dragged over the component's drop control.
+class TMOleDropTarget : public IDropTarget {
+public:
+    explicit TMOleDropTarget(TMOleDragDrop* ADragDrop);
+    virtual ~TMOleDropTarget();
+    TMOleDropTarget(const TMOleDropTarget&) = delete;
+    TMOleDropTarget& operator=(const TMOleDropTarget&) = delete;
+
+    HRESULT QueryInterface(REFIID riid, void** ppv) override;
+    ULONG AddRef() override;
+    ULONG Release() override;
+    HRESULT DragEnter(IDataObject* pDataObj, DWORD grfKeyState, POINTL pt, DWORD* pdwEffect) override;
+    HRESULT DragOver(DWORD grfKeyState, POINTL pt, DWORD* pdwEffect) override;
+    HRESULT DragLeave() override;
+    HRESULT Drop(IDataObject* pDataObj, DWORD grfKeyState, POINTL pt, DWORD* pdwEffect) override;
+
+    // Readers of one found entry; each releases the medium it obtains exactly once.
+    AnsiString ReadText(IDataObject* aDataObj, FORMATETC* fe);
+    WideString ReadWideText(IDataObject* aDataObj, FORMATETC* fe);
+    void ReadFileNames(IDataObject* aDataObj, FORMATETC* fe, TStrings* list);
+    void ReadBitmap(IDataObject* aDataObj, FORMATETC* fe, TBitmap* bitmap);
+    // Loads a packed DIB (info header, colours or masks, pixels) of size bytes as a BMP file.
+    void LoadDIB(TBitmap* bitmap, const void* dib, std::size_t size);
+
+    const FORMATETC& FormatEtc() const { return FFormatEtc; }
+
+private:
+    DWORD DefaultEffect() const;
+
+    std::atomic<LONG> FRefCount;
+    TMOleDragDrop* FDragDrop;
+    FORMATETC FFormatEtc;
+};
+
+class TMOleDragDrop : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QWidget* DropControl READ DropControl WRITE SetDropControl)
+    Q_PROPERTY(bool EnabledTarget READ EnabledTarget WRITE SetEnabledTarget)
+    Q_PROPERTY(bool Ansicode READ Ansicode WRITE SetAnsicode)
+
+public:
+    // A component whose owner carries this dynamic property set to true is at design time.
+    static constexpr const char* DesigningProperty = "csDesigning";
+
+    explicit TMOleDragDrop(TComponent* AOwner);
+    ~TMOleDragDrop() override;
+
+    TWinControl* DropControl() const { return FDropControl.get(); }
+    void SetDropControl(TWinControl* Value);
+    bool EnabledTarget() const { return FEnabledTarget; }
+    void SetEnabledTarget(bool Value);
+    bool Ansicode() const { return FAnsicode; }
+    void SetAnsicode(bool Value) { FAnsicode = Value; }
+
+    const TMDragEnterEvent& OnDragEnter() const { return FOnDragEnter; }
+    void SetOnDragEnter(TMDragEnterEvent handler) { FOnDragEnter = std::move(handler); }
+    const TMDragOverEvent& OnDragOver() const { return FOnDragOver; }
+    void SetOnDragOver(TMDragOverEvent handler) { FOnDragOver = std::move(handler); }
+    const TMDragLeaveEvent& OnDragLeave() const { return FOnDragLeave; }
+    void SetOnDragLeave(TMDragLeaveEvent handler) { FOnDragLeave = std::move(handler); }
+    const TMDragDropEvent& OnDragDrop() const { return FOnDragDrop; }
+    void SetOnDragDrop(TMDragDropEvent handler) { FOnDragDrop = std::move(handler); }
+    const TMSimpleDropEvent& OnSimpleDrop() const { return FOnSimpleDrop; }
+    void SetOnSimpleDrop(TMSimpleDropEvent handler) { FOnSimpleDrop = std::move(handler); }
+
+    // The drop types found at the last DragEnter made while the target was enabled.
+    TMDropTypes DropTypes() const { return FDropTypes; }
+    // None at design time.
+    TMOleDropTarget* DropTarget() const { return FDropTarget; }
+
+    // Called by the owner once its stored properties are set.
+    virtual void Loaded();
+    virtual void Notification(TComponent* AComponent, TOperation Operation);
+
+    // Finds the first listed entry whose format stands for aType and writes it to fe.
+    bool GetDropData(IDataObject* aDataObj, TMDropType aType, FORMATETC* fe);
+    // Each reads the found entry; all answer false, output untouched, when no entry stands for aType.
+    bool GetDropData(IDataObject* aDataObj, TMDropType aType, AnsiString& text);
+    bool GetDropData(IDataObject* aDataObj, TMDropType aType, WideString& text);
+    // Appends the dropped paths to list.
+    bool GetDropData(IDataObject* aDataObj, TMDropType aType, TStrings* list);
+    bool GetDropData(IDataObject* aDataObj, TMDropType aType, TBitmap* bitmap);
+
+private:
+    friend class TMOleDropTarget;
+
+    // The drop control as OLE knows it: FDropControl->Handle is its window handle.
+    class TDropControlRef {
+    public:
+        struct THandleView {
+            HWND Handle = nullptr;
+        };
+        TDropControlRef& operator=(TWinControl* control)
+        {
+            FView.Handle = control;
+            return *this;
+        }
+        TWinControl* get() const { return FView.Handle; }
+        const THandleView* operator->() const { return &FView; }
+        explicit operator bool() const { return FView.Handle != nullptr; }
+
+    private:
+        THandleView FView;
+    };
+
+    bool IsDesigning() const;
+    void FollowControl(TWinControl* control);
+
+    TMOleDropTarget* FDropTarget = nullptr;
+    TDropControlRef FDropControl;
+    bool FEnabledTarget = true;
+    bool FAnsicode = true;
+    TMDropTypes FDropTypes;
+    TMDragEnterEvent FOnDragEnter;
+    TMDragOverEvent FOnDragOver;
+    TMDragLeaveEvent FOnDragLeave;
+    TMDragDropEvent FOnDragDrop;
+    TMSimpleDropEvent FOnSimpleDrop;
+
+    QMetaObject::Connection FControlWatch;
+    QMetaObject::Connection FOwnerWatch;
+};
