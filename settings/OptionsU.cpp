@@ -1,9 +1,12 @@
 #include "settings/OptionsU.h"
 
 #include "platform/IniFile.h"
+#include "platform/MessageBox.h"
 #include "platform/QtAnsi.h"
 #include "settings/DialogFont.h"
+#include "settings/RadioGroup.h"
 #include "settings/SettingsPath.h"
+#include "settings/TargetItemU.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -11,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTreeWidget>
 
 TOptionsDlg* OptionsDlg = nullptr;
@@ -95,6 +99,13 @@ TOptionsDlg::TOptionsDlg(QWidget* parent) : QDialog(parent)
     QWidget* order[] = {lvTargets, btnAdd, btnDel, btnUp, btnDown, editBasOpacity, chkNoTaskBar, Button5, Button6};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
+
+    connect(btnAdd, &QPushButton::clicked, this, [this] { btnAddClick(btnAdd); });
+    connect(btnDel, &QPushButton::clicked, this, [this] { btnDelClick(btnDel); });
+    connect(btnUp, &QPushButton::clicked, this, [this] { btnUpClick(btnUp); });
+    connect(btnDown, &QPushButton::clicked, this, [this] { btnDownClick(btnDown); });
+    // On the viewport, so a double-click on the list's empty part counts too.
+    lvTargets->viewport()->installEventFilter(this);
 
     OptionsDlg = this;
 }
@@ -185,4 +196,168 @@ void TOptionsDlg::GetTargetNames(StringList& names) const
 {
     for (int i = 0; i < lvTargets->topLevelItemCount(); ++i)
         names.push_back({platform::AnsiFromQString(lvTargets->topLevelItem(i)->text(kNameColumn)), i});
+}
+
+void TOptionsDlg::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow(this);
+}
+
+void TOptionsDlg::FormShow(QObject*)
+{
+    // The file becomes the undo copy; the dialog opens even when it cannot be written.
+    try {
+        SaveSettings();
+    } catch (const std::exception& e) {
+        platform::ShowException(e);
+    }
+}
+
+void TOptionsDlg::done(int r)
+{
+    setResult(r);
+    bool canClose = true;
+    FormCloseQuery(this, canClose);
+    if (canClose)
+        QDialog::done(r);
+    else
+        setResult(0);
+}
+
+void TOptionsDlg::FormCloseQuery(QObject*, bool& CanClose)
+{
+    if (result() != QDialog::Accepted) {
+        LoadSettings();
+        return;
+    }
+    int opacity = 0;
+    const char* error = nullptr;
+    if (!platform::TryStrToInt(platform::AnsiFromQString(editBasOpacity->text()), opacity))
+        error = "输入了不正确的数字！";
+    else if (opacity < 1 || opacity > 256)
+        error = "输入的不透明度值超出范围，只能在1到256之间！";
+    if (!error)
+        return;
+    CanClose = false;
+    MessageBoxA(this, platform::Ansi(error).c_str(), platform::Ansi("错误").c_str(), MB_OK | MB_ICONERROR);
+}
+
+void TOptionsDlg::btnAddClick(QObject*)
+{
+    TargetItemDlg->editName->clear();
+    TargetItemDlg->editPath->clear();
+    TargetItemDlg->editName->setEnabled(true);
+    if (TargetItemDlg->exec() != QDialog::Accepted)
+        return;
+
+    const TargetItem entered{platform::AnsiFromQString(TargetItemDlg->editName->text()),
+                             platform::AnsiFromQString(TargetItemDlg->editPath->text()),
+                             TargetItemDlg->rgType->ItemIndex(), GetInfoLetters()};
+    const QString name = platform::QStringFromAnsi(entered.Name);
+    for (int i = 0; i < lvTargets->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* row = lvTargets->topLevelItem(i);
+        if (row->text(kNameColumn).compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        if (MessageBoxA(this, platform::Ansi("同名目标已经存在，是否覆盖？").c_str(), platform::Ansi("警告").c_str(),
+                        MB_YESNO | MB_ICONWARNING) == IDYES)
+            SetRowTarget(row, entered);
+        return;
+    }
+    AddRow(entered);
+}
+
+void TOptionsDlg::btnDelClick(QObject*)
+{
+    if (MessageBoxA(this, platform::Ansi("确实要删除这些目标吗？").c_str(), platform::Ansi("警告").c_str(),
+                    MB_YESNO | MB_ICONWARNING) != IDYES)
+        return;
+    for (int i = lvTargets->topLevelItemCount() - 1; i >= 0; --i)
+        if (lvTargets->topLevelItem(i)->isSelected())
+            delete lvTargets->takeTopLevelItem(i);
+}
+
+// Moving the neighbour row to the block's other end shifts the whole block by one place;
+// every row keeps its data and selection, the neighbour ends unselected.
+void TOptionsDlg::btnUpClick(QObject*)
+{
+    int first, last;
+    GetSelectedRange(first, last);
+    if (first <= 0)
+        return;
+    QTreeWidgetItem* neighbour = lvTargets->takeTopLevelItem(first - 1);
+    lvTargets->insertTopLevelItem(last, neighbour);
+    neighbour->setSelected(false);
+}
+
+void TOptionsDlg::btnDownClick(QObject*)
+{
+    int first, last;
+    GetSelectedRange(first, last);
+    if (last < 0 || last == lvTargets->topLevelItemCount() - 1)
+        return;
+    QTreeWidgetItem* neighbour = lvTargets->takeTopLevelItem(last + 1);
+    lvTargets->insertTopLevelItem(first, neighbour);
+    neighbour->setSelected(false);
+}
+
+bool TOptionsDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == lvTargets->viewport() && event->type() == QEvent::MouseButtonDblClick)
+        lvTargetsDblClick(lvTargets);
+    return QDialog::eventFilter(watched, event);
+}
+
+void TOptionsDlg::lvTargetsDblClick(QObject*)
+{
+    int first, last;
+    GetSelectedRange(first, last);
+    if (first < 0)
+        return;
+    QTreeWidgetItem* row = lvTargets->topLevelItem(first);
+    TargetItem target = RowTarget(first);
+    TargetItemDlg->editName->setText(platform::QStringFromAnsi(target.Name));
+    TargetItemDlg->editPath->setText(platform::QStringFromAnsi(target.Path));
+    SetInfoLetters(target.Info);
+    TargetItemDlg->rgType->SetItemIndex(target.Type);
+    TargetItemDlg->editName->setEnabled(false);
+    if (TargetItemDlg->exec() != QDialog::Accepted)
+        return;
+
+    target.Path = platform::AnsiFromQString(TargetItemDlg->editPath->text());
+    target.Info = GetInfoLetters();
+    target.Type = TargetItemDlg->rgType->ItemIndex();
+    SetRowTarget(row, target);
+}
+
+void TOptionsDlg::GetSelectedRange(int& first, int& last) const
+{
+    const int count = lvTargets->topLevelItemCount();
+    first = -1;
+    last = -1;
+    for (int i = 0; i < count && first < 0; ++i)
+        if (lvTargets->topLevelItem(i)->isSelected())
+            first = i;
+    for (int i = count - 1; i >= 0 && last < 0; --i)
+        if (lvTargets->topLevelItem(i)->isSelected())
+            last = i;
+}
+
+std::string TOptionsDlg::GetInfoLetters() const
+{
+    std::string letters;
+    if (TargetItemDlg->chkText->isChecked())
+        letters += 'T';
+    if (TargetItemDlg->chkURL->isChecked())
+        letters += 'U';
+    return letters;
+}
+
+void TOptionsDlg::SetInfoLetters(const std::string& info) const
+{
+    // Character-wise, so a trail byte of a double-byte character is no letter.
+    const QString letters = platform::QStringFromAnsi(info);
+    TargetItemDlg->chkText->setChecked(letters.contains(u'T'));
+    TargetItemDlg->chkURL->setChecked(letters.contains(u'U'));
 }

@@ -74,6 +74,27 @@ public:
     void SetImageIndex(QTreeWidgetItem* row, int index) const;
     // Appends a row with exactly the two sub-items.
     QTreeWidgetItem* AddRow(const TargetItem& target);
+
+    void FormShow(QObject* Sender);
+    void FormCloseQuery(QObject* Sender, bool& CanClose);
+    void btnAddClick(QObject* Sender);
+    void btnDelClick(QObject* Sender);
+    void btnUpClick(QObject* Sender);
+    void btnDownClick(QObject* Sender);
+    void lvTargetsDblClick(QObject* Sender);
+
+    // Rows of the first and the last selected row; both -1 when none is selected.
+    void GetSelectedRange(int& first, int& last) const;
+    // The target item dialog's check boxes as Info letters: "", "T", "U" or "TU".
+    std::string GetInfoLetters() const;
+    // Ticks the target item dialog's check boxes from the letters "T" and "U" anywhere in info.
+    void SetInfoLetters(const std::string& info) const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    // Every way of closing (OK, Cancel, Escape, the close box) passes through here.
+    void done(int r) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 // The one instance, created at start-up after the basket; null while none exists.
