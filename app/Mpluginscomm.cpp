@@ -1,0 +1,146 @@
+#include "app/Mpluginscomm.h"
+
+#include <sys/stat.h>
+
+#include <boost/regex.hpp>
+
+#include <array>
+#include <exception>
+#include <string_view>
+
+namespace {
+
+constexpr std::size_t kMaxNameUnits = 32;
+
+bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+
+// Characters file names cannot hold, and what stands in for each (UTF-8; empty = removed).
+struct Replacement {
+    char from;
+    std::string_view to;
+};
+constexpr std::array<Replacement, 11> kReplacements{{
+    {'\r', ""},
+    {'\n', " "},
+    {'\\', "\xEF\xBC\xBC"},   // U+FF3C
+    {'"', "\xEF\xBC\x82"},    // U+FF02
+    {'/', "\xC3\xB7"},        // U+00F7
+    {':', "\xEF\xBC\x9A"},    // U+FF1A
+    {'*', "\xE2\x80\xBB"},    // U+203B
+    {'?', "\xEF\xBC\x9F"},    // U+FF1F
+    {'<', "\xE3\x80\x88"},    // U+3008
+    {'>', "\xE3\x80\x89"},    // U+3009
+    {'|', "\xE2\x80\x96"},    // U+2016
+}};
+
+struct SplitPath {
+    std::string base;
+    std::string ext;  // from the dot, or empty
+};
+
+// The extension starts at the last "." after the last "/", "\" and ":", counted in whole
+// characters so that a double-byte character's trail byte is never taken for one of them.
+SplitPath SplitExtension(const std::string& path, const platform::CodePage& cp)
+{
+    std::size_t dot = std::string::npos;
+    for (std::size_t i = 0; i < path.size(); i += platform::AnsiCharLength(path, i, cp)) {
+        char c = path[i];
+        if (c == '.')
+            dot = i;
+        else if (c == '/' || c == '\\' || c == ':')
+            dot = std::string::npos;
+    }
+    if (dot == std::string::npos)
+        return {path, {}};
+    return {path.substr(0, dot), path.substr(dot)};
+}
+
+std::string NumberedName(const SplitPath& split, unsigned long long n)
+{
+    return split.base + "(" + std::to_string(n) + ")" + split.ext;
+}
+
+// Anything but a folder occupies a name; a link to a folder counts as the folder, a dangling
+// link as occupied.
+bool FileExists(const std::string& path)
+{
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0)
+        return false;
+    if (S_ISLNK(st.st_mode) && ::stat(path.c_str(), &st) != 0)
+        return true;
+    return !S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+std::string GetValidFileName(const std::string& text, const platform::CodePage& cp)
+{
+    std::u16string wide = platform::AnsiToWide(text, cp);
+    if (wide.size() > kMaxNameUnits) {
+        std::size_t keep = kMaxNameUnits;
+        if (IsHighSurrogate(wide[keep - 1]))
+            --keep;  // never keep half of a pair
+        wide.resize(keep);
+    }
+    std::string cut = platform::WideToAnsi(wide, cp);
+
+    std::array<std::string, kReplacements.size()> lookAlikes;
+    for (std::size_t k = 0; k < kReplacements.size(); ++k)
+        lookAlikes[k] = platform::Utf8ToAnsi(kReplacements[k].to, cp);
+
+    // The look-alikes hold no replaced character, so one pass gives what eleven passes in
+    // table order would.
+    std::string result;
+    result.reserve(cut.size() * 2);
+    for (std::size_t i = 0; i < cut.size();) {
+        std::size_t len = platform::AnsiCharLength(cut, i, cp);
+        std::size_t k = 0;
+        while (k < kReplacements.size() && !(len == 1 && cut[i] == kReplacements[k].from))
+            ++k;
+        if (k < kReplacements.size())
+            result += lookAlikes[k];
+        else
+            result.append(cut, i, len);
+        i += len;
+    }
+    return result;
+}
+
+std::string GetUniqueFileName(const std::string& path, const platform::CodePage& cp)
+{
+    if (!FileExists(path))
+        return path;
+    SplitPath split = SplitExtension(path, cp);
+    for (unsigned long long n = 1;; ++n) {
+        std::string candidate = NumberedName(split, n);
+        if (!FileExists(candidate))
+            return candidate;
+    }
+}
+
+std::string GetRegexCapture(const std::string& text, const std::string& pattern)
+{
+    try {
+        boost::regex re(pattern, boost::regex::perl | boost::regex::icase);
+        auto first = text.begin();
+        auto last = first + static_cast<std::ptrdiff_t>(std::min(text.find('\0'), text.size()));
+        boost::sregex_token_iterator tokens(first, last, re, 1);
+        if (tokens == boost::sregex_token_iterator())
+            return {};
+        return tokens->str();
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+platform::ExclusiveFile CreateUniqueFile(const std::string& path, const platform::CodePage& cp)
+{
+    if (auto file = platform::ExclusiveFile::Create(path))
+        return std::move(*file);
+    SplitPath split = SplitExtension(path, cp);
+    for (unsigned long long n = 1;; ++n) {
+        if (auto file = platform::ExclusiveFile::Create(NumberedName(split, n)))
+            return std::move(*file);
+    }
+}

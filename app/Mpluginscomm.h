@@ -1,0 +1,23 @@
+#pragma once
+// Turning what was dropped into file names. Texts and paths are 8-bit text in the given
+// code page; paths are in Linux form ("/" separates folders).
+#include <string>
+
+#include "platform/CodePage.h"
+#include "platform/ExclusiveFile.h"
+
+// At most 32 UTF-16 units of text, with look-alikes for the characters file names cannot hold.
+std::string GetValidFileName(const std::string& text, const platform::CodePage& cp = platform::SystemCodePage());
+
+// path, or the first of path with "(1)", "(2)", ... before its extension that no file occupies.
+std::string GetUniqueFileName(const std::string& path, const platform::CodePage& cp = platform::SystemCodePage());
+
+// First capture group of the leftmost match (perl syntax, case-insensitive), or empty text
+// for no match, a group that took no part, or any failure of the engine. The text counts
+// up to its first NUL; every byte is one character.
+std::string GetRegexCapture(const std::string& text, const std::string& pattern);
+
+// Creates a new file at the first name of GetUniqueFileName's sequence that the create finds
+// free, so a file appearing after the test is skipped rather than overwritten. Raises
+// "Cannot create file <path>" when the file cannot be created at all.
+platform::ExclusiveFile CreateUniqueFile(const std::string& path, const platform::CodePage& cp = platform::SystemCodePage());
