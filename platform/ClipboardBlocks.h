@@ -1,0 +1,34 @@
+#pragma once
+// The byte layouts of the clipboard formats a drag is presented in, built from what an X11
+// drag source hands over.
+#include <QByteArray>
+#include <QString>
+
+#include <string>
+#include <vector>
+
+class QImage;
+
+namespace platform {
+
+// Text from a MIME payload: UTF-16 when it starts with a byte-order mark or holds NUL bytes
+// (some sources send UTF-16 without saying so), UTF-8 otherwise; trailing NULs dropped.
+QString DecodeMimeText(const QByteArray& bytes);
+
+// The "HTML Format" block: a Version:1.0 header whose 10-digit offsets point at the document
+// and the fragment, then the document in UTF-8, then a NUL. A bare fragment is wrapped in a
+// document; a leading charset <meta> (as Firefox prefixes its fragments) moves into its head.
+std::string HtmlFormatBlock(const QString& html);
+
+// A DROPFILES block with 8-bit paths: the header, each path ended by NUL, one more NUL.
+std::string DropFilesBlock(const std::vector<std::string>& paths);
+
+// A packed 24-bit bottom-up DIB (info header and pixels, no file header); transparent
+// parts are laid on white.
+std::string DibBlock(const QImage& image);
+
+// A name that is safe as a single file name on every system: no path separators, reserved
+// or control characters, no leading dots, not overlong; fallback when nothing is left.
+QString SafeFileName(const QString& name, const QString& fallback);
+
+}  // namespace platform

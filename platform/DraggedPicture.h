@@ -1,0 +1,19 @@
+#pragma once
+// Pictures dragged out of browsers on Linux arrive as bytes, not as a file. They are kept
+// in a private temporary folder so they can be dropped as files; the folder and everything
+// in it is removed when the program ends.
+#include <QByteArray>
+#include <QString>
+
+namespace platform {
+
+// Writes bytes as name (already safe as a file name) into a new folder of its own inside
+// the private folder, so equal names never collide. Answers the full path, or an empty
+// string when the file cannot be written.
+QString WriteDraggedPicture(const QString& name, const QByteArray& bytes);
+
+// The name with the suffix that fits the picture's format (as detected from its bytes):
+// an image suffix that does not fit is replaced, a missing one is added.
+QString NameWithPictureSuffix(const QString& name, const QByteArray& bytes);
+
+}  // namespace platform

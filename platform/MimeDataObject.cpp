@@ -1,0 +1,371 @@
+#include "platform/MimeDataObject.h"
+
+#include "platform/ClipboardBlocks.h"
+#include "platform/Clipboard.h"
+#include "platform/CodePage.h"
+#include "platform/DraggedPicture.h"
+#include "platform/GlobalMemory.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageReader>
+#include <QMimeData>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+constexpr IID IID_IDataObject = {0x0000010E, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+constexpr IID IID_IEnumFORMATETC = {0x00000103, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+
+class FormatEnumerator final : public IEnumFORMATETC {
+public:
+    FormatEnumerator(std::vector<FORMATETC> entries, std::size_t next)
+        : entries_(std::move(entries)), next_(next) {}
+
+    HRESULT QueryInterface(REFIID riid, void** ppvObject) override
+    {
+        if (!ppvObject)
+            return E_POINTER;
+        if (riid == IID_IUnknown || riid == IID_IEnumFORMATETC) {
+            *ppvObject = static_cast<IEnumFORMATETC*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *ppvObject = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return ++refCount_; }
+    ULONG Release() override
+    {
+        const ULONG count = --refCount_;
+        if (count == 0)
+            delete this;
+        return count;
+    }
+
+    HRESULT Next(ULONG celt, FORMATETC* rgelt, ULONG* pceltFetched) override
+    {
+        if (!rgelt)
+            return E_POINTER;
+        if (celt != 1 && !pceltFetched)
+            return E_INVALIDARG;
+        ULONG fetched = 0;
+        while (fetched < celt && next_ < entries_.size())
+            rgelt[fetched++] = entries_[next_++];
+        if (pceltFetched)
+            *pceltFetched = fetched;
+        return fetched == celt ? S_OK : S_FALSE;
+    }
+    HRESULT Skip(ULONG celt) override
+    {
+        const std::size_t left = entries_.size() - next_;
+        next_ += std::min<std::size_t>(celt, left);
+        return celt <= left ? S_OK : S_FALSE;
+    }
+    HRESULT Reset() override
+    {
+        next_ = 0;
+        return S_OK;
+    }
+    HRESULT Clone(IEnumFORMATETC** ppenum) override
+    {
+        if (!ppenum)
+            return E_POINTER;
+        *ppenum = new FormatEnumerator(entries_, next_);
+        return S_OK;
+    }
+
+private:
+    ~FormatEnumerator() override = default;
+
+    std::atomic<ULONG> refCount_{1};
+    std::vector<FORMATETC> entries_;
+    std::size_t next_;
+};
+
+QStringList Lines(const QString& text)
+{
+    static const QRegularExpression lineBreaks(QStringLiteral("[\r\n]+"));
+    QStringList lines;
+    for (const QString& line : text.split(lineBreaks, Qt::SkipEmptyParts))
+        if (const QString trimmed = line.trimmed(); !trimmed.isEmpty())
+            lines.append(trimmed);
+    return lines;
+}
+
+QString Payload(const QMimeData& drag, const QString& format)
+{
+    return drag.hasFormat(format) ? DecodeMimeText(drag.data(format)) : QString();
+}
+
+// The URIs of text/uri-list as the source wrote them, comments left out.
+QStringList UriLines(const QMimeData& drag)
+{
+    QStringList uris;
+    for (const QString& line : Lines(Payload(drag, QStringLiteral("text/uri-list"))))
+        if (!line.startsWith(u'#'))
+            uris.append(line);
+    return uris;
+}
+
+bool IsWebUrl(const QString& text)
+{
+    const QUrl url(text);
+    // One-letter schemes are drive letters, not URLs.
+    return url.isValid() && url.scheme().size() > 1 && !url.isLocalFile();
+}
+
+// A file manager renders the dragged files as text too; a file drag carries no text.
+bool IsFileListRendering(const QString& text, const QStringList& uris)
+{
+    if (uris.isEmpty() || !std::all_of(uris.begin(), uris.end(), [](const QString& u) { return QUrl(u).isLocalFile(); }))
+        return false;
+    const QStringList lines = Lines(text);
+    if (lines.size() != uris.size())
+        return false;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString path = QUrl(uris[i]).toLocalFile();
+        const QUrl lineUrl(lines[i]);
+        if (lines[i] != uris[i] && lines[i] != path && !(lineUrl.isLocalFile() && lineUrl.toLocalFile() == path))
+            return false;
+    }
+    return true;
+}
+
+std::string WithNul(const std::string& text)
+{
+    return std::string(text.c_str(), text.size() + 1);
+}
+
+std::string Utf16Block(const QString& text)
+{
+    std::string block(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    block.append(2, '\0');
+    return block;
+}
+
+bool IsDecodablePicture(const QByteArray& bytes)
+{
+    QByteArray copy = bytes;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    return QImageReader(&buffer).canRead();
+}
+
+QString PictureSource(const QString& html)
+{
+    static const QRegularExpression imgSrc(QStringLiteral("<img\\b[^>]*?\\bsrc\\s*=\\s*[\"']([^\"']+)[\"']"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    return imgSrc.match(html).captured(1);
+}
+
+}  // namespace
+
+MimeDataObject* MimeDataObject::Create(const QMimeData& drag)
+{
+    return new MimeDataObject(drag);
+}
+
+MimeDataObject::MimeDataObject(const QMimeData& drag) : drag_(&drag)
+{
+    const QStringList uris = UriLines(drag);
+    ReadText(drag, uris);
+    const QString webUrl = ReadUrl(drag, uris);
+    ReadHtml(drag);
+    const bool withFiles = ReadFiles(uris);
+    ReadPicture(drag, webUrl, withFiles);
+}
+
+void MimeDataObject::List(CLIPFORMAT format, std::string block)
+{
+    formats_.push_back(format);
+    blocks_[format] = std::move(block);
+}
+
+void MimeDataObject::ReadText(const QMimeData& drag, const QStringList& uris)
+{
+    QString text = Payload(drag, QStringLiteral("text/plain;charset=utf-8"));
+    if (text.isEmpty())
+        text = Payload(drag, QStringLiteral("text/plain"));
+    if (text.isEmpty() || IsFileListRendering(text, uris))
+        return;
+    List(CF_TEXT, WithNul(WideToAnsi(text.toStdU16String())));
+    List(CF_UNICODETEXT, Utf16Block(text));
+}
+
+QString MimeDataObject::ReadUrl(const QMimeData& drag, const QStringList& uris)
+{
+    QStringList candidates = uris;
+    // Qt folds text/x-moz-url into text/uri-list, but other sources offer only these two.
+    for (const char* format : {"_NETSCAPE_URL", "text/x-moz-url"})
+        if (const QStringList lines = Lines(Payload(drag, QString::fromLatin1(format))); !lines.isEmpty())
+            candidates.append(lines.first());
+    const auto url = std::find_if(candidates.begin(), candidates.end(), IsWebUrl);
+    if (url == candidates.end())
+        return {};
+    List(RegisterClipboardFormatA("UniformResourceLocator"), WithNul(Utf8ToAnsi(url->toStdString())));
+    return *url;
+}
+
+void MimeDataObject::ReadHtml(const QMimeData& drag)
+{
+    const QString html = Payload(drag, QStringLiteral("text/html"));
+    if (!html.trimmed().isEmpty())
+        List(RegisterClipboardFormatA("HTML Format"), HtmlFormatBlock(html));
+}
+
+bool MimeDataObject::ReadFiles(const QStringList& uris)
+{
+    std::vector<std::string> paths;
+    for (const QString& uri : uris)
+        if (const QUrl url(uri); url.isLocalFile())
+            paths.push_back(WideToAnsi(url.toLocalFile().toStdU16String()));
+    if (paths.empty())
+        return false;
+    List(CF_HDROP, DropFilesBlock(paths));
+    return true;
+}
+
+void MimeDataObject::ReadPicture(const QMimeData& drag, const QString& webUrl, bool withFiles)
+{
+    // Chromium hands over the original file as application/octet-stream; other sources
+    // offer image data, re-encoded. Never ask for XdndDirectSave0: that starts a save.
+    const QString source = PictureSource(Payload(drag, QStringLiteral("text/html")));
+    QStringList formats;
+    if (drag.hasFormat(QStringLiteral("application/octet-stream")))
+        formats.append(QStringLiteral("application/octet-stream"));
+    if (drag.hasFormat(QStringLiteral("image/png")))
+        formats.append(QStringLiteral("image/png"));
+    for (const QString& format : drag.formats())
+        if (format.startsWith(u"image/") && format != u"image/png")
+            formats.append(format);
+    for (const QString& format : formats) {
+        const QByteArray bytes = drag.data(format);
+        if (bytes.isEmpty())
+            continue;
+        const bool decodable = IsDecodablePicture(bytes);
+        if (format == u"application/octet-stream" && !decodable && source.isEmpty())
+            continue;  // not known to be a picture
+        picture_ = Picture{bytes, {}, decodable};
+        break;
+    }
+    if (!picture_)
+        return;
+
+    QString name = Lines(Payload(drag, QStringLiteral("application/x-moz-file-promise-dest-filename"))).value(0);
+    if (name.isEmpty()) {
+        const QUrl url(source.isEmpty() ? webUrl : source);
+        if (url.scheme() != u"data")
+            name = url.fileName();
+    }
+    picture_->name = NameWithPictureSuffix(SafeFileName(name, QStringLiteral("image")), picture_->bytes);
+
+    if (!withFiles)
+        formats_.push_back(CF_HDROP);
+    if (picture_->decodable)
+        formats_.push_back(CF_DIB);
+}
+
+const std::string* MimeDataObject::Block(CLIPFORMAT format)
+{
+    if (const auto found = blocks_.find(format); found != blocks_.end())
+        return &found->second;
+    if (!picture_)
+        return nullptr;
+    if (format == CF_HDROP) {
+        const QString path = WriteDraggedPicture(picture_->name, picture_->bytes);
+        if (path.isEmpty())
+            return nullptr;
+        return &(blocks_[format] = DropFilesBlock({WideToAnsi(path.toStdU16String())}));
+    }
+    if (format == CF_DIB) {
+        const QImage image = QImage::fromData(picture_->bytes);
+        if (image.isNull())
+            return nullptr;
+        return &(blocks_[format] = DibBlock(image));
+    }
+    return nullptr;
+}
+
+HRESULT MimeDataObject::QueryInterface(REFIID riid, void** ppvObject)
+{
+    if (!ppvObject)
+        return E_POINTER;
+    if (riid == IID_IUnknown || riid == IID_IDataObject) {
+        *ppvObject = static_cast<IDataObject*>(this);
+        AddRef();
+        return S_OK;
+    }
+    *ppvObject = nullptr;
+    return E_NOINTERFACE;
+}
+
+ULONG MimeDataObject::AddRef()
+{
+    return ++refCount_;
+}
+
+ULONG MimeDataObject::Release()
+{
+    const ULONG count = --refCount_;
+    if (count == 0)
+        delete this;
+    return count;
+}
+
+HRESULT MimeDataObject::QueryGetData(FORMATETC* pformatetc)
+{
+    if (!pformatetc)
+        return E_INVALIDARG;
+    if (std::find(formats_.begin(), formats_.end(), pformatetc->cfFormat) == formats_.end())
+        return DV_E_FORMATETC;
+    if (pformatetc->dwAspect != DVASPECT_CONTENT)
+        return DV_E_DVASPECT;
+    if (pformatetc->lindex != -1)
+        return DV_E_LINDEX;
+    if (!(pformatetc->tymed & TYMED_HGLOBAL))
+        return DV_E_TYMED;
+    return S_OK;
+}
+
+HRESULT MimeDataObject::GetData(FORMATETC* pformatetcIn, STGMEDIUM* pmedium)
+{
+    if (!pmedium)
+        return E_INVALIDARG;
+    if (const HRESULT query = QueryGetData(pformatetcIn); query != S_OK)
+        return query;
+    const std::string* block = Block(pformatetcIn->cfFormat);
+    if (!block)
+        return E_FAIL;
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, block->size());
+    if (!memory)
+        return E_OUTOFMEMORY;
+    std::memcpy(GlobalLock(memory), block->data(), block->size());
+    GlobalUnlock(memory);
+    pmedium->tymed = TYMED_HGLOBAL;
+    pmedium->hGlobal = memory;
+    pmedium->pUnkForRelease = nullptr;
+    return S_OK;
+}
+
+HRESULT MimeDataObject::EnumFormatEtc(DWORD dwDirection, IEnumFORMATETC** ppenumFormatEtc)
+{
+    if (!ppenumFormatEtc)
+        return E_POINTER;
+    *ppenumFormatEtc = nullptr;
+    if (dwDirection != DATADIR_GET)
+        return E_NOTIMPL;
+    std::vector<FORMATETC> entries;
+    for (CLIPFORMAT format : formats_)
+        entries.push_back(FORMATETC{format, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL});
+    *ppenumFormatEtc = new FormatEnumerator(std::move(entries), 0);
+    return S_OK;
+}
+
+}  // namespace platform

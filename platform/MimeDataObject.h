@@ -1,0 +1,68 @@
+#pragma once
+// An X11 drag (a QMimeData) presented as a data object in clipboard formats, listed in this
+// order: CF_TEXT, CF_UNICODETEXT, "UniformResourceLocator", "HTML Format", CF_HDROP, CF_DIB.
+// Every entry is content aspect, index -1, global memory.
+#include "platform/ComTypes.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QMimeData;
+
+namespace platform {
+
+class MimeDataObject final : public IDataObject {
+public:
+    // Reads what it needs from the drag at once (the source is not kept), with a count of 1.
+    // A picture's file is written only when CF_HDROP is first asked for.
+    static MimeDataObject* Create(const QMimeData& drag);
+
+    // Which drag this object was made from; only compared, never followed.
+    const QMimeData* Drag() const { return drag_; }
+
+    HRESULT QueryInterface(REFIID riid, void** ppvObject) override;
+    ULONG AddRef() override;
+    ULONG Release() override;
+
+    HRESULT GetData(FORMATETC* pformatetcIn, STGMEDIUM* pmedium) override;
+    HRESULT QueryGetData(FORMATETC* pformatetc) override;
+    HRESULT EnumFormatEtc(DWORD dwDirection, IEnumFORMATETC** ppenumFormatEtc) override;
+
+private:
+    // Bytes of a picture that came without a file, and the name to keep it under.
+    struct Picture {
+        QByteArray bytes;
+        QString name;
+        bool decodable = false;
+    };
+
+    explicit MimeDataObject(const QMimeData& drag);
+    ~MimeDataObject() override = default;
+
+    void ReadText(const QMimeData& drag, const QStringList& uris);
+    // Answers the URL listed, if any.
+    QString ReadUrl(const QMimeData& drag, const QStringList& uris);
+    void ReadHtml(const QMimeData& drag);
+    // Answers whether files were listed.
+    bool ReadFiles(const QStringList& uris);
+    void ReadPicture(const QMimeData& drag, const QString& webUrl, bool withFiles);
+    void List(CLIPFORMAT format, std::string block);
+    // The block of a listed format; a picture's blocks are made on first use.
+    // nullptr when it cannot be made.
+    const std::string* Block(CLIPFORMAT format);
+
+    std::atomic<ULONG> refCount_{1};
+    const QMimeData* drag_;
+    std::vector<CLIPFORMAT> formats_;
+    std::map<CLIPFORMAT, std::string> blocks_;
+    std::optional<Picture> picture_;
+};
+
+}  // namespace platform
