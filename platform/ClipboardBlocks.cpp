@@ -1,13 +1,10 @@
 #include "platform/ClipboardBlocks.h"
 
-#include "platform/ShellDrop.h"
-
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
 
 #include <cstdio>
-#include <cstring>
 
 namespace platform {
 
@@ -122,21 +119,6 @@ std::string HtmlFormatBlock(const QString& source)
     return block;
 }
 
-std::string DropFilesBlock(const std::vector<std::string>& paths)
-{
-    std::string block(sizeof(DROPFILES), '\0');
-    DROPFILES header{};
-    header.pFiles = sizeof(DROPFILES);
-    header.fWide = FALSE;
-    std::memcpy(block.data(), &header, sizeof header);
-    for (const std::string& path : paths) {
-        block += path;
-        block.push_back('\0');
-    }
-    block.push_back('\0');
-    return block;
-}
-
 std::string DibBlock(const QImage& image)
 {
     QImage flat(image.size(), QImage::Format_RGB888);
@@ -188,7 +170,10 @@ QString SafeFileName(const QString& name, const QString& fallback)
     if (safe.size() > maxLength) {
         const qsizetype dot = safe.lastIndexOf(u'.');
         const QString suffix = dot > 0 && safe.size() - dot <= 10 ? safe.mid(dot) : QString();
-        safe = safe.left(maxLength - suffix.size()) + suffix;
+        QString base = safe.left(maxLength - suffix.size());
+        if (base.back().isHighSurrogate())
+            base.chop(1);
+        safe = base + suffix;
     }
     return safe.isEmpty() ? fallback : safe;
 }

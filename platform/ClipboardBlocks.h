@@ -5,7 +5,6 @@
 #include <QString>
 
 #include <string>
-#include <vector>
 
 class QImage;
 
@@ -19,9 +18,6 @@ QString DecodeMimeText(const QByteArray& bytes);
 // and the fragment, then the document in UTF-8, then a NUL. A bare fragment is wrapped in a
 // document; a leading charset <meta> (as Firefox prefixes its fragments) moves into its head.
 std::string HtmlFormatBlock(const QString& html);
-
-// A DROPFILES block with 8-bit paths: the header, each path ended by NUL, one more NUL.
-std::string DropFilesBlock(const std::vector<std::string>& paths);
 
 // A packed 24-bit bottom-up DIB (info header and pixels, no file header); transparent
 // parts are laid on white.

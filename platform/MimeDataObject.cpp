@@ -5,6 +5,7 @@
 #include "platform/CodePage.h"
 #include "platform/DraggedPicture.h"
 #include "platform/GlobalMemory.h"
+#include "platform/ShellDrop.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -222,13 +223,12 @@ void MimeDataObject::ReadHtml(const QMimeData& drag)
 
 bool MimeDataObject::ReadFiles(const QStringList& uris)
 {
-    std::vector<std::string> paths;
     for (const QString& uri : uris)
         if (const QUrl url(uri); url.isLocalFile())
-            paths.push_back(WideToAnsi(url.toLocalFile().toStdU16String()));
-    if (paths.empty())
+            files_.push_back(WideToAnsi(url.toLocalFile().toStdU16String()));
+    if (files_.empty())
         return false;
-    List(CF_HDROP, DropFilesBlock(paths));
+    formats_.push_back(CF_HDROP);
     return true;
 }
 
@@ -272,25 +272,29 @@ void MimeDataObject::ReadPicture(const QMimeData& drag, const QString& webUrl, b
         formats_.push_back(CF_DIB);
 }
 
-const std::string* MimeDataObject::Block(CLIPFORMAT format)
+HGLOBAL MimeDataObject::Render(CLIPFORMAT format)
 {
-    if (const auto found = blocks_.find(format); found != blocks_.end())
-        return &found->second;
-    if (!picture_)
-        return nullptr;
-    if (format == CF_HDROP) {
+    if (format == CF_HDROP && files_.empty()) {
         const QString path = WriteDraggedPicture(picture_->name, picture_->bytes);
         if (path.isEmpty())
             return nullptr;
-        return &(blocks_[format] = DropFilesBlock({WideToAnsi(path.toStdU16String())}));
+        files_.push_back(WideToAnsi(path.toStdU16String()));
     }
-    if (format == CF_DIB) {
+    if (format == CF_HDROP)
+        return CreateDropFiles(files_);
+    if (format == CF_DIB && !blocks_.count(CF_DIB)) {
         const QImage image = QImage::fromData(picture_->bytes);
         if (image.isNull())
             return nullptr;
-        return &(blocks_[format] = DibBlock(image));
+        blocks_[CF_DIB] = DibBlock(image);
     }
-    return nullptr;
+    const std::string& block = blocks_.at(format);
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, block.size());
+    if (void* bytes = GlobalLock(memory)) {
+        std::memcpy(bytes, block.data(), block.size());
+        GlobalUnlock(memory);
+    }
+    return memory;
 }
 
 HRESULT MimeDataObject::QueryInterface(REFIID riid, void** ppvObject)
@@ -340,14 +344,9 @@ HRESULT MimeDataObject::GetData(FORMATETC* pformatetcIn, STGMEDIUM* pmedium)
         return E_INVALIDARG;
     if (const HRESULT query = QueryGetData(pformatetcIn); query != S_OK)
         return query;
-    const std::string* block = Block(pformatetcIn->cfFormat);
-    if (!block)
-        return E_FAIL;
-    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, block->size());
+    HGLOBAL memory = Render(pformatetcIn->cfFormat);
     if (!memory)
-        return E_OUTOFMEMORY;
-    std::memcpy(GlobalLock(memory), block->data(), block->size());
-    GlobalUnlock(memory);
+        return E_FAIL;
     pmedium->tymed = TYMED_HGLOBAL;
     pmedium->hGlobal = memory;
     pmedium->pUnkForRelease = nullptr;

@@ -54,14 +54,15 @@ private:
     bool ReadFiles(const QStringList& uris);
     void ReadPicture(const QMimeData& drag, const QString& webUrl, bool withFiles);
     void List(CLIPFORMAT format, std::string block);
-    // The block of a listed format; a picture's blocks are made on first use.
+    // A fresh medium for a listed format; a picture's file and DIB are made on first use.
     // nullptr when it cannot be made.
-    const std::string* Block(CLIPFORMAT format);
+    HGLOBAL Render(CLIPFORMAT format);
 
     std::atomic<ULONG> refCount_{1};
     const QMimeData* drag_;
     std::vector<CLIPFORMAT> formats_;
     std::map<CLIPFORMAT, std::string> blocks_;
+    std::vector<std::string> files_;  // 8-bit paths, for CF_HDROP
     std::optional<Picture> picture_;
 };
 

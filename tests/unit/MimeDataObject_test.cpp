@@ -1,0 +1,559 @@
+// Drags built the way real Linux programs build them (see the byte layouts observed under X11)
+// must come out as the clipboard formats and bytes a Windows drop would carry.
+#include "platform/MimeDataObject.h"
+
+#include "platform/Clipboard.h"
+#include "platform/CodePage.h"
+#include "platform/GlobalMemory.h"
+#include "platform/ShellDrop.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QMimeData>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using platform::MimeDataObject;
+
+namespace {
+
+const CLIPFORMAT CF_URL = static_cast<CLIPFORMAT>(RegisterClipboardFormatA("UniformResourceLocator"));
+const CLIPFORMAT CF_HTML = static_cast<CLIPFORMAT>(RegisterClipboardFormatA("HTML Format"));
+
+// Remembers every format the drop side asked the drag source for.
+class SourceMimeData : public QMimeData {
+public:
+    mutable QStringList asked;
+
+protected:
+    QVariant retrieveData(const QString& format, QMetaType type) const override
+    {
+        asked.append(format);
+        return QMimeData::retrieveData(format, type);
+    }
+};
+
+struct ObjectDeleter {
+    void operator()(MimeDataObject* object) const { object->Release(); }
+};
+using ObjectPtr = std::unique_ptr<MimeDataObject, ObjectDeleter>;
+
+ObjectPtr Present(const QMimeData& drag)
+{
+    return ObjectPtr(MimeDataObject::Create(drag));
+}
+
+std::vector<CLIPFORMAT> Formats(IDataObject& object)
+{
+    IEnumFORMATETC* entries = nullptr;
+    EXPECT_EQ(object.EnumFormatEtc(DATADIR_GET, &entries), S_OK);
+    std::vector<CLIPFORMAT> formats;
+    FORMATETC entry{};
+    ULONG fetched = 0;
+    while (entries->Next(1, &entry, &fetched) == S_OK && fetched == 1) {
+        EXPECT_EQ(entry.ptd, nullptr);
+        EXPECT_EQ(entry.dwAspect, DVASPECT_CONTENT);
+        EXPECT_EQ(entry.lindex, -1);
+        EXPECT_EQ(entry.tymed, TYMED_HGLOBAL);
+        formats.push_back(entry.cfFormat);
+    }
+    entries->Release();
+    return formats;
+}
+
+std::string Bytes(IDataObject& object, CLIPFORMAT format)
+{
+    FORMATETC entry{format, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    STGMEDIUM medium{};
+    if (object.GetData(&entry, &medium) != S_OK)
+        return "<no data>";
+    EXPECT_EQ(medium.tymed, TYMED_HGLOBAL);
+    const char* data = static_cast<const char*>(GlobalLock(medium.hGlobal));
+    std::string bytes(data, GlobalSize(medium.hGlobal));
+    GlobalUnlock(medium.hGlobal);
+    ReleaseStgMedium(&medium);
+    return bytes;
+}
+
+std::vector<std::string> DroppedFiles(IDataObject& object)
+{
+    FORMATETC entry{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    STGMEDIUM medium{};
+    if (object.GetData(&entry, &medium) != S_OK)
+        return {};
+    std::vector<std::string> files;
+    const UINT count = DragQueryFileA(medium.hGlobal, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) {
+        char path[MAX_PATH];
+        DragQueryFileA(medium.hGlobal, i, path, MAX_PATH);
+        files.emplace_back(path);
+    }
+    ReleaseStgMedium(&medium);
+    return files;
+}
+
+QByteArray Utf16Le(const QString& text, bool withBom)
+{
+    QByteArray bytes = withBom ? QByteArray("\xFF\xFE", 2) : QByteArray();
+    for (QChar c : text) {
+        bytes.append(static_cast<char>(c.unicode() & 0xFF));
+        bytes.append(static_cast<char>(c.unicode() >> 8));
+    }
+    return bytes;
+}
+
+QByteArray Png(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// Three by two: red, green, blue over white, black, half-transparent blue.
+QImage SamplePicture()
+{
+    QImage image(3, 2, QImage::Format_ARGB32);
+    image.setPixel(0, 0, qRgb(255, 0, 0));
+    image.setPixel(1, 0, qRgb(0, 255, 0));
+    image.setPixel(2, 0, qRgb(0, 0, 255));
+    image.setPixel(0, 1, qRgb(255, 255, 255));
+    image.setPixel(1, 1, qRgb(0, 0, 0));
+    image.setPixel(2, 1, qRgba(0, 0, 255, 0));
+    return image;
+}
+
+std::string Z(const std::string& text)
+{
+    return std::string(text.c_str(), text.size() + 1);
+}
+
+unsigned long HeaderValue(const std::string& block, const std::string& key)
+{
+    const auto at = block.find("\r\n" + key + ":");
+    EXPECT_NE(at, std::string::npos) << key;
+    return std::stoul(block.substr(at + key.size() + 3, 10));
+}
+
+// The document and the fragment that the "HTML Format" offsets point at.
+struct HtmlParts {
+    std::string document;
+    std::string fragment;
+};
+
+HtmlParts SplitHtmlFormat(const std::string& block)
+{
+    EXPECT_EQ(block.rfind("Version:1.0\r\nStartHTML:", 0), 0u);
+    const unsigned long startHtml = HeaderValue(block, "StartHTML"), endHtml = HeaderValue(block, "EndHTML");
+    const unsigned long startFragment = HeaderValue(block, "StartFragment");
+    const unsigned long endFragment = HeaderValue(block, "EndFragment");
+    EXPECT_EQ(block.substr(startHtml - 2, 2), "\r\n");  // the document follows the header at once
+    EXPECT_EQ(endHtml + 1, block.size());               // then only the closing NUL
+    EXPECT_EQ(block.back(), '\0');
+    return {block.substr(startHtml, endHtml - startHtml), block.substr(startFragment, endFragment - startFragment)};
+}
+
+// ---------------------------------------------------------------------------------------------
+// The sources, as Qt 6.4 hands their drags over (text/x-moz-url folded into text/uri-list).
+
+void ChromiumLink(QMimeData& drag)
+{
+    drag.setData("text/uri-list", "https://example.org/a?b=1");
+    drag.setData("text/plain", "https://example.org/a?b=1");
+    drag.setData("text/html", Utf16Le(QStringLiteral("<a href=\"https://example.org/a?b=1\">Example é</a>"), true));
+    drag.setData("_NETSCAPE_URL", "https://example.org/a?b=1\nExample \xC3\xA9");
+    drag.setData("chromium/x-renderer-taint", "");
+}
+
+void ChromiumSelection(QMimeData& drag)
+{
+    drag.setData("text/plain", "Weekly \xE4\xB8\xAD\xE6\x96\x87\nsecond line");
+    drag.setData("text/html", Utf16Le(QStringLiteral("<span style=\"color: rgb(0, 0, 0);\">Weekly 中文</span>"
+                                                     "<br class=\"Apple-interchange-newline\">"),
+                                      true));
+    drag.setData("chromium/x-drag-id", "7");
+}
+
+void ChromiumPicture(QMimeData& drag)
+{
+    drag.setData("text/uri-list", "https://example.org/img/photo%20one.png");
+    drag.setData("text/plain", "https://example.org/img/photo%20one.png");
+    drag.setData("_NETSCAPE_URL", "https://example.org/img/photo%20one.png\nA cat");
+    drag.setData("text/html", Utf16Le(QStringLiteral("<img src=\"https://example.org/img/photo%20one.png\" alt=\"A cat\">"), true));
+    drag.setData("XdndDirectSave0", "");
+    drag.setData("application/octet-stream", Png(SamplePicture()));
+}
+
+const char* const firefoxMeta = "<meta http-equiv=\"content-type\" content=\"text/html; charset=utf-8\">";
+
+void FirefoxLink(QMimeData& drag)
+{
+    drag.setData("text/uri-list", "https://example.org/path/");
+    drag.setData("_NETSCAPE_URL", "https://example.org/path/\nThe title");
+    drag.setData("text/x-moz-url-desc", Utf16Le(QStringLiteral("The title"), false));
+    drag.setData("text/html", QByteArray(firefoxMeta) + "<a href=\"https://example.org/path/\">The title</a>");
+    drag.setData("text/plain", "https://example.org/path/");
+}
+
+void FirefoxPicture(QMimeData& drag)
+{
+    drag.setData("text/uri-list", "https://example.org/img/cat.jpg");
+    drag.setData("_NETSCAPE_URL", "https://example.org/img/cat.jpg\ncat");
+    drag.setData("text/html", QByteArray(firefoxMeta) + "<img src=\"https://example.org/img/cat.jpg\" alt=\"cat\">");
+    drag.setData("image/png", Png(SamplePicture()));  // re-encoded, whatever the original was
+    drag.setData("image/jpg", "");
+    drag.setData("image/gif", "");
+    drag.setData("application/x-moz-file-promise-dest-filename", Utf16Le(QStringLiteral("cat.jpg"), false));
+    drag.setData("XdndDirectSave0", "");
+}
+
+void GtkText(QMimeData& drag)
+{
+    drag.setData("text/plain;charset=utf-8", "gtk \xE2\x9C\x93 text");
+    drag.setData("text/plain", "gtk \xE2\x9C\x93 text");
+}
+
+void GtkLink(QMimeData& drag)
+{
+    drag.setData("text/uri-list", "https://example.net/x\r\n");
+    drag.setData("text/x-moz-url", Utf16Le(QStringLiteral("https://example.net/x\nExample net"), false));
+    drag.setData("text/plain;charset=utf-8", "https://example.net/x");
+}
+
+void GtkDocument(QMimeData& drag)
+{
+    drag.setData("text/html", "<html><head><title>T</title></head><body class=\"b\"><p>x \xC3\xA9</p></body></html>");
+}
+
+void FileManagerFiles(QMimeData& drag)
+{
+    const QByteArray list = "file:///tmp/two%20words%20%C3%A9.txt\r\nfile:///tmp/b.txt\r\n";
+    drag.setData("text/uri-list", list);
+    drag.setData("application/x-fmlist-ptr", "\x01\x02");
+    drag.setData("text/plain;charset=utf-8", list);
+    drag.setData("text/plain", list);
+}
+
+void NothingUsable(QMimeData& drag)
+{
+    drag.setData("application/x-fmlist-ptr", "\x01\x02");
+    drag.setData("image/jpg", "");
+}
+
+struct SourceCase {
+    const char* name;
+    std::function<void(QMimeData&)> build;
+    std::vector<CLIPFORMAT> formats;
+};
+
+class Source : public ::testing::TestWithParam<SourceCase> {};
+
+TEST_P(Source, ListsItsEntriesInTheFixedOrderAndNeverAsksForDirectSave)
+{
+    SourceMimeData drag;
+    GetParam().build(drag);
+    const ObjectPtr object = Present(drag);
+    EXPECT_EQ(Formats(*object), GetParam().formats);
+    for (CLIPFORMAT format : GetParam().formats)
+        EXPECT_NE(Bytes(*object, format), "<no data>") << format;
+    EXPECT_FALSE(drag.asked.contains(QStringLiteral("XdndDirectSave0")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, Source,
+    ::testing::Values(
+        SourceCase{"ChromiumLink", ChromiumLink, {CF_TEXT, CF_UNICODETEXT, CF_URL, CF_HTML}},
+        SourceCase{"ChromiumSelection", ChromiumSelection, {CF_TEXT, CF_UNICODETEXT, CF_HTML}},
+        SourceCase{"ChromiumPicture", ChromiumPicture, {CF_TEXT, CF_UNICODETEXT, CF_URL, CF_HTML, CF_HDROP, CF_DIB}},
+        SourceCase{"FirefoxLink", FirefoxLink, {CF_TEXT, CF_UNICODETEXT, CF_URL, CF_HTML}},
+        SourceCase{"FirefoxPicture", FirefoxPicture, {CF_URL, CF_HTML, CF_HDROP, CF_DIB}},
+        SourceCase{"GtkText", GtkText, {CF_TEXT, CF_UNICODETEXT}},
+        SourceCase{"GtkLink", GtkLink, {CF_TEXT, CF_UNICODETEXT, CF_URL}},
+        SourceCase{"GtkDocument", GtkDocument, {CF_HTML}},
+        SourceCase{"FileManagerFiles", FileManagerFiles, {CF_HDROP}},
+        SourceCase{"NothingUsable", NothingUsable, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+
+TEST(MimeDataObjectText, IsSystemCodePageTextAndUtf16EachEndedByNul)
+{
+    const platform::CodePage saved = platform::SystemCodePage();
+    platform::SetSystemCodePage("GBK");
+    QMimeData drag;
+    ChromiumSelection(drag);
+    const ObjectPtr object = Present(drag);
+    platform::SetSystemCodePage(saved);
+
+    EXPECT_EQ(Bytes(*object, CF_TEXT), Z("Weekly \xD6\xD0\xCE\xC4\nsecond line"));
+    const std::u16string wide = u"Weekly \u4E2D\u6587\nsecond line";
+    EXPECT_EQ(Bytes(*object, CF_UNICODETEXT),
+              std::string(reinterpret_cast<const char*>(wide.c_str()), (wide.size() + 1) * 2));
+}
+
+TEST(MimeDataObjectText, FileManagerTextIsDroppedOnlyWhenItIsTheFileList)
+{
+    QMimeData notTheList;
+    notTheList.setData("text/uri-list", "file:///tmp/a.txt\r\n");
+    notTheList.setData("text/plain", "notes about /tmp/a.txt");
+    EXPECT_EQ(Formats(*Present(notTheList)), (std::vector<CLIPFORMAT>{CF_TEXT, CF_UNICODETEXT, CF_HDROP}));
+
+    QMimeData pathsAsText;  // some file managers render paths rather than URIs
+    pathsAsText.setData("text/uri-list", "file:///tmp/a%20b.txt\r\nfile:///tmp/c.txt\r\n");
+    pathsAsText.setData("text/plain", "/tmp/a b.txt\n/tmp/c.txt\n");
+    EXPECT_EQ(Formats(*Present(pathsAsText)), (std::vector<CLIPFORMAT>{CF_HDROP}));
+}
+
+TEST(MimeDataObjectUrl, IsTheFirstWebUrlAsEightBitText)
+{
+    QMimeData chromium;
+    ChromiumLink(chromium);
+    EXPECT_EQ(Bytes(*Present(chromium), CF_URL), Z("https://example.org/a?b=1"));
+
+    QMimeData gtk;  // only the UTF-16 text/x-moz-url, as a GTK source may offer it
+    gtk.setData("text/x-moz-url", Utf16Le(QStringLiteral("https://example.net/\u00E9\nTitle"), false));
+    EXPECT_EQ(Bytes(*Present(gtk), CF_URL), Z("https://example.net/\xC3\xA9"));
+
+    QMimeData mixed;  // files and a link: the link is the URL, the files stay files
+    mixed.setData("text/uri-list", "# comment\r\nfile:///tmp/a.txt\r\nhttp://example.com/b\r\n");
+    const ObjectPtr object = Present(mixed);
+    EXPECT_EQ(Bytes(*object, CF_URL), Z("http://example.com/b"));
+    EXPECT_EQ(DroppedFiles(*object), (std::vector<std::string>{"/tmp/a.txt"}));
+}
+
+TEST(MimeDataObjectFiles, AreTheDecodedLocalPathsInDropOrder)
+{
+    QMimeData drag;
+    FileManagerFiles(drag);
+    EXPECT_EQ(DroppedFiles(*Present(drag)), (std::vector<std::string>{"/tmp/two words \xC3\xA9.txt", "/tmp/b.txt"}));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+struct HtmlCase {
+    const char* name;
+    std::function<void(QMimeData&)> build;
+    std::string document;
+    std::string fragment;
+};
+
+class HtmlFormat : public ::testing::TestWithParam<HtmlCase> {};
+
+TEST_P(HtmlFormat, OffsetsPointExactlyAtTheDocumentAndTheFragment)
+{
+    QMimeData drag;
+    GetParam().build(drag);
+    const HtmlParts parts = SplitHtmlFormat(Bytes(*Present(drag), CF_HTML));
+    EXPECT_EQ(parts.document, GetParam().document);
+    EXPECT_EQ(parts.fragment, GetParam().fragment);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, HtmlFormat,
+    ::testing::Values(
+        HtmlCase{"ChromiumUtf16Fragment", ChromiumLink,
+                 "<html><body><!--StartFragment--><a href=\"https://example.org/a?b=1\">Example \xC3\xA9</a>"
+                 "<!--EndFragment--></body></html>",
+                 "<a href=\"https://example.org/a?b=1\">Example \xC3\xA9</a>"},
+        HtmlCase{"ChromiumSelection", ChromiumSelection,
+                 "<html><body><!--StartFragment--><span style=\"color: rgb(0, 0, 0);\">Weekly \xE4\xB8\xAD\xE6\x96\x87</span>"
+                 "<br class=\"Apple-interchange-newline\"><!--EndFragment--></body></html>",
+                 "<span style=\"color: rgb(0, 0, 0);\">Weekly \xE4\xB8\xAD\xE6\x96\x87</span>"
+                 "<br class=\"Apple-interchange-newline\">"},
+        HtmlCase{"FirefoxCharsetPrefixMovesIntoTheHead", FirefoxLink,
+                 std::string("<html><head>") + firefoxMeta +
+                     "</head><body><!--StartFragment--><a href=\"https://example.org/path/\">The title</a>"
+                     "<!--EndFragment--></body></html>",
+                 "<a href=\"https://example.org/path/\">The title</a>"},
+        HtmlCase{"WholeDocumentKeptWithTheBodyAsFragment", GtkDocument,
+                 "<html><head><title>T</title></head><body class=\"b\"><p>x \xC3\xA9</p></body></html>",
+                 "<p>x \xC3\xA9</p>"},
+        HtmlCase{"WholeDocumentWithMarkers",
+                 [](QMimeData& d) {
+                     d.setData("text/html", "<html><body>a<!--StartFragment--><b>b</b><!--EndFragment-->c</body></html>");
+                 },
+                 "<html><body>a<!--StartFragment--><b>b</b><!--EndFragment-->c</body></html>", "<b>b</b>"},
+        HtmlCase{"Utf16WithoutMarkEmojiAndTrailingNul",
+                 [](QMimeData& d) { d.setData("text/html", Utf16Le(QStringLiteral("<i>\U0001F600</i>") + QChar(0), false)); },
+                 "<html><body><!--StartFragment--><i>\xF0\x9F\x98\x80</i><!--EndFragment--></body></html>",
+                 "<i>\xF0\x9F\x98\x80</i>"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+
+std::string FileContents(const std::string& path)
+{
+    QFile file(QString::fromStdString(path));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path;
+    return file.readAll().toStdString();
+}
+
+TEST(MimeDataObjectPicture, ChromiumsOriginalBytesBecomeAPrivateFileNamedAfterThePicture)
+{
+    QMimeData drag;
+    ChromiumPicture(drag);
+    const ObjectPtr object = Present(drag);
+
+    const std::vector<std::string> files = DroppedFiles(*object);
+    ASSERT_EQ(files.size(), 1u);
+    const QFileInfo file(QString::fromStdString(files[0]));
+    EXPECT_EQ(file.fileName(), QStringLiteral("photo one.png"));
+    EXPECT_EQ(FileContents(files[0]), drag.data("application/octet-stream").toStdString());
+    EXPECT_EQ(file.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther), QFile::Permissions());
+    struct stat folder{};
+    ASSERT_EQ(stat(file.dir().path().toLocal8Bit().constData(), &folder), 0);
+    EXPECT_EQ(folder.st_mode & 0777, 0700u);
+
+    // Asking again hands out the same file, not a second copy.
+    EXPECT_EQ(DroppedFiles(*object), files);
+}
+
+TEST(MimeDataObjectPicture, FirefoxNameGetsTheSuffixOfTheBytesItCarries)
+{
+    QMimeData drag;
+    FirefoxPicture(drag);
+    const std::vector<std::string> files = DroppedFiles(*Present(drag));
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(QFileInfo(QString::fromStdString(files[0])).fileName(), QStringLiteral("cat.png"));
+    EXPECT_EQ(FileContents(files[0]), drag.data("image/png").toStdString());
+}
+
+TEST(MimeDataObjectPicture, SuggestedNamesAreMadeSafe)
+{
+    QMimeData drag;
+    drag.setData("image/png", Png(SamplePicture()));
+    drag.setData("application/x-moz-file-promise-dest-filename", "../../etc/pass:wd");
+    const std::vector<std::string> files = DroppedFiles(*Present(drag));
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(QFileInfo(QString::fromStdString(files[0])).fileName(), QStringLiteral("_.._etc_pass_wd.png"));
+
+    QMimeData unnamed;  // a data: URL gives no name
+    unnamed.setData("image/png", Png(SamplePicture()));
+    unnamed.setData("text/html", "<img src=\"data:image/png;base64,AAAA\">");
+    const std::vector<std::string> unnamedFiles = DroppedFiles(*Present(unnamed));
+    ASSERT_EQ(unnamedFiles.size(), 1u);
+    EXPECT_EQ(QFileInfo(QString::fromStdString(unnamedFiles[0])).fileName(), QStringLiteral("image.png"));
+}
+
+TEST(MimeDataObjectPicture, ADragThatCarriesFilesGetsNoPictureFile)
+{
+    QMimeData drag;
+    drag.setData("text/uri-list", "file:///tmp/cat.png\r\n");
+    drag.setData("image/png", Png(SamplePicture()));
+    const ObjectPtr object = Present(drag);
+    EXPECT_EQ(Formats(*object), (std::vector<CLIPFORMAT>{CF_HDROP, CF_DIB}));
+    EXPECT_EQ(DroppedFiles(*object), (std::vector<std::string>{"/tmp/cat.png"}));
+}
+
+TEST(MimeDataObjectPicture, UnknownOctetsAreNoPicture)
+{
+    QMimeData drag;
+    drag.setData("application/octet-stream", "\x00\x01 not a picture");
+    EXPECT_TRUE(Formats(*Present(drag)).empty());
+}
+
+TEST(MimeDataObjectPicture, DibIsABottomUp24BitBitmapOnWhite)
+{
+    QMimeData drag;
+    ChromiumPicture(drag);
+    const std::string dib = Bytes(*Present(drag), CF_DIB);
+    auto u32 = [&](std::size_t at) {
+        return static_cast<unsigned>(static_cast<unsigned char>(dib[at]) | static_cast<unsigned char>(dib[at + 1]) << 8 |
+                                     static_cast<unsigned char>(dib[at + 2]) << 16 | static_cast<unsigned char>(dib[at + 3]) << 24);
+    };
+    ASSERT_EQ(dib.size(), 40u + 2 * 12);  // rows of 9 bytes padded to 12
+    EXPECT_EQ(u32(0), 40u);
+    EXPECT_EQ(u32(4), 3u);
+    EXPECT_EQ(u32(8), 2u);
+    EXPECT_EQ(dib[14], 24);
+    EXPECT_EQ(u32(16), 0u);
+    // Bottom row first, blue-green-red order.
+    EXPECT_EQ(dib.substr(40, 9), std::string("\xFF\xFF\xFF\x00\x00\x00\xFF\xFF\xFF", 9));
+    EXPECT_EQ(dib.substr(52, 9), std::string("\x00\x00\xFF\x00\xFF\x00\xFF\x00\x00", 9));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TEST(MimeDataObjectInterface, QueryGetDataChecksFormatAspectIndexAndMedium)
+{
+    QMimeData drag;
+    GtkText(drag);
+    const ObjectPtr object = Present(drag);
+    struct Query {
+        FORMATETC entry;
+        HRESULT answer;
+    };
+    const Query queries[] = {
+        {{CF_TEXT, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL}, S_OK},
+        {{CF_TEXT, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL | TYMED_ISTREAM}, S_OK},
+        {{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL}, DV_E_FORMATETC},
+        {{CF_TEXT, nullptr, 4, -1, TYMED_HGLOBAL}, DV_E_DVASPECT},
+        {{CF_TEXT, nullptr, DVASPECT_CONTENT, 0, TYMED_HGLOBAL}, DV_E_LINDEX},
+        {{CF_TEXT, nullptr, DVASPECT_CONTENT, -1, TYMED_ISTREAM}, DV_E_TYMED},
+    };
+    for (const Query& query : queries) {
+        FORMATETC entry = query.entry;
+        EXPECT_EQ(object->QueryGetData(&entry), query.answer) << entry.cfFormat << " " << entry.tymed;
+        STGMEDIUM medium{};
+        EXPECT_EQ(object->GetData(&entry, &medium), query.answer);
+        if (query.answer == S_OK)
+            ReleaseStgMedium(&medium);
+    }
+}
+
+TEST(MimeDataObjectInterface, EveryGetDataHandsOutAFreshBlock)
+{
+    QMimeData drag;
+    GtkText(drag);
+    const ObjectPtr object = Present(drag);
+    FORMATETC entry{CF_TEXT, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    STGMEDIUM first{}, second{};
+    ASSERT_EQ(object->GetData(&entry, &first), S_OK);
+    ASSERT_EQ(object->GetData(&entry, &second), S_OK);
+    EXPECT_NE(first.hGlobal, second.hGlobal);
+    EXPECT_EQ(first.pUnkForRelease, nullptr);
+    ReleaseStgMedium(&first);
+    EXPECT_EQ(std::string(static_cast<const char*>(GlobalLock(second.hGlobal))), "gtk \xE2\x9C\x93 text");
+    GlobalUnlock(second.hGlobal);
+    ReleaseStgMedium(&second);
+}
+
+TEST(MimeDataObjectInterface, EnumeratorFetchesSkipsResetsAndClones)
+{
+    QMimeData drag;
+    ChromiumLink(drag);
+    const ObjectPtr object = Present(drag);
+    IEnumFORMATETC* entries = nullptr;
+    EXPECT_EQ(object->EnumFormatEtc(DATADIR_SET, &entries), E_NOTIMPL);
+    EXPECT_EQ(entries, nullptr);
+    ASSERT_EQ(object->EnumFormatEtc(DATADIR_GET, &entries), S_OK);
+
+    FORMATETC batch[6]{};
+    ULONG fetched = 0;
+    EXPECT_EQ(entries->Skip(1), S_OK);
+    EXPECT_EQ(entries->Next(6, batch, &fetched), S_FALSE);
+    EXPECT_EQ(fetched, 3u);
+    EXPECT_EQ(batch[0].cfFormat, CF_UNICODETEXT);
+    EXPECT_EQ(entries->Skip(1), S_FALSE);
+
+    EXPECT_EQ(entries->Reset(), S_OK);
+    EXPECT_EQ(entries->Skip(2), S_OK);
+    IEnumFORMATETC* clone = nullptr;
+    ASSERT_EQ(entries->Clone(&clone), S_OK);
+    EXPECT_EQ(clone->Next(1, batch, nullptr), S_OK);
+    EXPECT_EQ(batch[0].cfFormat, CF_URL);
+    clone->Release();
+    entries->Release();
+}
+
+}  // namespace
