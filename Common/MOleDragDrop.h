@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QObject>
+#include <QWidget>
 
 #include <atomic>
 #include <cstdint>
@@ -14,7 +15,6 @@
 #include <string>
 #include <vector>
 
-class QWidget;
 
 // The class library's types as this component uses them.
 using TObject = QObject;
