@@ -2,6 +2,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Common/MtCommon.h"
+
 namespace {
 
 const char kUsage[] =
@@ -15,6 +17,12 @@ int main(int argc, char** argv)
 {
     if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
         std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
+        TMFileVersion version;
+        version.GetVersionFromFile("/proc/self/exe");
+        std::printf("dropbasket %d.%d.%d.%d\n", version.Major, version.Minor, version.Release, version.Build);
         return 0;
     }
     std::fputs(kUsage, stderr);

@@ -1,0 +1,98 @@
+#include "platform/ElfSection.h"
+
+#include <elf.h>
+
+#include <bit>
+#include <cstring>
+#include <fstream>
+
+namespace platform {
+namespace {
+
+class FileReader {
+public:
+    explicit FileReader(const std::string& path) : in_(path, std::ios::binary)
+    {
+        if (in_) {
+            in_.seekg(0, std::ios::end);
+            size_ = static_cast<std::uint64_t>(in_.tellg());
+        }
+    }
+    bool Ok() const { return static_cast<bool>(in_); }
+
+    bool Read(std::uint64_t offset, void* out, std::uint64_t count)
+    {
+        if (offset > size_ || count > size_ - offset)
+            return false;
+        in_.clear();
+        in_.seekg(static_cast<std::streamoff>(offset));
+        in_.read(static_cast<char*>(out), static_cast<std::streamsize>(count));
+        return static_cast<bool>(in_);
+    }
+
+private:
+    std::ifstream in_;
+    std::uint64_t size_ = 0;
+};
+
+template <typename Ehdr, typename Shdr>
+std::optional<std::vector<unsigned char>> FindSection(FileReader& file, std::string_view name, std::size_t maxSize)
+{
+    Ehdr eh;
+    if (!file.Read(0, &eh, sizeof eh) || eh.e_shoff == 0 || eh.e_shentsize < sizeof(Shdr))
+        return std::nullopt;
+
+    auto header = [&](std::uint64_t index, Shdr& sh) {
+        return file.Read(eh.e_shoff + index * eh.e_shentsize, &sh, sizeof sh);
+    };
+    // Large section counts and string table indexes live in section 0.
+    Shdr first;
+    if (!header(0, first))
+        return std::nullopt;
+    std::uint64_t count = eh.e_shnum ? eh.e_shnum : first.sh_size;
+    std::uint64_t strIndex = eh.e_shstrndx == SHN_XINDEX ? first.sh_link : eh.e_shstrndx;
+    Shdr strings;
+    if (strIndex >= count || !header(strIndex, strings) || strings.sh_type == SHT_NOBITS)
+        return std::nullopt;
+
+    std::vector<char> wanted(name.begin(), name.end());
+    wanted.push_back('\0');
+    for (std::uint64_t i = 1; i < count; ++i) {
+        Shdr sh;
+        if (!header(i, sh))
+            return std::nullopt;
+        if (sh.sh_name >= strings.sh_size || strings.sh_size - sh.sh_name < wanted.size())
+            continue;
+        std::vector<char> candidate(wanted.size());
+        if (!file.Read(strings.sh_offset + sh.sh_name, candidate.data(), candidate.size()) || candidate != wanted)
+            continue;
+        if (sh.sh_type == SHT_NOBITS || sh.sh_size > maxSize)
+            return std::nullopt;
+        std::vector<unsigned char> data(sh.sh_size);
+        if (!file.Read(sh.sh_offset, data.data(), data.size()))
+            return std::nullopt;
+        return data;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::vector<unsigned char>> ReadElfSection(const std::string& path, std::string_view name,
+                                                         std::size_t maxSize)
+{
+    FileReader file(path);
+    unsigned char ident[EI_NIDENT];
+    if (!file.Ok() || !file.Read(0, ident, sizeof ident) || std::memcmp(ident, ELFMAG, SELFMAG) != 0)
+        return std::nullopt;
+    const unsigned char hostData = std::endian::native == std::endian::little ? ELFDATA2LSB : ELFDATA2MSB;
+    if (ident[EI_DATA] != hostData)
+        return std::nullopt;
+    if (ident[EI_CLASS] == ELFCLASS64)
+        return FindSection<Elf64_Ehdr, Elf64_Shdr>(file, name, maxSize);
+    if (ident[EI_CLASS] == ELFCLASS32)
+        return FindSection<Elf32_Ehdr, Elf32_Shdr>(file, name, maxSize);
+    return std::nullopt;
+}
+
+}  // namespace platform
