@@ -330,10 +330,14 @@ void IniFile::Store(std::vector<std::string> lines)
 {
     namespace fs = std::filesystem;
     std::error_code ec;
-    // Through a link the file it points to is replaced, not the link.
-    fs::path target = fs::is_symlink(fileName_, ec) ? fs::canonical(fileName_, ec) : fs::path(fileName_);
-    if (ec)
-        RefuseWrite(fileName_);
+    // Through a link the file it points to is replaced, not the link. A file that does not
+    // exist yet is no link, though is_symlink reports it with an error code.
+    fs::path target = fileName_;
+    if (fs::is_symlink(fileName_, ec)) {
+        target = fs::canonical(fileName_, ec);
+        if (ec)
+            RefuseWrite(fileName_);
+    }
 
     // A file without write permission is read-only, as for its owner, also when running as root.
     mode_t mode = NewFileMode();
