@@ -354,12 +354,19 @@ void TMOleDropTarget::ReadBitmap(IDataObject* aDataObj, FORMATETC* fe, TBitmap* 
 
 void TMOleDropTarget::LoadDIB(TBitmap* bitmap, const void* dib, std::size_t size)
 {
+    TMauto_ptr<QBuffer> stream(new QBuffer);
+    stream->setData(BmpFileOfDIB(dib, size));
+    stream->open(QIODevice::ReadOnly);
+    bitmap->load(stream.get(), "BMP");
+}
+
+QByteArray BmpFileOfDIB(const void* dib, std::size_t size)
+{
     constexpr std::size_t kFileHeader = 14;
     constexpr std::uint32_t kInfoHeader = 40;
-    TMauto_ptr<QBuffer> stream(new QBuffer);
-    stream->open(QIODevice::ReadWrite);
 
-    // A block too short for a field reads it as zero rather than past its end.
+    // The info header is taken as 40 bytes whatever it says; a block too short for a field
+    // reads that field as zero rather than past its end.
     const auto* info = static_cast<const unsigned char*>(dib);
     const std::uint32_t bitCount = size >= 16 ? GetLE(info + 14, 2) : 0;
     const std::uint32_t compression = size >= 20 ? GetLE(info + 16, 4) : 0;
@@ -369,8 +376,7 @@ void TMOleDropTarget::LoadDIB(TBitmap* bitmap, const void* dib, std::size_t size
     else if (compression & 3)
         headerSize = kInfoHeader + 12;
 
-    QByteArray& file = stream->buffer();
-    file.resize(static_cast<qsizetype>(size + kFileHeader));
+    QByteArray file(static_cast<qsizetype>(size + kFileHeader), '\0');
     char* header = file.data();
     PutLE(header + 0, 0x4D42, 2);
     PutLE(header + 2, static_cast<std::uint32_t>(size + kFileHeader), 4);
@@ -379,9 +385,7 @@ void TMOleDropTarget::LoadDIB(TBitmap* bitmap, const void* dib, std::size_t size
     PutLE(header + 10, headerSize + kFileHeader, 4);
     if (size)
         std::memcpy(header + kFileHeader, dib, size);
-
-    stream->seek(0);
-    bitmap->load(stream.get(), "BMP");
+    return file;
 }
 
 // ---------------------------------------------------------------------------------------------

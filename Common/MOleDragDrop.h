@@ -3,6 +3,7 @@
 // each drag into drop types, raises drag events and pulls the dropped data out afterwards.
 #include "platform/ComTypes.h"
 
+#include <QByteArray>
 #include <QImage>
 #include <QObject>
 #include <QWidget>
@@ -77,6 +78,10 @@ using TMSimpleDropEvent = std::function<void(TObject* Sender, IDataObject* aData
                                              DWORD* pdwEffect, TMDropTypes aDropTypes)>;
 
 class TMOleDragDrop;
+
+// The BMP file image of a packed DIB block as LoadDIB hands it to the bitmap: a 14-byte file
+// header whose pixel offset assumes a full colour table (8 bits or less) or three masks.
+QByteArray BmpFileOfDIB(const void* dib, std::size_t size);
 
 // The COM object OLE calls while something is dragged over the component's drop control.
 class TMOleDropTarget : public IDropTarget {
