@@ -2,12 +2,16 @@
 #include <cstdio>
 #include <cstring>
 
+#include <QCoreApplication>
+
 #include "Common/MtCommon.h"
+#include "app/CheckUpdateCommand.h"
 
 namespace {
 
 const char kUsage[] =
     "usage: dropbasket [--settings FILE] [--update-url URL]   start the basket\n"
+    "       dropbasket check-update [--update-url URL]        ask the update page for a newer version\n"
     "       dropbasket --version                              print the version\n"
     "       dropbasket --help                                 print this help\n";
 
@@ -24,6 +28,10 @@ int main(int argc, char** argv)
         version.GetVersionFromFile("/proc/self/exe");
         std::printf("dropbasket %d.%d.%d.%d\n", version.Major, version.Minor, version.Release, version.Build);
         return 0;
+    }
+    if (argc > 1 && std::strcmp(argv[1], "check-update") == 0) {
+        QCoreApplication app(argc, argv);
+        return RunCheckUpdate(argc - 2, argv + 2);
     }
     std::fputs(kUsage, stderr);
     return 2;

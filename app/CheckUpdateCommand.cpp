@@ -1,0 +1,37 @@
+#include "app/CheckUpdateCommand.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "BuildSettings.h"
+#include "Common/MUpdChkr.h"
+
+int RunCheckUpdate(int argc, char** argv)
+{
+    std::string url = DROPBASKET_UPDATE_URL;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--update-url") == 0 && i + 1 < argc) {
+            url = argv[++i];
+        } else {
+            std::fprintf(stderr, "usage: dropbasket check-update [--update-url URL]\n");
+            return 2;
+        }
+    }
+
+    // The checker's own worker and comparison; only the answer is printed instead of asked.
+    int exitCode = 1;
+    auto* worker = new TMUpdateThread(url, "tovrel");
+    worker->SetOnTerminate([&exitCode](TObject* Sender) {
+        auto* finished = static_cast<TMUpdateThread*>(Sender);
+        const bool newer = CompareWithOwnVersion(*finished->FoundVersion) > 0;
+        std::printf("%s: %s\n", newer ? "newer" : "not newer", finished->FoundVersion->GetVerStr().c_str());
+        exitCode = newer ? 0 : 1;
+        QCoreApplication::quit();
+    });
+    worker->Resume();
+    QCoreApplication::exec();
+    return exitCode;
+}
