@@ -4,6 +4,6 @@ set(DROPBASKET_PRODUCT_SITE "https://dropbasket.example.org/" CACHE STRING "Prod
 set(DROPBASKET_PRODUCT_NAME "Drop Basket" CACHE STRING "ProductName of the version block")
 set(DROPBASKET_COMPANY_NAME "dropbasket project<https://dropbasket.example.org/>" CACHE STRING "CompanyName of the version block")
 set(DROPBASKET_AUTHOR "dropbasket developers<mailto:dev@dropbasket.example.org>" CACHE STRING "Author of the version block")
-set(DROPBASKET_CREDIT_TEXT "Thanks to everyone who dropped things into the basket." CACHE STRING "Text behind the About box's hidden key combination")
+set(DROPBASKET_CREDIT_TEXT "The basket crew<crew@dropbasket.example.org>" CACHE STRING "Text behind the About box's hidden key combination: a name and an e-mail address in angle brackets")
 
 configure_file(${CMAKE_SOURCE_DIR}/cmake/BuildSettings.h.in ${CMAKE_BINARY_DIR}/generated/BuildSettings.h @ONLY)
