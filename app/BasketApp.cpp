@@ -1,0 +1,82 @@
+#include "app/BasketApp.h"
+
+#include "app/BasketU.h"
+#include "platform/Exception.h"
+#include "platform/MessageBox.h"
+#include "settings/OptionsU.h"
+#include "settings/SettingsPath.h"
+#include "settings/TargetItemU.h"
+
+#include <QApplication>
+#include <QIcon>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+void ShowEscaped(std::exception_ptr escaped)
+{
+    try {
+        std::rethrow_exception(escaped);
+    } catch (const std::exception& e) {
+        platform::ShowException(e);
+    } catch (...) {
+        platform::ShowException(platform::Exception(""));
+    }
+}
+
+// The application object: what escapes an event handler is shown in the standard error box.
+class TApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (...) {
+            ShowEscaped(std::current_exception());
+            return false;
+        }
+    }
+};
+
+bool Set(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+}  // namespace
+
+void ChooseWindowSystem()
+{
+    if (Set("QT_QPA_PLATFORM") || !Set("DISPLAY"))
+        return;
+    const char* session = std::getenv("XDG_SESSION_TYPE");
+    if (Set("WAYLAND_DISPLAY") || (session && std::string(session) == "wayland"))
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+}
+
+int RunBasket(int& argc, char** argv, const BasketCommandLine& options)
+{
+    ChooseWindowSystem();
+    SetSettingsFile(options.SettingsFile);
+
+    TApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    app.setWindowIcon(QIcon(QStringLiteral(":/assets/dropbasket.png")));
+    try {
+        // The first form is the main form: closing it ends the program.
+        auto basket = std::make_unique<TBasketDlg>();
+        auto optionsDlg = std::make_unique<TOptionsDlg>();
+        auto targetItem = std::make_unique<TTargetItemDlg>();
+        QObject::connect(basket.get(), &TBasketDlg::Closed, &app, &QCoreApplication::quit);
+        basket->show();
+        app.exec();
+    } catch (...) {
+        ShowEscaped(std::current_exception());
+    }
+    return 0;
+}

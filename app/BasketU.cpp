@@ -1,0 +1,344 @@
+#include "app/BasketU.h"
+
+#include "Common/MtCommon.h"
+#include "app/BevelPanel.h"
+#include "platform/Exception.h"
+#include "platform/IniFile.h"
+#include "platform/MessageBox.h"
+#include "platform/QtAnsi.h"
+#include "settings/DialogFont.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+
+TBasketDlg* BasketDlg = nullptr;
+
+namespace {
+
+constexpr int kPictureSize = 48;
+constexpr int kBasketSize = TBevelPanel::FrameWidth + kPictureSize + TBevelPanel::FrameWidth;
+constexpr int kSnapDistance = 8;
+constexpr int kInitialAlpha = 128;
+
+// Handlers called from the event loop show what escapes them in the standard error box.
+template <typename F>
+void Guarded(F&& handler)
+{
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        platform::ShowException(e);
+    } catch (...) {
+        platform::ShowException(platform::Exception(""));
+    }
+}
+
+QLabel* Picture(const char* resource, QWidget* parent)
+{
+    auto* picture = new QLabel(parent);
+    picture->setPixmap(QPixmap(QString::fromUtf8(resource)));
+    picture->setGeometry(TBevelPanel::FrameWidth, TBevelPanel::FrameWidth, kPictureSize, kPictureSize);
+    return picture;
+}
+
+}  // namespace
+
+TBasketDlg::TBasketDlg(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+{
+    setObjectName(QStringLiteral("BasketDlg"));
+    setFont(DialogFont());
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Button);
+    setWindowOpacity(kInitialAlpha / 255.0);
+
+    Panel1 = new TBevelPanel(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(Panel1);
+
+    imgDef = Picture(":/assets/basket.png", Panel1);
+    imgDrop = Picture(":/assets/basket-drop.png", Panel1);
+    imgDrop->hide();
+    imgDef->installEventFilter(this);
+
+    PopupMenu1 = new QMenu(this);
+    miTargets = PopupMenu1->addMenu(QStringLiteral("目标(&T)"));
+    miTargetEmpty = miTargets->addAction(QStringLiteral("无(&Z)"));
+    TargetsGroup1 = new QActionGroup(this);
+    TargetsGroup2 = new QActionGroup(this);
+    miTargetEmpty->setCheckable(true);
+    miTargetEmpty->setChecked(true);
+    miTargetEmpty->setEnabled(false);
+    TargetsGroup1->addAction(miTargetEmpty);
+    connect(miTargetEmpty, &QAction::triggered, this, [this] { Guarded([this] { miTargetEmptyClick(miTargetEmpty); }); });
+    N3 = PopupMenu1->addSeparator();
+    miOptions = PopupMenu1->addAction(QStringLiteral("选项(&O)"));
+    PopupMenu1->setDefaultAction(miOptions);
+    QFont bold = miOptions->font();
+    bold.setBold(true);
+    miOptions->setFont(bold);
+    connect(miOptions, &QAction::triggered, this, [this] { Guarded([this] { miOptionsClick(miOptions); }); });
+    N1 = PopupMenu1->addSeparator();
+    // The About box attaches here (miAbout → miAboutClick → AboutDialog1), as the update
+    // checker does (MUpdateChecker1 → MUpdateChecker1CheckDone).
+    miAbout = PopupMenu1->addAction(QStringLiteral("关于(&A)"));
+    N2 = PopupMenu1->addSeparator();
+    miExit = PopupMenu1->addAction(QStringLiteral("退出(&x)"));
+    connect(miExit, &QAction::triggered, this, [this] { Guarded([this] { miExitClick(miExit); }); });
+
+    modd = new TMOleDragDrop(this);
+    modd->SetDropControl(Panel1);
+    modd->Loaded();
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(500);
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(Timer1); });
+
+    BasketDlg = this;
+}
+
+TBasketDlg::~TBasketDlg()
+{
+    if (BasketDlg == this)
+        BasketDlg = nullptr;
+}
+
+void TBasketDlg::setVisible(bool visible)
+{
+    if (visible && !isVisible())
+        Guarded([this] { FormShow(this); });
+    QWidget::setVisible(visible);
+}
+
+void TBasketDlg::FormShow(QObject*)
+{
+    resize(kBasketSize, kBasketSize);
+    FDragX = FDragY = -1;
+    OptionsDlg->LoadSettings();
+    {
+        StringList names;
+        OptionsDlg->GetTargetNames(names);
+        BuildTargetsMenu(miTargets, names);
+    }
+    ApplyOptions();
+
+    int left = OptionsDlg->FPosLeft;
+    int top = OptionsDlg->FPosTop;
+    TRect r;
+    GetVisibleRect(r);
+    if (left < r.left)
+        left = r.left;
+    if (left + width() > r.right)
+        left = r.right - width();
+    if (top < r.top)
+        top = r.top;
+    if (top + height() > r.bottom)
+        top = r.bottom - height();
+    move(left, top);
+}
+
+void TBasketDlg::ApplyOptions()
+{
+    int v;
+    if (platform::TryStrToInt(platform::AnsiFromQString(OptionsDlg->editBasOpacity->text()), v))
+        setWindowOpacity(v > 0 && v < 256 ? v / 255.0 : 1.0);
+    SetTaskbarButton(!OptionsDlg->chkNoTaskBar->isChecked());
+}
+
+void TBasketDlg::SetTaskbarButton(bool shown)
+{
+    // A tool window has no taskbar button; the change takes effect at once, also while shown.
+    const Qt::WindowType wanted = shown ? Qt::Window : Qt::Tool;
+    if ((windowFlags() & Qt::WindowType_Mask) == wanted)
+        return;
+    const bool wasVisible = isVisible();
+    const QPoint at = pos();
+    setWindowFlags((windowFlags() & ~Qt::WindowType_Mask) | wanted);
+    move(at);
+    if (wasVisible)
+        QWidget::setVisible(true);
+}
+
+void TBasketDlg::imgDefMouseDown(QObject*, Qt::MouseButton Button, Qt::KeyboardModifiers, int X, int Y)
+{
+    if (FDragX == -2) {
+        FDragX = FDragY = -1;
+        return;
+    }
+    if (Button == Qt::LeftButton) {
+        FDragX = X;
+        FDragY = Y;
+    }
+}
+
+void TBasketDlg::imgDefMouseMove(QObject*, Qt::KeyboardModifiers, int X, int Y)
+{
+    if (FDragX < 0 || FDragY < 0)
+        return;
+    const int nl = x() + X - FDragX;
+    const int nt = y() + Y - FDragY;
+    TRect r;
+    GetVisibleRect(r);
+    if (nl < r.left + kSnapDistance)
+        move(r.left, y());
+    else if (nl > r.right - width() - kSnapDistance)
+        move(r.right - width(), y());
+    else
+        move(nl, y());
+    if (nt < r.top + kSnapDistance)
+        move(x(), r.top);
+    else if (nt > r.bottom - height() - kSnapDistance)
+        move(x(), r.bottom - height());
+    else
+        move(x(), nt);
+}
+
+void TBasketDlg::imgDefMouseUp(QObject*, Qt::MouseButton Button, Qt::KeyboardModifiers, int, int)
+{
+    if (Button == Qt::LeftButton)
+        FDragX = FDragY = -1;
+}
+
+void TBasketDlg::imgDefDblClick(QObject*)
+{
+    miOptionsClick(miOptions);
+}
+
+void TBasketDlg::miOptionsClick(QObject*)
+{
+    if (OptionsDlg->exec() == QDialog::Accepted) {
+        StringList names;
+        OptionsDlg->GetTargetNames(names);
+        BuildTargetsMenu(miTargets, names);
+        ApplyOptions();
+    }
+    FDragX = FDragY = -2;
+}
+
+void TBasketDlg::miExitClick(QObject*)
+{
+    OptionsDlg->FPosLeft = x();
+    OptionsDlg->FPosTop = y();
+    OptionsDlg->SaveSettings();
+    close();
+}
+
+void TBasketDlg::Timer1Timer(QObject*)
+{
+    imgDef->show();
+    imgDrop->hide();
+    Timer1->stop();
+}
+
+void TBasketDlg::ShowDropFeedback()
+{
+    imgDrop->show();
+    imgDef->hide();
+    if (!Timer1->isActive())
+        Timer1->start();
+}
+
+void TBasketDlg::BuildTargetsMenu(QMenu* m, const StringList& names)
+{
+    QList<QAction*> items = m->actions();
+    items.first()->setVisible(names.empty());
+    for (qsizetype p = items.size() - 1; p >= 1; --p)
+        delete items[p];
+
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        auto* item = new QAction(this);
+        item->setText(QStringLiteral("(&%1). ").arg(i) + platform::QStringFromAnsi(names[i].String));
+        item->setData(names[i].Object != 0 ? names[i].Object : static_cast<int>(i));
+        connect(item, &QAction::triggered, this, [this, item] { Guarded([this, item] { miTargetEmptyClick(item); }); });
+        m->addAction(item);
+        item->setCheckable(true);
+        TargetsGroup2->addAction(item);
+        if (static_cast<int>(i) == OptionsDlg->FCurTarget)
+            item->setChecked(true);
+    }
+
+    // FCurTarget names no row: the first target becomes current, and FCurTarget follows it so
+    // that the file and a later rebuild agree with what the menu shows.
+    if (m->actions().size() > 1 && GetCheckedTarget(m) == 0) {
+        QAction* first = m->actions().at(1);
+        first->setChecked(true);
+        OptionsDlg->FCurTarget = first->data().toInt();
+    }
+}
+
+int TBasketDlg::GetCheckedTarget(QMenu* m) const
+{
+    const QList<QAction*> items = m->actions();
+    for (qsizetype p = items.size() - 1; p >= 1; --p)
+        if (items[p]->isChecked())
+            return static_cast<int>(p);
+    return 0;
+}
+
+void TBasketDlg::miTargetEmptyClick(QObject* Sender)
+{
+    if (auto* item = qobject_cast<QAction*>(Sender)) {
+        item->setChecked(true);
+        OptionsDlg->FCurTarget = item->data().toInt();
+    }
+}
+
+bool TBasketDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != imgDef)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* e = static_cast<QMouseEvent*>(event);
+        const QPoint p = e->position().toPoint();
+        imgDefMouseDown(imgDef, e->button(), e->modifiers(), p.x(), p.y());
+        break;
+    }
+    case QEvent::MouseMove: {
+        auto* e = static_cast<QMouseEvent*>(event);
+        const QPoint p = e->position().toPoint();
+        imgDefMouseMove(imgDef, e->modifiers(), p.x(), p.y());
+        break;
+    }
+    case QEvent::MouseButtonRelease: {
+        auto* e = static_cast<QMouseEvent*>(event);
+        const QPoint p = e->position().toPoint();
+        imgDefMouseUp(imgDef, e->button(), e->modifiers(), p.x(), p.y());
+        break;
+    }
+    case QEvent::MouseButtonDblClick: {
+        // As the class library delivers it: the double-click, then the mouse-down of the second press.
+        auto* e = static_cast<QMouseEvent*>(event);
+        const QPoint p = e->position().toPoint();
+        const Qt::MouseButton button = e->button();
+        const Qt::KeyboardModifiers modifiers = e->modifiers();
+        if (button == Qt::LeftButton)
+            Guarded([this] { imgDefDblClick(imgDef); });
+        imgDefMouseDown(imgDef, button, modifiers, p.x(), p.y());
+        return true;
+    }
+    case QEvent::ContextMenu:
+        PopupMenu1->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
+        return true;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TBasketDlg::closeEvent(QCloseEvent* event)
+{
+    QWidget::closeEvent(event);
+    if (event->isAccepted())
+        emit Closed();
+}

@@ -1,0 +1,83 @@
+#pragma once
+// The basket: the program's main window, a 54 × 54 borderless always-on-top window showing one
+// picture, moved by dragging the picture, with its popup menu of targets, Options, About and Exit.
+#include "Common/MOleDragDrop.h"
+#include "settings/OptionsU.h"
+
+#include <QWidget>
+
+class QAction;
+class QActionGroup;
+class QLabel;
+class QMenu;
+class QTimer;
+class TBevelPanel;
+
+class TBasketDlg : public QWidget {
+    Q_OBJECT
+public:
+    explicit TBasketDlg(QWidget* parent = nullptr);
+    ~TBasketDlg() override;
+
+    TBevelPanel* Panel1;
+    QLabel* imgDef;    // the basket at rest; drag it to move the basket, right-click for the menu
+    QLabel* imgDrop;   // the basket that has just received something
+    QMenu* PopupMenu1;
+    QMenu* miTargets;
+    QAction* miTargetEmpty;
+    QAction* N3;
+    QAction* miOptions;
+    QAction* N1;
+    QAction* miAbout;
+    QAction* N2;
+    QAction* miExit;
+    TMOleDragDrop* modd;   // makes Panel1 the drop target; OnSimpleDrop → moddSimpleDrop
+    QTimer* Timer1;
+    // Radio groups of the Targets submenu: 1 holds the placeholder, 2 the target items.
+    QActionGroup* TargetsGroup1;
+    QActionGroup* TargetsGroup2;
+
+    // −1 no drag; ≥ 0 the point inside imgDef where the left button went down;
+    // −2 the next mouse-down on the picture only resets the drag state.
+    int FDragX = -1;
+    int FDragY = -1;
+
+    void FormShow(QObject* Sender);
+    void ApplyOptions();
+    void imgDefMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    void imgDefMouseMove(QObject* Sender, Qt::KeyboardModifiers Shift, int X, int Y);
+    void imgDefMouseUp(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    void imgDefDblClick(QObject* Sender);
+    void miOptionsClick(QObject* Sender);
+    // Raises what SaveSettings raises; the menu item shows it in the standard error box.
+    void miExitClick(QObject* Sender);
+    void Timer1Timer(QObject* Sender);
+
+    void BuildTargetsMenu(QMenu* m, const StringList& names);
+    // Position (1 … n) of the checked target item, 0 when none is checked.
+    int GetCheckedTarget(QMenu* m) const;
+    void miTargetEmptyClick(QObject* Sender);
+
+    // After a drop that saved something: the "dropped" picture for 500 ms from the first such
+    // drop (a running timer is not restarted).
+    void ShowDropFeedback();
+
+signals:
+    // The basket was closed: as the main form, the program ends.
+    void Closed();
+
+public:
+    // Runs FormShow before the window first becomes visible; a failure in it is shown and the
+    // basket is shown all the same.
+    void setVisible(bool visible) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void SetTaskbarButton(bool shown);
+};
+
+// The one instance, the main form; null while none exists.
+extern TBasketDlg* BasketDlg;

@@ -1,0 +1,14 @@
+#pragma once
+// A panel framed by a raised outer bevel, a border of the face colour and a lowered inner
+// bevel, each 1 pixel wide: a frame 3 pixels wide around what it holds.
+#include <QWidget>
+
+class TBevelPanel : public QWidget {
+public:
+    explicit TBevelPanel(QWidget* parent = nullptr);
+
+    static constexpr int FrameWidth = 3;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};

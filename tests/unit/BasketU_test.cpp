@@ -1,0 +1,419 @@
+// The basket window driven with real mouse events on the offscreen platform.
+#include "app/BasketU.h"
+
+#include "Common/MtCommon.h"
+#include "app/BevelPanel.h"
+#include "settings/SettingsPath.h"
+#include "support/MessageBoxRecorder.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class Basket : public ::testing::Test {
+protected:
+    void SetUp() override { SetSettingsFile(path); }
+    void TearDown() override { SetSettingsFile(""); }
+
+    void Prepare(const std::string& content) { std::ofstream(path, std::ios::binary) << content; }
+
+    // Shows the basket with a file placing it at left, top.
+    void ShowAt(int left, int top)
+    {
+        Prepare("[State]\nPosLeft=" + std::to_string(left) + "\nPosTop=" + std::to_string(top) + "\n");
+        basket.show();
+    }
+
+    static TRect WorkArea()
+    {
+        TRect r;
+        GetVisibleRect(r);
+        return r;
+    }
+
+    // Presses the left button on the picture, moves the pointer by dx, dy and lets go: the way a
+    // user drags, the picture moving with the window between the events.
+    void Drag(int dx, int dy)
+    {
+        const QPoint grip(10, 10);
+        const QPoint start = basket.imgDef->mapToGlobal(grip);
+        QTest::mousePress(basket.imgDef, Qt::LeftButton, {}, grip);
+        QTest::mouseMove(basket.imgDef, basket.imgDef->mapFromGlobal(start + QPoint(dx / 2, dy / 2)));
+        QTest::mouseMove(basket.imgDef, basket.imgDef->mapFromGlobal(start + QPoint(dx, dy)));
+        QTest::mouseRelease(basket.imgDef, Qt::LeftButton, {}, basket.imgDef->mapFromGlobal(start + QPoint(dx, dy)));
+    }
+
+    // Answers the Options dialog with OK or Cancel as soon as it is up.
+    void AnswerOptions(bool ok)
+    {
+        QTimer::singleShot(0, &options, [this, ok] {
+            if (ok)
+                options.accept();
+            else
+                options.reject();
+        });
+    }
+
+    QStringList Captions()
+    {
+        QStringList captions;
+        for (QAction* item : basket.miTargets->actions())
+            if (item->isVisible())
+                captions << item->text();
+        return captions;
+    }
+
+    QTemporaryDir dir;
+    std::string path = (fs::path(dir.path().toStdString()) / "dropbasket.ini").string();
+    TBasketDlg basket;
+    TOptionsDlg options;
+};
+
+TEST_F(Basket, HasItsFormAndMenu)
+{
+    EXPECT_TRUE(basket.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(basket.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_NEAR(basket.windowOpacity(), 128 / 255.0, 1e-6) << "half transparent until the options are applied";
+    EXPECT_EQ(basket.imgDef->geometry(), QRect(3, 3, 48, 48));
+    EXPECT_EQ(basket.imgDef->pixmap().size(), QSize(48, 48));
+    EXPECT_EQ(basket.imgDrop->pixmap().size(), QSize(48, 48));
+    EXPECT_EQ(basket.modd->DropControl(), static_cast<QWidget*>(basket.Panel1));
+
+    QStringList captions;
+    for (QAction* item : basket.PopupMenu1->actions())
+        captions << (item->isSeparator() ? QStringLiteral("-") : item->text());
+    EXPECT_EQ(captions, QStringList({"目标(&T)", "-", "选项(&O)", "-", "关于(&A)", "-", "退出(&x)"}));
+    EXPECT_EQ(basket.PopupMenu1->defaultAction(), basket.miOptions);
+    EXPECT_TRUE(basket.miOptions->font().bold());
+}
+
+TEST_F(Basket, ShowingLoadsTheSettingsAndBuildsTheMenu)
+{
+    Prepare("[Targets]\nTarget_0=Notes\nTarget_1=Web\n[State]\nPosLeft=300\nPosTop=200\nCurTarget=1\n"
+            "[Basket]\nOpacity=200\nNoTaskBar=0\n");
+    basket.show();
+    EXPECT_EQ(basket.geometry(), QRect(300, 200, 54, 54));
+    EXPECT_EQ(Captions(), QStringList({"(&0). Notes", "(&1). Web"}));
+    EXPECT_EQ(basket.GetCheckedTarget(basket.miTargets), 2);
+    EXPECT_NEAR(basket.windowOpacity(), 200 / 255.0, 1e-6);
+    EXPECT_EQ(basket.windowFlags() & Qt::WindowType_Mask, Qt::Window);
+    EXPECT_EQ(basket.FDragX, -1);
+}
+
+struct ClampCase {
+    const char* name;
+    int left, top;
+    // Where the basket ends, given the work area r.
+    std::function<QPoint(const TRect&)> expected;
+};
+
+class BasketClamp : public Basket, public ::testing::WithParamInterface<ClampCase> {};
+
+TEST_P(BasketClamp, SavedPositionIsMovedIntoTheWorkArea)
+{
+    const ClampCase& c = GetParam();
+    ShowAt(c.left, c.top);
+    EXPECT_EQ(basket.pos(), c.expected(WorkArea()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, BasketClamp,
+    ::testing::Values(
+        ClampCase{"left_of_the_screen", -500, 100, [](const TRect& r) { return QPoint(r.left, 100); }},
+        ClampCase{"beyond_the_right", 100000, 100, [](const TRect& r) { return QPoint(r.right - 54, 100); }},
+        ClampCase{"above", 100, -30, [](const TRect& r) { return QPoint(100, r.top); }},
+        ClampCase{"below", 100, 100000, [](const TRect& r) { return QPoint(100, r.bottom - 54); }},
+        ClampCase{"inside", 150, 120, [](const TRect&) { return QPoint(150, 120); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Basket, DraggingThePictureMovesTheBasket)
+{
+    ShowAt(200, 150);
+    Drag(40, 30);
+    EXPECT_EQ(basket.pos(), QPoint(240, 180));
+    EXPECT_EQ(basket.FDragX, -1);
+
+    QTest::mouseMove(basket.imgDef, QPoint(30, 30));
+    EXPECT_EQ(basket.pos(), QPoint(240, 180)) << "without the button down nothing follows the mouse";
+}
+
+TEST_F(Basket, OnlyTheLeftButtonDrags)
+{
+    ShowAt(200, 150);
+    QTest::mousePress(basket.imgDef, Qt::MiddleButton, {}, QPoint(10, 10));
+    QTest::mouseMove(basket.imgDef, QPoint(30, 30));
+    EXPECT_EQ(basket.pos(), QPoint(200, 150));
+}
+
+TEST_F(Basket, SnapsToAnEdgeCloserThan8Pixels)
+{
+    const TRect r = WorkArea();
+    ShowAt(200, 200);
+    Drag(r.left + 5 - basket.x(), 0);
+    EXPECT_EQ(basket.x(), r.left) << "5 pixels from the left edge";
+
+    Drag(r.left + 8 - basket.x(), r.top + 7 - basket.y());
+    EXPECT_EQ(basket.pos(), QPoint(r.left + 8, r.top)) << "8 pixels stays, 7 snaps";
+
+    Drag(r.right - 54 - 5 - basket.x(), r.bottom - 54 - 8 - basket.y());
+    EXPECT_EQ(basket.pos(), QPoint(r.right - 54, r.bottom - 54 - 8));
+
+    Drag(-100000, 100000);
+    EXPECT_EQ(basket.pos(), QPoint(r.left, r.bottom - 54)) << "dragging cannot take it out of the area";
+}
+
+TEST_F(Basket, AfterOptionsTheFirstPressIsSpent)
+{
+    ShowAt(200, 150);
+    AnswerOptions(false);
+    basket.miOptions->trigger();
+    EXPECT_EQ(basket.FDragX, -2);
+
+    Drag(30, 0);
+    EXPECT_EQ(basket.pos(), QPoint(200, 150)) << "the first press only resets the drag state";
+    Drag(30, 0);
+    EXPECT_EQ(basket.pos(), QPoint(230, 150));
+}
+
+TEST_F(Basket, DoubleClickOpensOptionsAndSpendsItsOwnPress)
+{
+    ShowAt(200, 150);
+    QSignalSpy finished(&options, &QDialog::finished);
+    AnswerOptions(false);
+    QTest::mouseDClick(basket.imgDef, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(finished.count(), 1);
+    QTest::mouseMove(basket.imgDef, QPoint(40, 10));
+    EXPECT_EQ(basket.pos(), QPoint(200, 150)) << "the picture does not follow the mouse after the dialog";
+
+    Drag(30, 0);
+    EXPECT_EQ(basket.pos(), QPoint(230, 150));
+}
+
+TEST_F(Basket, ConfirmedOptionsRebuildTheMenuAndApplyOptions)
+{
+    Prepare("[Targets]\nTarget_0=Notes\n[Basket]\nOpacity=192\nNoTaskBar=1\n");
+    basket.show();
+    EXPECT_EQ(basket.windowFlags() & Qt::WindowType_Mask, Qt::Tool) << "no taskbar button";
+
+    QTimer::singleShot(0, &options, [this] {
+        options.AddRow({"Web", "/w", 1, ""});
+        options.editBasOpacity->setText("100");
+        options.chkNoTaskBar->setChecked(false);
+        options.accept();
+    });
+    basket.miOptions->trigger();
+    EXPECT_EQ(Captions(), QStringList({"(&0). Notes", "(&1). Web"}));
+    EXPECT_NEAR(basket.windowOpacity(), 100 / 255.0, 1e-6);
+    EXPECT_EQ(basket.windowFlags() & Qt::WindowType_Mask, Qt::Window) << "the taskbar button is back at once";
+    EXPECT_TRUE(basket.isVisible());
+    EXPECT_EQ(basket.size(), QSize(54, 54));
+}
+
+TEST_F(Basket, CancelledOptionsChangeNothing)
+{
+    Prepare("[Targets]\nTarget_0=Notes\n[Basket]\nOpacity=192\n");
+    basket.show();
+    QTimer::singleShot(0, &options, [this] {
+        options.AddRow({"Web", "/w", 1, ""});
+        options.editBasOpacity->setText("100");
+        options.reject();
+    });
+    basket.miOptions->trigger();
+    EXPECT_EQ(Captions(), QStringList({"(&0). Notes"}));
+    EXPECT_NEAR(basket.windowOpacity(), 192 / 255.0, 1e-6);
+}
+
+struct OpacityCase {
+    const char* name;
+    const char* text;
+    double opacity;   // negative: unchanged from before
+};
+
+class BasketOpacity : public Basket, public ::testing::WithParamInterface<OpacityCase> {};
+
+TEST_P(BasketOpacity, FollowsTheOpacityText)
+{
+    const OpacityCase& c = GetParam();
+    basket.setWindowOpacity(0.5);
+    options.editBasOpacity->setText(QString::fromUtf8(c.text));
+    basket.ApplyOptions();
+    EXPECT_NEAR(basket.windowOpacity(), c.opacity < 0 ? 0.5 : c.opacity, 0.003);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, BasketOpacity,
+    ::testing::Values(
+        OpacityCase{"v192", "192", 192 / 255.0},
+        OpacityCase{"v255_opaque", "255", 1.0},
+        OpacityCase{"v1_barely_visible", "1", 1 / 255.0},
+        OpacityCase{"v256_off", "256", 1.0},
+        OpacityCase{"v0_off", "0", 1.0},
+        OpacityCase{"minus5_off", "-5", 1.0},
+        OpacityCase{"hex", "$80", 128 / 255.0},
+        OpacityCase{"letters_unchanged", "abc", -1},
+        OpacityCase{"empty_unchanged", "", -1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Basket, ExitStoresThePositionAndSaves)
+{
+    ShowAt(210, 170);
+    QSignalSpy closed(&basket, &TBasketDlg::Closed);
+    Drag(20, 10);
+    basket.miExit->trigger();
+
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_FALSE(basket.isVisible());
+    TOptionsDlg reread;
+    reread.LoadSettings();
+    EXPECT_EQ(reread.FPosLeft, 230);
+    EXPECT_EQ(reread.FPosTop, 180);
+}
+
+TEST_F(Basket, AFailedSaveAtExitIsShownAndTheBasketStays)
+{
+    ShowAt(210, 170);
+    ::chmod(path.c_str(), 0444);
+    const std::string before = ReadFile(path);
+    MessageBoxRecorder boxes;
+    QSignalSpy closed(&basket, &TBasketDlg::Closed);
+
+    basket.miExit->trigger();
+
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, "Unable to write to " + path);
+    EXPECT_EQ(boxes.Boxes()[0].type & MB_ICONMASK, MB_ICONERROR);
+    EXPECT_TRUE(basket.isVisible());
+    EXPECT_EQ(closed.count(), 0);
+    EXPECT_EQ(ReadFile(path), before);
+}
+
+TEST_F(Basket, DropFeedbackLastsHalfASecondFromTheFirstDrop)
+{
+    ShowAt(200, 150);
+    basket.ShowDropFeedback();
+    EXPECT_TRUE(basket.imgDrop->isVisible());
+    EXPECT_FALSE(basket.imgDef->isVisible());
+    QTest::qWait(150);
+    basket.ShowDropFeedback();
+    EXPECT_LE(basket.Timer1->remainingTime(), 350 + 20) << "a second drop does not restart the timer";
+
+    QTRY_VERIFY_WITH_TIMEOUT(basket.imgDef->isVisible(), 2000);
+    EXPECT_FALSE(basket.imgDrop->isVisible());
+    EXPECT_FALSE(basket.Timer1->isActive());
+}
+
+// ---- the Targets submenu
+
+class TargetsMenu : public Basket {
+protected:
+    void Build(const std::vector<std::string>& names, int curTarget)
+    {
+        options.FCurTarget = curTarget;
+        StringList list;
+        for (std::size_t i = 0; i < names.size(); ++i)
+            list.push_back({names[i], static_cast<int>(i)});
+        basket.BuildTargetsMenu(basket.miTargets, list);
+    }
+    QAction* Item(int position) { return basket.miTargets->actions().at(position); }
+};
+
+TEST_F(TargetsMenu, WithoutTargetsOnlyThePlaceholderShows)
+{
+    Build({}, 0);
+    EXPECT_EQ(Captions(), QStringList({"无(&Z)"}));
+    EXPECT_TRUE(basket.miTargetEmpty->isChecked());
+    EXPECT_FALSE(basket.miTargetEmpty->isEnabled());
+    EXPECT_EQ(basket.GetCheckedTarget(basket.miTargets), 0);
+}
+
+struct CheckCase {
+    const char* name;
+    int curTarget;
+    int checkedPosition;
+    int curTargetAfter;
+};
+
+class TargetsMenuCheck : public TargetsMenu, public ::testing::WithParamInterface<CheckCase> {};
+
+TEST_P(TargetsMenuCheck, ChecksTheCurrentTargetOrTheFirst)
+{
+    const CheckCase& c = GetParam();
+    Build({"Notes", "Web", "Pics"}, c.curTarget);
+    EXPECT_EQ(Captions(), QStringList({"(&0). Notes", "(&1). Web", "(&2). Pics"}));
+    EXPECT_FALSE(basket.miTargetEmpty->isVisible());
+    EXPECT_EQ(basket.GetCheckedTarget(basket.miTargets), c.checkedPosition);
+    int checked = 0;
+    for (int p = 1; p <= 3; ++p)
+        checked += Item(p)->isChecked();
+    EXPECT_EQ(checked, 1);
+    EXPECT_EQ(options.FCurTarget, c.curTargetAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(CurTarget, TargetsMenuCheck,
+    ::testing::Values(CheckCase{"second", 1, 2, 1}, CheckCase{"last", 2, 3, 2},
+                      CheckCase{"beyond_the_list", 5, 1, 0}, CheckCase{"negative", -1, 1, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TargetsMenu, ChoosingAnItemMakesItCurrent)
+{
+    Build({"Notes", "Web", "Pics"}, 1);
+    Item(3)->trigger();
+    EXPECT_TRUE(Item(3)->isChecked());
+    EXPECT_FALSE(Item(2)->isChecked());
+    EXPECT_EQ(options.FCurTarget, 2);
+    EXPECT_EQ(basket.GetCheckedTarget(basket.miTargets), 3);
+    EXPECT_TRUE(basket.miTargetEmpty->isChecked()) << "the placeholder is in another radio group";
+}
+
+TEST_F(TargetsMenu, TwelveTargetsAndRebuilding)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < 12; ++i)
+        names.push_back("T" + std::to_string(i));
+    Build(names, 0);
+    Build(names, 11);
+    ASSERT_EQ(basket.miTargets->actions().size(), 13) << "old items are removed first";
+    EXPECT_EQ(Item(11)->text(), "(&10). T10");
+    EXPECT_EQ(Item(12)->text(), "(&11). T11");
+    EXPECT_EQ(basket.GetCheckedTarget(basket.miTargets), 12);
+    EXPECT_EQ(Item(12)->data().toInt(), 11);
+
+    Build({"Only"}, 0);
+    EXPECT_EQ(Captions(), QStringList({"(&0). Only"}));
+}
+
+TEST_F(TargetsMenu, TagsComeFromTheObjectSlot)
+{
+    options.FCurTarget = 0;
+    basket.BuildTargetsMenu(basket.miTargets, {{"a", 0}, {"b", 7}, {"c", 0}});
+    EXPECT_EQ(Item(1)->data().toInt(), 0);
+    EXPECT_EQ(Item(2)->data().toInt(), 7);
+    EXPECT_EQ(Item(3)->data().toInt(), 2) << "an empty slot gives the position";
+    Item(2)->trigger();
+    EXPECT_EQ(options.FCurTarget, 7);
+}
+
+}  // namespace

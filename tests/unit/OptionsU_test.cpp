@@ -1,0 +1,263 @@
+// The settings half of the Options dialog: loading, saving and listing the targets and options.
+#include "settings/OptionsU.h"
+
+#include "platform/Exception.h"
+#include "settings/SettingsPath.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace fs = std::filesystem;
+
+bool operator==(const TargetItem& a, const TargetItem& b)
+{
+    return a.Name == b.Name && a.Path == b.Path && a.Type == b.Type && a.Info == b.Info;
+}
+
+void PrintTo(const TargetItem& t, std::ostream* os)
+{
+    *os << "{" << t.Name << ", " << t.Path << ", " << t.Type << ", " << t.Info << "}";
+}
+
+namespace {
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class SettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override { SetSettingsFile(path); }
+    void TearDown() override { SetSettingsFile(""); }
+
+    void Prepare(const std::string& content) { std::ofstream(path, std::ios::binary) << content; }
+
+    std::vector<TargetItem> Rows() const
+    {
+        std::vector<TargetItem> rows;
+        for (int i = 0; i < dlg.lvTargets->topLevelItemCount(); ++i)
+            rows.push_back(dlg.RowTarget(i));
+        return rows;
+    }
+
+    QTemporaryDir dir;
+    std::string path = (fs::path(dir.path().toStdString()) / "dropbasket.ini").string();
+    TOptionsDlg dlg;
+};
+
+TEST_F(SettingsTest, WithoutAFileEverythingHasItsDefault)
+{
+    dlg.editBasOpacity->setText("5");
+    dlg.chkNoTaskBar->setChecked(false);
+    dlg.AddRow({"stale", "/", 0, ""});
+
+    dlg.LoadSettings();
+
+    EXPECT_TRUE(Rows().empty());
+    EXPECT_EQ(dlg.editBasOpacity->text(), "192");
+    EXPECT_TRUE(dlg.chkNoTaskBar->isChecked());
+    EXPECT_EQ(dlg.FPosLeft, 200);
+    EXPECT_EQ(dlg.FPosTop, 100);
+    EXPECT_EQ(dlg.FCurTarget, 0);
+    EXPECT_FALSE(fs::exists(path)) << "loading never creates the file";
+}
+
+struct LoadCase {
+    const char* name;
+    std::string file;
+    std::vector<TargetItem> rows;
+    QString opacity;
+    bool noTaskBar;
+    int posLeft;
+};
+
+class LoadSettingsCase : public SettingsTest, public ::testing::WithParamInterface<LoadCase> {};
+
+TEST_P(LoadSettingsCase, FillsRowsAndOptions)
+{
+    const LoadCase& c = GetParam();
+    Prepare(c.file);
+    dlg.LoadSettings();
+    EXPECT_EQ(Rows(), c.rows);
+    EXPECT_EQ(dlg.editBasOpacity->text(), c.opacity);
+    EXPECT_EQ(dlg.chkNoTaskBar->isChecked(), c.noTaskBar);
+    EXPECT_EQ(dlg.FPosLeft, c.posLeft);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, LoadSettingsCase,
+    ::testing::Values(
+        LoadCase{"keys_in_file_order_whatever_their_form",
+                 "[Targets]\nTarget_7=Seven\nDocs=Documents\nTarget_3=Three\n"
+                 "[Target_3]\nPath=/three\nType=1\nInfo=TU\n[Docs]\nPath=/docs\n[Target_7]\nPath=/seven\nInfo=U\n",
+                 {{"Seven", "/seven", 0, "U"}, {"Documents", "/docs", 0, ""}, {"Three", "/three", 1, "TU"}},
+                 "192", true, 200},
+        LoadCase{"missing_section_and_empty_name", "[Targets]\nTarget_0=\nTarget_1=Lost\n[Target_0]\nPath=/x\n",
+                 {{"", "/x", 0, ""}, {"Lost", ".", 0, ""}}, "192", true, 200},
+        LoadCase{"type_without_an_image", "[Targets]\nTarget_0=Odd\n[Target_0]\nType=5\nInfo=XUT\n",
+                 {{"Odd", ".", 5, "XUT"}}, "192", true, 200},
+        LoadCase{"type_not_a_number", "[Targets]\nT=Odd\n[T]\nType=html\n", {{"Odd", ".", 0, ""}}, "192", true, 200},
+        LoadCase{"opacity_letters_and_notaskbar_0", "[Basket]\nOpacity=abc\nNoTaskBar=0\n", {}, "abc", false, 200},
+        LoadCase{"notaskbar_7", "[Basket]\nNoTaskBar=7\n", {}, "192", true, 200},
+        LoadCase{"notaskbar_letters", "[Basket]\nNoTaskBar=yes\n", {}, "192", true, 200},
+        LoadCase{"hex_position", "[State]\nPosLeft=0x10\n", {}, "192", true, 16},
+        LoadCase{"dollar_hex_position", "[State]\nposleft=$20\n", {}, "192", true, 32},
+        LoadCase{"position_not_a_number", "[State]\nPosLeft=left\n", {}, "192", true, 200}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsTest, LoadsPositionAndCurrentTarget)
+{
+    Prepare("[State]\nPosLeft=-500\nPosTop=9999\nCurTarget=-1\n");
+    dlg.LoadSettings();
+    EXPECT_EQ(dlg.FPosLeft, -500);
+    EXPECT_EQ(dlg.FPosTop, 9999);
+    EXPECT_EQ(dlg.FCurTarget, -1);
+}
+
+// The target sections are written anew, so they move behind the others; their content stays.
+TEST_F(SettingsTest, LoadingAndSavingLeavesANumberedFileUnchanged)
+{
+    const std::string targets =
+        "[Targets]\r\nTarget_0=Notes\r\nTarget_1=Web clips\r\n\r\n"
+        "[Target_0]\r\nPath=/home/u/notes\r\nInfo=\r\nType=0\r\n\r\n"
+        "[Target_1]\r\nPath=/home/u/web\r\nInfo=UT\r\nType=5\r\n";
+    const std::string options =
+        "[Basket]\r\nOpacity=abc\r\nNoTaskBar=1\r\n\r\n"
+        "[State]\r\nPosLeft=200\r\nPosTop=100\r\nCurTarget=1\r\n";
+    Prepare(targets + "\r\n" + options);
+    dlg.LoadSettings();
+    dlg.SaveSettings();
+    EXPECT_EQ(ReadFile(path), options + "\r\n" + targets);
+
+    dlg.LoadSettings();
+    dlg.SaveSettings();
+    EXPECT_EQ(ReadFile(path), options + "\r\n" + targets) << "a second round changes nothing";
+}
+
+TEST_F(SettingsTest, SavingRenumbersTargetsAndKeepsEverythingElse)
+{
+    Prepare("[Extra]\nkeep=me\n"
+            "[Targets]\nDocs=Documents\nTarget_3=Three\n"
+            "[Docs]\nPath=/docs\nComment=dropped with the section\n"
+            "[Target_3]\nPath=/three\n"
+            "[Orphan]\nPath=/not/named/in/Targets\n"
+            "[Basket]\nOpacity=100\nOwnKey=stays\n"
+            "[State]\nOther=stays too\n");
+    dlg.LoadSettings();
+    dlg.FPosLeft = -7;
+    dlg.FCurTarget = 1;
+    dlg.SaveSettings();
+
+    TOptionsDlg reread;
+    reread.LoadSettings();
+    EXPECT_EQ(reread.RowTarget(0), (TargetItem{"Documents", "/docs", 0, ""}));
+    EXPECT_EQ(reread.RowTarget(1), (TargetItem{"Three", "/three", 0, ""}));
+    EXPECT_EQ(reread.FPosLeft, -7);
+    EXPECT_EQ(reread.FCurTarget, 1);
+
+    const std::string saved = ReadFile(path);
+    for (const char* gone : {"[Docs]", "[Target_3]", "Docs=", "Comment="})
+        EXPECT_EQ(saved.find(gone), std::string::npos) << gone;
+    for (const char* kept : {"[Extra]\r\nkeep=me\r\n", "[Orphan]\r\nPath=/not/named/in/Targets\r\n", "OwnKey=stays",
+                             "Other=stays too", "[Targets]\r\nTarget_0=Documents\r\nTarget_1=Three\r\n",
+                             "[Target_0]\r\nPath=/docs\r\nInfo=\r\nType=0\r\n"})
+        EXPECT_NE(saved.find(kept), std::string::npos) << kept;
+}
+
+TEST_F(SettingsTest, SavingZeroTargetsErasesTheListButWritesTheOptions)
+{
+    Prepare("[Targets]\nTarget_0=Notes\n[Target_0]\nPath=/notes\n");
+    dlg.LoadSettings();
+    delete dlg.lvTargets->topLevelItem(0);
+    dlg.chkNoTaskBar->setChecked(false);
+    dlg.SaveSettings();
+    EXPECT_EQ(ReadFile(path),
+              "[Basket]\r\nOpacity=192\r\nNoTaskBar=0\r\n\r\n[State]\r\nPosLeft=200\r\nPosTop=100\r\nCurTarget=0\r\n");
+}
+
+TEST_F(SettingsTest, AnUnwritableFileRaisesAndKeepsWhatIsOnDisk)
+{
+    const std::string file = "[Targets]\nTarget_0=Notes\n[Target_0]\nPath=/notes\n";
+    Prepare(file);
+    ::chmod(path.c_str(), 0444);
+    dlg.LoadSettings();
+    dlg.FPosLeft = 1;
+    try {
+        dlg.SaveSettings();
+        ADD_FAILURE() << "saving was not refused";
+    } catch (const platform::Exception& e) {
+        EXPECT_EQ(std::string(e.what()), "Unable to write to " + path);
+    }
+    EXPECT_EQ(ReadFile(path), file);
+}
+
+TEST_F(SettingsTest, TargetNamesAreAppendedWithTheirRowIndex)
+{
+    dlg.AddRow({"Notes", "/n", 0, ""});
+    dlg.AddRow({"Web", "/w", 1, "TU"});
+    StringList names{{"already there", 9}};
+    dlg.GetTargetNames(names);
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_EQ(names[0].String, "already there");
+    EXPECT_EQ(names[1].String, "Notes");
+    EXPECT_EQ(names[1].Object, 0);
+    EXPECT_EQ(names[2].String, "Web");
+    EXPECT_EQ(names[2].Object, 1);
+}
+
+TEST(TargetRow, ImageIndexSetsTheIconOnlyForKnownFormats)
+{
+    TOptionsDlg dlg;
+    QTreeWidgetItem* text = dlg.AddRow({"a", ".", 0, ""});
+    QTreeWidgetItem* html = dlg.AddRow({"b", ".", 1, ""});
+    QTreeWidgetItem* odd = dlg.AddRow({"c", ".", 5, ""});
+    EXPECT_FALSE(text->icon(0).isNull());
+    EXPECT_FALSE(html->icon(0).isNull());
+    EXPECT_TRUE(odd->icon(0).isNull());
+    EXPECT_EQ(TOptionsDlg::ImageIndex(odd), 5);
+    EXPECT_EQ(text->columnCount(), 3) << "caption and exactly two sub-items";
+}
+
+struct PathCase {
+    const char* name;
+    std::string overrideFile, exe;
+    bool writable;
+    std::string xdg, home, expected;
+};
+
+class SettingsLocation : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(SettingsLocation, Chooses)
+{
+    const PathCase& c = GetParam();
+    EXPECT_EQ(ChooseSettingsFile(c.overrideFile, c.exe, c.writable, c.xdg, c.home), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SettingsLocation,
+    ::testing::Values(
+        PathCase{"beside_the_executable", "", "/opt/db/dropbasket", true, "/x", "/h", "/opt/db/dropbasket.ini"},
+        PathCase{"extension_replaced", "", "/opt/db/drop.basket", true, "", "/h", "/opt/db/drop.ini"},
+        PathCase{"folder_not_writable", "", "/usr/bin/dropbasket", false, "/cfg", "/h", "/cfg/dropbasket/dropbasket.ini"},
+        PathCase{"relative_xdg_ignored", "", "/usr/bin/dropbasket", false, "cfg", "/h", "/h/.config/dropbasket/dropbasket.ini"},
+        PathCase{"override_wins", "/tmp/my.ini", "/opt/db/dropbasket", true, "", "/h", "/tmp/my.ini"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SettingsLocationOverride, RelativeFileBecomesAFullPath)
+{
+    SetSettingsFile("some.ini");
+    EXPECT_EQ(SettingsFileName(), (fs::current_path() / "some.ini").string());
+    SetSettingsFile("");
+}
+
+}  // namespace
