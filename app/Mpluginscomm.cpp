@@ -119,6 +119,11 @@ std::string GetUniqueFileName(const std::string& path, const platform::CodePage&
     }
 }
 
+std::string StripExtension(const std::string& path, const platform::CodePage& cp)
+{
+    return SplitExtension(path, cp).base;
+}
+
 std::string GetRegexCapture(const std::string& text, const std::string& pattern)
 {
     try {

@@ -12,6 +12,9 @@ std::string GetValidFileName(const std::string& text, const platform::CodePage& 
 // path, or the first of path with "(1)", "(2)", ... before its extension that no file occupies.
 std::string GetUniqueFileName(const std::string& path, const platform::CodePage& cp = platform::SystemCodePage());
 
+// path without its extension: from the last "." after the last "/", "\" and ":" on.
+std::string StripExtension(const std::string& path, const platform::CodePage& cp = platform::SystemCodePage());
+
 // First capture group of the leftmost match (perl syntax, case-insensitive), or empty text
 // for no match, a group that took no part, or any failure of the engine. The text counts
 // up to its first NUL; every byte is one character.

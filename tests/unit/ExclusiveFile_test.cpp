@@ -2,48 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 
 #include "platform/Exception.h"
+#include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class TempFolder {
-public:
-    TempFolder()
-    {
-        std::string tmpl = (fs::temp_directory_path() / "naming-XXXXXX").string();
-        if (::mkdtemp(tmpl.data()))
-            path_ = tmpl;
-    }
-    ~TempFolder()
-    {
-        std::error_code ec;
-        if (!path_.empty())
-            fs::remove_all(path_, ec);
-    }
-    bool IsValid() const { return !path_.empty(); }
-    const fs::path& Path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
-std::string ReadAll(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 class ExclusiveFileTest : public ::testing::Test {
 protected:
@@ -60,7 +29,7 @@ TEST_F(ExclusiveFileTest, WritesExactBytesAndCloses)
     file->Write(bytes);
     file->Close();
     EXPECT_EQ(file->Descriptor(), -1);
-    EXPECT_EQ(ReadAll(Root() / "new.bin"), bytes);
+    EXPECT_EQ(ReadFileBytes(Root() / "new.bin"), bytes);
 }
 
 TEST_F(ExclusiveFileTest, RemoveDeletesThePartialFile)
@@ -87,7 +56,7 @@ TEST_P(ExclusiveFileTaken, RefusesAndLeavesEverythingAsItWas)
     GetParam().occupy(at, Root());
 
     EXPECT_FALSE(platform::ExclusiveFile::Create(at.string()).has_value());
-    EXPECT_EQ(ReadAll(Root() / "target"), "target bytes");
+    EXPECT_EQ(ReadFileBytes(Root() / "target"), "target bytes");
     EXPECT_FALSE(fs::exists(Root() / "missing"));
 }
 

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -12,32 +10,11 @@
 #include <vector>
 
 #include "platform/Exception.h"
+#include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class TempFolder {
-public:
-    TempFolder()
-    {
-        std::string tmpl = (fs::temp_directory_path() / "naming-XXXXXX").string();
-        if (::mkdtemp(tmpl.data()))
-            path_ = tmpl;
-    }
-    ~TempFolder()
-    {
-        std::error_code ec;
-        if (!path_.empty())
-            fs::remove_all(path_, ec);
-    }
-    bool IsValid() const { return !path_.empty(); }
-    const fs::path& Path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 std::string Repeat(const std::string& s, int n)
 {
@@ -45,19 +22,6 @@ std::string Repeat(const std::string& s, int n)
     for (int i = 0; i < n; ++i)
         out += s;
     return out;
-}
-
-std::string ReadAll(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void WriteAll(const fs::path& p, const std::string& bytes)
-{
-    std::ofstream(p, std::ios::binary) << bytes;
 }
 
 const std::string kGbkChinese = "\xD6\xD0";  // 中
@@ -137,7 +101,7 @@ TEST_P(UniqueFileName, FindsFirstFreeName)
     for (const auto& f : c.folders)
         fs::create_directories(root + f);
     for (const auto& f : c.files)
-        WriteAll(root + f, "taken");
+        WriteFileBytes(root + f, "taken");
     EXPECT_EQ(GetUniqueFileName(root + c.wanted, c.codePage), root + c.expected);
 }
 
@@ -234,10 +198,10 @@ protected:
 
 TEST_F(UniqueFileCreation, TakenNamesAreSkippedAndKept)
 {
-    WriteAll(Root() / "a.txt", "old");
+    WriteFileBytes(Root() / "a.txt", "old");
     fs::create_directory(Root() / "a(1).txt");  // a folder takes the name for creation too
     fs::create_symlink(Root() / "outside.txt", Root() / "a(2).txt");
-    WriteAll(Root() / "victim", "keep");
+    WriteFileBytes(Root() / "victim", "keep");
     fs::create_symlink(Root() / "victim", Root() / "a(3).txt");
 
     platform::ExclusiveFile file = CreateUniqueFile((Root() / "a.txt").string());
@@ -245,9 +209,9 @@ TEST_F(UniqueFileCreation, TakenNamesAreSkippedAndKept)
     file.Close();
 
     EXPECT_EQ(file.Path(), (Root() / "a(4).txt").string());
-    EXPECT_EQ(ReadAll(Root() / "a(4).txt"), "new");
-    EXPECT_EQ(ReadAll(Root() / "a.txt"), "old");
-    EXPECT_EQ(ReadAll(Root() / "victim"), "keep");
+    EXPECT_EQ(ReadFileBytes(Root() / "a(4).txt"), "new");
+    EXPECT_EQ(ReadFileBytes(Root() / "a.txt"), "old");
+    EXPECT_EQ(ReadFileBytes(Root() / "victim"), "keep");
     EXPECT_FALSE(fs::exists(Root() / "outside.txt"));
 }
 
@@ -255,11 +219,11 @@ TEST_F(UniqueFileCreation, NameTakenAfterTheTestIsNotOverwritten)
 {
     const std::string wanted = (Root() / "a.txt").string();
     ASSERT_EQ(GetUniqueFileName(wanted), wanted);
-    WriteAll(wanted, "written by someone else meanwhile");
+    WriteFileBytes(wanted, "written by someone else meanwhile");
 
     platform::ExclusiveFile file = CreateUniqueFile(wanted);
     EXPECT_EQ(file.Path(), (Root() / "a(1).txt").string());
-    EXPECT_EQ(ReadAll(wanted), "written by someone else meanwhile");
+    EXPECT_EQ(ReadFileBytes(wanted), "written by someone else meanwhile");
 }
 
 TEST_F(UniqueFileCreation, ConcurrentWritersNeverShareAFile)
@@ -286,7 +250,7 @@ TEST_F(UniqueFileCreation, ConcurrentWritersNeverShareAFile)
     for (int t = 0; t < kThreads; ++t)
         for (int i = 0; i < kFilesEach; ++i) {
             distinct.insert(paths[t][i]);
-            EXPECT_EQ(ReadAll(paths[t][i]), std::to_string(t) + ":" + std::to_string(i));
+            EXPECT_EQ(ReadFileBytes(paths[t][i]), std::to_string(t) + ":" + std::to_string(i));
         }
     EXPECT_EQ(distinct.size(), static_cast<std::size_t>(kThreads * kFilesEach));
 }

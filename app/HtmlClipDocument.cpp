@@ -1,0 +1,137 @@
+#include "app/HtmlClipDocument.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "app/HtmlNamePatterns.h"
+#include "app/Mpluginscomm.h"
+#include "app/TextLines.h"
+#include "platform/CodePage.h"
+#include "platform/Exception.h"
+#include "platform/IniFile.h"
+#include "platform/MessageBox.h"
+
+namespace {
+
+std::string_view TrimSpaces(std::string_view s)
+{
+    while (!s.empty() && s.front() == ' ')
+        s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ')
+        s.remove_suffix(1);
+    return s;
+}
+
+double ReadFloat(const std::string& value)
+{
+    std::string_view s = TrimSpaces(value);
+    if (!s.empty() && s.front() == '+')
+        s.remove_prefix(1);
+    double v = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (s.empty() || ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v))
+        throw platform::Exception("'" + value + "' is not a valid floating point value");
+    return v;
+}
+
+long long ReadInteger(const std::string& value)
+{
+    int v = 0;
+    if (!platform::TryStrToInt(value, v))
+        throw platform::Exception("'" + value + "' is not a valid integer value");
+    return v;
+}
+
+// Offsets of both ends, moved one byte earlier unless the version counts them from 0.
+struct Span {
+    long long start;
+    long long end;
+};
+
+Span ReadSpan(const std::string& data, const char* startPattern, const char* endPattern, bool fromZero)
+{
+    long long s = ReadInteger(GetRegexCapture(data, startPattern));
+    long long e = ReadInteger(GetRegexCapture(data, endPattern));
+    if (fromZero) {
+        ++s;
+        ++e;
+    }
+    return {s, e};
+}
+
+// The part starting at s (counted from 1) that is e - s bytes long, cut to the data.
+std::string_view Cut(std::string_view data, Span span)
+{
+    long long n = span.end - span.start;
+    long long from = span.start < 1 ? 0 : span.start - 1;
+    if (n <= 0 || from >= static_cast<long long>(data.size()))
+        return {};
+    return data.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(n));
+}
+
+// Broken UTF-8 marks the bad bytes instead of losing the whole part.
+std::string Utf8PartToAnsi(std::string_view part)
+{
+    return platform::WideToAnsi(platform::AnsiToWide(part, "UTF-8"));
+}
+
+class AnsicodeOff {
+public:
+    explicit AnsicodeOff(TMOleDragDrop& modd) : modd_(modd) { modd_.SetAnsicode(false); }
+    ~AnsicodeOff() { modd_.SetAnsicode(true); }
+    AnsicodeOff(const AnsicodeOff&) = delete;
+    AnsicodeOff& operator=(const AnsicodeOff&) = delete;
+
+private:
+    TMOleDragDrop& modd_;
+};
+
+}  // namespace
+
+HtmlClipDocument ParseHtmlClipData(const std::string& data)
+{
+    const double version = ReadFloat(GetRegexCapture(data, "^Version:([^\r]*)$"));
+    const bool fromZero = std::trunc(version * 10) == 10;
+
+    const std::string_view raw = TextUpToNul(data);
+    HtmlClipDocument result;
+    Span document = ReadSpan(data, "^StartHTML:([^\r]*)$", "^EndHTML:([^\r]*)$", fromZero);
+    result.Document = CrLfLines(Utf8PartToAnsi(Cut(raw, document)));
+    Span fragment = ReadSpan(data, "^StartFragment:([^\r]*)$", "^EndFragment:([^\r]*)$", fromZero);
+    const std::string selection = Utf8PartToAnsi(Cut(raw, fragment));
+
+    std::string& name = result.Name;
+    name = CaptureTitle(result.Document);
+    if (name.empty())
+        name = FirstTextBetweenTags(selection);
+    if (name.empty()) {
+        name = CapturePictureAfterSlash(selection);
+        if (name.empty())
+            name = CapturePictureSource(selection);
+        if (!name.empty())
+            name = StripExtension(name);
+    }
+    if (name.empty())
+        name = platform::Ansi("未命名");
+    return result;
+}
+
+bool SaveHtmlClipDocument(IDataObject* aDataObj, TMOleDragDrop& modd, const std::string& folder,
+                          const FileSavedEvent& onFileSaved)
+{
+    std::string data;
+    {
+        AnsicodeOff raw(modd);
+        modd.GetDropData(aDataObj, dtHTML, data);
+    }
+    try {
+        HtmlClipDocument parsed = ParseHtmlClipData(data);
+        std::string path = WriteNewFile(folder + "/" + GetValidFileName(parsed.Name) + ".htm", parsed.Document);
+        if (onFileSaved)
+            onFileSaved(path);
+        return true;
+    } catch (const platform::Exception& e) {
+        MessageBoxA(nullptr, e.what(), platform::Ansi("错误").c_str(), MB_OK | MB_ICONERROR);
+        return false;
+    }
+}

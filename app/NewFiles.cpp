@@ -1,0 +1,119 @@
+#include "app/NewFiles.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "app/Mpluginscomm.h"
+#include "platform/Exception.h"
+
+namespace {
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+bool CopyByReading(int in, int out)
+{
+    char buffer[1 << 16];
+    for (;;) {
+        ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        for (ssize_t done = 0; done < n;) {
+            ssize_t w = ::write(out, buffer + done, static_cast<std::size_t>(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+                return false;
+            done += w;
+        }
+    }
+}
+
+// Copies until the end of the source, whatever its size was when looked at.
+bool CopyBytes(int in, int out, off_t expectedSize)
+{
+    bool first = true;
+    for (;;) {
+        ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, std::size_t{1} << 30, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            // Kernels and file systems that cannot copy in place: the plain way, from the start.
+            if (first && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP))
+                return CopyByReading(in, out);
+            return false;
+        }
+        if (n == 0) {
+            // Pseudo files report a size but copy nothing in place.
+            if (first && expectedSize > 0)
+                return CopyByReading(in, out);
+            return true;
+        }
+        first = false;
+    }
+}
+
+}  // namespace
+
+std::string WriteNewFile(const std::string& wantedPath, std::string_view bytes)
+{
+    platform::ExclusiveFile file = CreateUniqueFile(wantedPath);
+    try {
+        file.Write(bytes);
+        file.Close();
+    } catch (...) {
+        file.Remove();
+        throw;
+    }
+    return file.Path();
+}
+
+std::optional<std::string> CopyToNewFile(const std::string& source, const std::string& wantedPath)
+{
+    // Non-blocking so that a FIFO in the list cannot stall the drop; only regular files copy.
+    Descriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    struct stat st;
+    if (in.get() < 0 || ::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    ::fcntl(in.get(), F_SETFL, ::fcntl(in.get(), F_GETFL) & ~O_NONBLOCK);
+
+    std::optional<platform::ExclusiveFile> out;
+    try {
+        out.emplace(CreateUniqueFile(wantedPath));
+    } catch (const platform::Exception&) {
+        return std::nullopt;
+    }
+    if (!CopyBytes(in.get(), out->Descriptor(), st.st_size)) {
+        out->Remove();
+        return std::nullopt;
+    }
+    const struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
+    ::futimens(out->Descriptor(), times);
+    try {
+        out->Close();
+    } catch (const platform::Exception&) {
+        out->Remove();
+        return std::nullopt;
+    }
+    return out->Path();
+}

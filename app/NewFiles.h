@@ -1,0 +1,20 @@
+#pragma once
+// The files a drop saves. Each is created anew at the first free name of the wanted path's
+// "(1)", "(2)", ... sequence, so nothing that exists is ever overwritten or followed.
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Told the full path of each file a drop writes, in the order written.
+using FileSavedEvent = std::function<void(const std::string& path)>;
+
+// Writes bytes to a new file and answers its path. Raises platform::Exception
+// "Cannot create file <path>" or "Cannot write file <path>"; a file whose writing broke off
+// is removed.
+std::string WriteNewFile(const std::string& wantedPath, std::string_view bytes);
+
+// Copies a regular file's bytes (kernel copy) into a new file with the source's modification
+// time and answers the new path. Anything else (a folder, a missing source, a failed create or
+// copy) answers nothing and leaves nothing behind.
+std::optional<std::string> CopyToNewFile(const std::string& source, const std::string& wantedPath);

@@ -1,0 +1,307 @@
+#include "app/DropSaver.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <set>
+
+#include "platform/GlobalMemory.h"
+#include "platform/ShellDrop.h"
+#include "platform/CodePage.h"
+#include "platform/Exception.h"
+#include "support/FakeDataObject.h"
+#include "support/MessageBoxRecorder.h"
+#include "support/TempFolder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kHtmlWithTitle =
+    "Version:1.0\r\nStartHTML:0000000097\r\nEndHTML:0000000160\r\n"
+    "StartFragment:0000000139\r\nEndFragment:0000000146\r\n"
+    "<html><head><title>Page</title></head><body>Hi there</body></html>";
+
+std::string DropFiles(const std::vector<std::string>& paths)
+{
+    HGLOBAL block = platform::CreateDropFiles(paths);
+    std::string bytes(static_cast<const char*>(GlobalLock(block)), GlobalSize(block));
+    GlobalUnlock(block);
+    GlobalFree(block);
+    return bytes;
+}
+
+std::string Utf16Block(const std::u16string& text)
+{
+    std::string bytes;
+    for (char16_t c : text) {
+        bytes.push_back(static_cast<char>(c & 0xFF));
+        bytes.push_back(static_cast<char>(c >> 8));
+    }
+    return bytes + std::string(2, '\0');
+}
+
+class DropSaverTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.IsValid());
+        fs::create_directories(Folder());
+        fs::create_directories(Sources());
+    }
+
+    fs::path Folder() const { return dir_.Path() / "target"; }
+    fs::path Sources() const { return dir_.Path() / "sources"; }
+    TargetItem Target(int type = 0, std::string info = "") const { return {"t", Folder().string(), type, info}; }
+
+    bool Save(FakeDataObject& data, TMDropTypes types, const TargetItem& target)
+    {
+        return SaveDrop(&data, types, modd_, target, [this](const std::string& path) { written_.push_back(path); });
+    }
+
+    std::set<std::string> FolderNames() const
+    {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(Folder()))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
+
+    std::string Saved(const std::string& name) const { return ReadFileBytes(Folder() / name); }
+
+    TempFolder dir_;
+    TMOleDragDrop modd_{nullptr};
+    MessageBoxRecorder boxes_;
+    std::vector<std::string> written_;
+};
+
+// ---- which steps run ----
+
+enum Offer : unsigned { kText = 1, kUrl = 2, kHtml = 4, kFiles = 8, kBitmap = 16 };
+
+struct StepsCase {
+    const char* name;
+    unsigned offers;
+    int type;
+    const char* info;
+    std::set<std::string> files;
+    bool saved;
+};
+void PrintTo(const StepsCase& c, std::ostream* os) { *os << c.name; }
+
+class DropSaverSteps : public DropSaverTest, public ::testing::WithParamInterface<StepsCase> {};
+
+TEST_P(DropSaverSteps, WritesTheFilesOfTheStepsThatRun)
+{
+    const StepsCase& c = GetParam();
+    WriteFileBytes(Sources() / "pic.png", "PNG bytes");
+    FakeDataObject data;
+    TMDropTypes types;
+    if (c.offers & kText) {
+        data.Add(CF_TEXT, "first line\r\nsecond");
+        types << dtText;
+    }
+    if (c.offers & kUrl) {
+        data.Add(CF_URL, "http://example.com/page");
+        types << dtURL;
+    }
+    if (c.offers & kHtml) {
+        data.Add(CF_HTML, kHtmlWithTitle);
+        types << dtHTML;
+    }
+    if (c.offers & kFiles) {
+        data.Add(CF_HDROP, DropFiles({(Sources() / "pic.png").string()}));
+        types << dtFiles;
+    }
+    if (c.offers & kBitmap) {
+        data.Add(CF_DIB, "not looked at");
+        types << dtBitmap;
+    }
+
+    EXPECT_EQ(Save(data, types, Target(c.type, c.info)), c.saved);
+    EXPECT_EQ(FolderNames(), c.files);
+    EXPECT_TRUE(boxes_.Boxes().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Drops, DropSaverSteps,
+    ::testing::Values(
+        StepsCase{"TextOnTextTarget", kText, 0, "", {"first line.txt"}, true},
+        StepsCase{"LinkAndText", kUrl | kText, 0, "", {"example.com.url", "first line.txt"}, true},
+        StepsCase{"LinkTextHtmlOnHtmlTarget", kUrl | kText | kHtml, 1, "", {"example.com.url", "Page.htm"}, true},
+        StepsCase{"HtmlOnTextTargetSavesText", kText | kHtml, 0, "", {"first line.txt"}, true},
+        StepsCase{"TextOnHtmlTargetSavesNothing", kText, 1, "", {}, false},
+        StepsCase{"PictureInfoEmpty", kFiles | kUrl | kText, 0, "", {"pic.png"}, true},
+        StepsCase{"PictureInfoU", kFiles | kUrl | kText, 0, "U", {"example.com.url", "pic.png"}, true},
+        StepsCase{"PictureInfoTU", kFiles | kUrl | kText, 0, "TU", {"example.com.url", "first line.txt", "pic.png"}, true},
+        StepsCase{"PictureInfoT", kFiles | kUrl | kText, 0, "T", {"first line.txt", "pic.png"}, true},
+        StepsCase{"PictureHtmlTargetInfoT", kFiles | kUrl | kHtml, 1, "xTx", {"Page.htm", "pic.png"}, true},
+        StepsCase{"LowerCaseLettersDoNotCount", kFiles | kUrl | kText, 0, "tu", {"pic.png"}, true},
+        StepsCase{"TypeFiveSavesLinksAndFiles", kUrl | kText | kHtml | kFiles, 5, "TU", {"example.com.url", "pic.png"}, true},
+        StepsCase{"BitmapOnlySavesNothing", kBitmap, 0, "TU", {}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- what the files hold and are named ----
+
+struct TextCase {
+    const char* name;
+    std::string text;
+    std::string file;
+    std::string bytes;
+};
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
+
+class DropSaverText : public DropSaverTest, public ::testing::WithParamInterface<TextCase> {};
+
+TEST_P(DropSaverText, BreaksLinesAndNamesAfterFirstLine)
+{
+    FakeDataObject data;
+    data.Add(CF_TEXT, GetParam().text);
+    ASSERT_TRUE(Save(data, {dtText}, Target()));
+    EXPECT_EQ(FolderNames(), std::set<std::string>{GetParam().file});
+    EXPECT_EQ(Saved(GetParam().file), GetParam().bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, DropSaverText,
+    ::testing::Values(
+        TextCase{"CrLf", "one\r\ntwo", "one.txt", "one\r\ntwo\r\n"},
+        TextCase{"LoneCrAndLf", "one\rtwo\nthree", "one.txt", "one\r\ntwo\r\nthree\r\n"},
+        TextCase{"LfThenCrIsTwoBreaks", "one\n\rtwo", "one.txt", "one\r\n\r\ntwo\r\n"},
+        TextCase{"FinalBreakAddsNoLine", "one\r\n", "one.txt", "one\r\n"},
+        TextCase{"BlankLinesStay", "one\n\n\nfour\n\n", "one.txt", "one\r\n\r\n\r\nfour\r\n\r\n"},
+        TextCase{"EndsAtNul", std::string("one\0two", 7), "one.txt", "one\r\n"},
+        TextCase{"FirstLineEmpty", "\r\nsecond", ".txt", "\r\nsecond\r\n"},
+        TextCase{"NameGetsLookAlikes", "a/b:c?\r\n", "a\xC3\xB7" "b\xEF\xBC\x9A" "c\xEF\xBC\x9F.txt", "a/b:c?\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DropSaverTest, LinkFileHoldsTwoLinesAndIsNamedAfterTheHost)
+{
+    const std::pair<std::string, std::string> links[] = {
+        {"ab://cd/ef", "cd.url"},
+        {"http://host", "host.url"},   // no "/" after the host
+        {"abc", ".url"},               // no "://"
+        {"file:///x", "(1).url"},      // "/" right after "://"
+    };
+    for (const auto& [link, file] : links) {
+        FakeDataObject data;
+        data.Add(CF_URL, link);
+        ASSERT_TRUE(Save(data, {dtURL}, Target()));
+        EXPECT_EQ(Saved(file), "[InternetShortcut]\r\nURL=" + link + "\r\n") << link;
+    }
+    EXPECT_EQ(FolderNames().size(), 4u);
+}
+
+TEST_F(DropSaverTest, UnicodeOnlyTextIsSavedInTheSystemCodePage)
+{
+    const platform::CodePage previous = platform::SystemCodePage();
+    for (const char* cp : {"UTF-8", "GBK"}) {
+        platform::SetSystemCodePage(cp);
+        FakeDataObject data;
+        data.Add(CF_UNICODETEXT, Utf16Block(u"\u4E2D\u6587\r\nx"));
+        bool saved = Save(data, {dtUnicodeText}, Target());
+        platform::SetSystemCodePage(previous);
+        ASSERT_TRUE(saved) << cp;
+    }
+    EXPECT_EQ(Saved("\xE4\xB8\xAD\xE6\x96\x87.txt"), "\xE4\xB8\xAD\xE6\x96\x87\r\nx\r\n");
+    EXPECT_EQ(Saved("\xD6\xD0\xCE\xC4.txt"), "\xD6\xD0\xCE\xC4\r\nx\r\n");
+}
+
+TEST_F(DropSaverTest, TrailingSeparatorLosesOnlyOne)
+{
+    const std::pair<std::string, std::string> paths[] = {
+        {Folder().string() + "/", Folder().string() + "/a.txt"},
+        {Folder().string(), Folder().string() + "/a(1).txt"},
+        {Folder().string() + "//", Folder().string() + "//a(2).txt"},
+    };
+    for (const auto& [path, expected] : paths) {
+        FakeDataObject data;
+        data.Add(CF_TEXT, "a");
+        ASSERT_TRUE(Save(data, {dtText}, {"t", path, 0, ""}));
+        EXPECT_EQ(written_.back(), expected);
+    }
+    EXPECT_EQ(FolderNames(), (std::set<std::string>{"a.txt", "a(1).txt", "a(2).txt"}));
+}
+
+// ---- failures ----
+
+TEST_F(DropSaverTest, EmptyTextFailsTheDropAfterTheLinkAndBeforeTheFiles)
+{
+    WriteFileBytes(Sources() / "pic.png", "x");
+    FakeDataObject data;
+    data.Add(CF_TEXT, "");
+    data.Add(CF_URL, "http://example.com/");
+    data.Add(CF_HDROP, DropFiles({(Sources() / "pic.png").string()}));
+    EXPECT_THROW(Save(data, {dtText, dtURL, dtFiles}, Target(0, "TU")), platform::Exception);
+    EXPECT_EQ(FolderNames(), std::set<std::string>{"example.com.url"});
+}
+
+TEST_F(DropSaverTest, FolderThatCannotTakeFilesFailsTheDrop)
+{
+    FakeDataObject data;
+    data.Add(CF_TEXT, "a");
+    const std::string gone = (dir_.Path() / "gone").string();
+    try {
+        Save(data, {dtText}, {"t", gone, 0, ""});
+        FAIL() << "no exception";
+    } catch (const platform::Exception& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot create file " + gone + "/a.txt");
+    }
+    EXPECT_THROW(Save(data, {dtText}, {"t", "", 0, ""}), platform::Exception);
+    EXPECT_TRUE(written_.empty());
+}
+
+// ---- copies ----
+
+TEST_F(DropSaverTest, CopiesKeepBytesAndTimeAndNeverOverwrite)
+{
+    fs::create_directories(Sources() / "one");
+    fs::create_directories(Sources() / "two");
+    const std::string binary("\0\x01\xFF\r\n end", 9);
+    WriteFileBytes(Sources() / "one" / "a.txt", binary);
+    WriteFileBytes(Sources() / "two" / "a.txt", "second");
+    WriteFileBytes(Folder() / "b.txt", "already there");
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(50);
+    fs::last_write_time(Sources() / "one" / "a.txt", old);
+
+    FakeDataObject data;
+    data.Add(CF_HDROP, DropFiles({(Sources() / "one" / "a.txt").string(), (Sources() / "two" / "a.txt").string(),
+                                                 (Sources() / "one").string(), (Sources() / "missing.txt").string(),
+                                                 (Folder() / "b.txt").string()}));
+    ASSERT_TRUE(Save(data, {dtFiles}, Target()));
+
+    EXPECT_EQ(FolderNames(), (std::set<std::string>{"a.txt", "a(1).txt", "b.txt", "b(1).txt"}));
+    EXPECT_EQ(Saved("a.txt"), binary);
+    EXPECT_EQ(Saved("a(1).txt"), "second");
+    EXPECT_EQ(Saved("b.txt"), "already there");
+    EXPECT_EQ(Saved("b(1).txt"), "already there");
+    EXPECT_EQ(fs::last_write_time(Folder() / "a.txt"), old);
+    EXPECT_EQ(written_.size(), 3u);
+}
+
+TEST_F(DropSaverTest, FailedCopiesStillCountAsSaved)
+{
+    FakeDataObject empty;
+    empty.Add(CF_HDROP, DropFiles({}));
+    EXPECT_TRUE(Save(empty, {dtFiles}, Target()));
+
+    WriteFileBytes(Sources() / "a.txt", "x");
+    FakeDataObject data;
+    data.Add(CF_HDROP, DropFiles({(Sources() / "a.txt").string()}));
+    EXPECT_TRUE(Save(data, {dtFiles}, {"t", (dir_.Path() / "gone").string(), 0, ""}));
+    EXPECT_TRUE(written_.empty());
+}
+
+TEST_F(DropSaverTest, HtmlFailureIsShownAndFilesAreStillCopied)
+{
+    WriteFileBytes(Sources() / "pic.png", "x");
+    FakeDataObject data;
+    data.Add(CF_HTML, "Version:1.0\r\nStartHTML:10\r\nEndHTML:20\r\n");
+    data.Add(CF_HDROP, DropFiles({(Sources() / "pic.png").string()}));
+    EXPECT_TRUE(Save(data, {dtHTML, dtFiles}, Target(1, "T")));
+    EXPECT_EQ(FolderNames(), std::set<std::string>{"pic.png"});
+    ASSERT_EQ(boxes_.Boxes().size(), 1u);
+    EXPECT_EQ(boxes_.Boxes()[0].text, "'' is not a valid integer value");
+}
+
+}  // namespace
