@@ -58,8 +58,9 @@ TOptionsDlg::TOptionsDlg(QWidget* parent) : QDialog(parent)
     lvTargets->setHeaderLabels({QStringLiteral("目标"), QStringLiteral("路径"), QString()});
     lvTargets->setColumnWidth(kNameColumn, 60);
     lvTargets->setColumnWidth(kPathColumn, 188);
-    lvTargets->setColumnHidden(kInfoColumn, true);
+    // Hidden only after stretching is off, or the hidden section still widens the list.
     lvTargets->header()->setStretchLastSection(false);
+    lvTargets->setColumnHidden(kInfoColumn, true);
     lvTargets->setRootIsDecorated(false);
     lvTargets->setItemsExpandable(false);
     lvTargets->setUniformRowHeights(true);
@@ -69,8 +70,11 @@ TOptionsDlg::TOptionsDlg(QWidget* parent) : QDialog(parent)
     lvTargets->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lvTargets->setIconSize(QSize(16, 16));
     // Grid lines between the cells, as a report-style list draws them.
+    // The selection stays visible when the list loses the focus.
     lvTargets->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid palette(mid); "
-                                            "border-bottom: 1px solid palette(mid); }"));
+                                            "border-bottom: 1px solid palette(mid); }"
+                                            "QTreeView::item:selected { background: palette(highlight); "
+                                            "color: palette(highlighted-text); }"));
     lvTargets->setToolTip(QStringLiteral("双击修改目标项目"));
 
     btnAdd = HintedButton("+", "增加目标项目", {304, 24, 33, 25}, GroupBox1);
