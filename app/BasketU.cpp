@@ -2,6 +2,7 @@
 
 #include "Common/MtCommon.h"
 #include "app/BevelPanel.h"
+#include "app/DropSaver.h"
 #include "platform/Exception.h"
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
@@ -99,6 +100,10 @@ TBasketDlg::TBasketDlg(QWidget* parent)
     modd = new TMOleDragDrop(this);
     modd->SetDropControl(Panel1);
     modd->Loaded();
+    modd->SetOnSimpleDrop([this](TObject* Sender, IDataObject* aDataObj, DWORD grfKeyState, POINTL pt, DWORD* pdwEffect,
+                                 TMDropTypes aDropTypes) {
+        moddSimpleDrop(Sender, aDataObj, grfKeyState, pt, pdwEffect, aDropTypes);
+    });
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(500);
@@ -238,6 +243,19 @@ void TBasketDlg::Timer1Timer(QObject*)
     imgDef->show();
     imgDrop->hide();
     Timer1->stop();
+}
+
+void TBasketDlg::moddSimpleDrop(TObject*, IDataObject* aDataObj, DWORD, POINTL, DWORD*, TMDropTypes aDropTypes)
+{
+    const int p = GetCheckedTarget(miTargets);
+    if (p < 1) {
+        MessageBoxA(this, platform::Ansi("尚未定义存放目标，请先到选项里定义存放目标！").c_str(),
+                    platform::Ansi("错误").c_str(), MB_OK | MB_ICONERROR);
+        return;
+    }
+    const int row = miTargets->actions().at(p)->data().toInt();
+    if (SaveDrop(aDataObj, aDropTypes, *modd, OptionsDlg->RowTarget(row)))
+        ShowDropFeedback();
 }
 
 void TBasketDlg::ShowDropFeedback()

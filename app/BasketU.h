@@ -58,6 +58,10 @@ public:
     int GetCheckedTarget(QMenu* m) const;
     void miTargetEmptyClick(QObject* Sender);
 
+    // Saves a drop into the current target's folder; raises when the drop fails.
+    void moddSimpleDrop(TObject* Sender, IDataObject* aDataObj, DWORD grfKeyState, POINTL pt, DWORD* pdwEffect,
+                        TMDropTypes aDropTypes);
+
     // After a drop that saved something: the "dropped" picture for 500 ms from the first such
     // drop (a running timer is not restarted).
     void ShowDropFeedback();
