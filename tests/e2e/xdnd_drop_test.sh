@@ -31,7 +31,8 @@ echo one >"$file_one"
 echo two >"$file_two"
 
 # Probe right of the sources, clear of pcmanfm's 640 x 480 window at (0, 0).
-"$E2E_TOOLS_DIR/dropprobe" "$work/out" 800 100 200 200 >"$work/probe.log" 2>&1 &
+mkdir -p "$work/tmp"  # the probe is killed, not closed: its picture folder goes with $work
+TMPDIR="$work/tmp" "$E2E_TOOLS_DIR/dropprobe" "$work/out" 800 100 200 200 >"$work/probe.log" 2>&1 &
 pids+=($!)
 wait_for_line "$work/probe.log" ready 15 || { echo "probe did not start"; cat "$work/probe.log"; exit 1; }
 target_x=900 target_y=200
