@@ -50,6 +50,22 @@ bool Set(const char* name)
 
 }  // namespace
 
+bool ParseBasketCommandLine(int argc, char** argv, BasketCommandLine& options)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (i + 1 >= argc)
+            return false;
+        if (word == "--settings")
+            options.SettingsFile = argv[++i];
+        else if (word == "--update-url")
+            options.UpdateUrl = argv[++i];
+        else
+            return false;
+    }
+    return true;
+}
+
 void ChooseWindowSystem()
 {
     if (Set("QT_QPA_PLATFORM") || !Set("DISPLAY"))

@@ -4,7 +4,12 @@
 
 struct BasketCommandLine {
     std::string SettingsFile;   // --settings FILE; empty for the default place
+    std::string UpdateUrl;      // --update-url URL; empty for the built-in update page
 };
+
+// Reads [--settings FILE] [--update-url URL] from the words after the program name;
+// false for anything else.
+bool ParseBasketCommandLine(int argc, char** argv, BasketCommandLine& options);
 
 // Runs the basket until its window closes or the program is told to quit. Returns the exit
 // code, 0 on every way out; an exception that escapes is shown in the standard error box.
