@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 
 #include "Common/MtCommon.h"
+#include "app/BasketApp.h"
 #include "app/CheckUpdateCommand.h"
 
 namespace {
@@ -33,6 +34,9 @@ int main(int argc, char** argv)
         QCoreApplication app(argc, argv);
         return RunCheckUpdate(argc - 2, argv + 2);
     }
+    BasketCommandLine options;
+    if (ParseBasketCommandLine(argc, argv, options))
+        return RunBasket(argc, argv, options);
     std::fputs(kUsage, stderr);
     return 2;
 }
