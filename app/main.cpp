@@ -7,12 +7,14 @@
 #include "Common/MtCommon.h"
 #include "app/BasketApp.h"
 #include "app/CheckUpdateCommand.h"
+#include "app/DropCommand.h"
 
 namespace {
 
 const char kUsage[] =
     "usage: dropbasket [--settings FILE] [--update-url URL]   start the basket\n"
     "       dropbasket check-update [--update-url URL]        ask the update page for a newer version\n"
+    "       dropbasket drop [OPTIONS] [FILE...]               save a drop without a window (drop --help)\n"
     "       dropbasket --version                              print the version\n"
     "       dropbasket --help                                 print this help\n";
 
@@ -29,6 +31,13 @@ int main(int argc, char** argv)
         version.GetVersionFromFile("/proc/self/exe");
         std::printf("dropbasket %d.%d.%d.%d\n", version.Major, version.Minor, version.Release, version.Build);
         return 0;
+    }
+    if (argc > 1 && std::strcmp(argv[1], "drop") == 0) {
+        if (argc > 2 && std::strcmp(argv[2], "--help") == 0) {
+            std::fputs(kDropUsage, stdout);
+            return 0;
+        }
+        return RunDropCommand(argc - 2, argv + 2);
     }
     if (argc > 1 && std::strcmp(argv[1], "check-update") == 0) {
         QCoreApplication app(argc, argv);

@@ -1,0 +1,258 @@
+#include "app/DropCommand.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <QByteArray>
+
+#include "Common/MOleDragDrop.h"
+#include "app/BlockDataObject.h"
+#include "app/DropSaver.h"
+#include "platform/Clipboard.h"
+#include "platform/ClipboardBlocks.h"
+#include "platform/CodePage.h"
+#include "platform/Exception.h"
+#include "platform/GlobalMemory.h"
+#include "platform/IniFile.h"
+#include "platform/MessageBox.h"
+#include "platform/ShellDrop.h"
+#include "settings/SettingsPath.h"
+
+const char kDropUsage[] =
+    "usage: dropbasket drop [OPTIONS] [FILE...]\n"
+    "  --settings FILE        the settings file\n"
+    "  --target N             save into target row N instead of the current target\n"
+    "  --to DIR               save into DIR, ignoring the settings' targets, with\n"
+    "    --type text|html     how text is saved (default text)\n"
+    "    --info LETTERS       U: keep the link, T: keep the text, when files come too\n"
+    "  --text TEXT            plain text (- reads standard input)\n"
+    "  --text-file F          plain text, the bytes of F exactly\n"
+    "  --url URL              a link\n"
+    "  --html-file F          an HTML document or fragment\n"
+    "  --html-format-file F   a raw \"HTML Format\" block, header included\n"
+    "  FILE...                files to drop\n";
+
+namespace {
+
+struct UsageError {
+    std::string what;
+};
+
+struct DropOptions {
+    std::string settings;
+    std::optional<int> targetRow;
+    std::optional<std::string> to;
+    std::optional<int> type;
+    std::optional<std::string> info;
+    std::optional<std::string> text;
+    std::optional<std::string> textFile;
+    std::optional<std::string> url;
+    std::optional<std::string> htmlFile;
+    std::optional<std::string> htmlFormatFile;
+    std::vector<std::string> files;
+};
+
+DropOptions ParseOptions(int argc, char** argv)
+{
+    DropOptions o;
+    bool optionsEnd = false;
+    for (int i = 0; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (optionsEnd || arg.empty() || arg[0] != '-' || arg == "-") {
+            o.files.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnd = true;
+            continue;
+        }
+        static const char* const known[] = {"--settings", "--target", "--to", "--type", "--info", "--text",
+                                            "--text-file", "--url", "--html-file", "--html-format-file"};
+        if (std::find(std::begin(known), std::end(known), arg) == std::end(known))
+            throw UsageError{"unknown option " + arg};
+        if (i + 1 >= argc)
+            throw UsageError{arg + " needs a value"};
+        const std::string value = argv[++i];
+        if (arg == "--settings") {
+            o.settings = value;
+        } else if (arg == "--target") {
+            int row = 0;
+            if (!platform::TryStrToInt(value, row) || row < 0)
+                throw UsageError{"--target needs a row number"};
+            o.targetRow = row;
+        } else if (arg == "--to") {
+            o.to = value;
+        } else if (arg == "--type") {
+            if (value != "text" && value != "html")
+                throw UsageError{"--type is text or html"};
+            o.type = value == "text" ? 0 : 1;
+        } else if (arg == "--info") {
+            o.info = value;
+        } else if (arg == "--text") {
+            o.text = value;
+        } else if (arg == "--text-file") {
+            o.textFile = value;
+        } else if (arg == "--url") {
+            o.url = value;
+        } else if (arg == "--html-file") {
+            o.htmlFile = value;
+        } else {
+            o.htmlFormatFile = value;
+        }
+    }
+    if (o.to && o.targetRow)
+        throw UsageError{"--to and --target exclude each other"};
+    if (!o.to && (o.type || o.info))
+        throw UsageError{"--type and --info go with --to"};
+    if (o.text && o.textFile)
+        throw UsageError{"--text and --text-file exclude each other"};
+    if (o.htmlFile && o.htmlFormatFile)
+        throw UsageError{"--html-file and --html-format-file exclude each other"};
+    if (!o.text && !o.textFile && !o.url && !o.htmlFile && !o.htmlFormatFile && o.files.empty())
+        throw UsageError{"nothing to drop"};
+    return o;
+}
+
+std::string ReadBytes(const std::string& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        throw platform::Exception("cannot read " + file);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+std::string Utf16Block(std::string_view ansi)
+{
+    std::u16string wide = platform::AnsiToWide(ansi);
+    std::string bytes;
+    bytes.reserve(wide.size() * 2 + 2);
+    for (char16_t c : wide) {
+        bytes.push_back(static_cast<char>(c & 0xFF));
+        bytes.push_back(static_cast<char>(c >> 8));
+    }
+    return bytes + std::string(2, '\0');
+}
+
+std::string DropFilesBytes(const std::vector<std::string>& paths)
+{
+    HGLOBAL block = platform::CreateDropFiles(paths);
+    std::string bytes(static_cast<const char*>(GlobalLock(block)), GlobalSize(block));
+    GlobalUnlock(block);
+    GlobalFree(block);
+    return bytes;
+}
+
+// The formats in the order the drag adapter lists them.
+BlockDataObject* MakeDataObject(const DropOptions& o)
+{
+    auto* data = new BlockDataObject;
+    std::optional<std::string> text;
+    if (o.text)
+        text = *o.text == "-" ? std::string(std::istreambuf_iterator<char>(std::cin), {}) : *o.text;
+    else if (o.textFile)
+        text = ReadBytes(*o.textFile);
+    if (text) {
+        data->Add(CF_TEXT, *text + '\0');
+        data->Add(CF_UNICODETEXT, Utf16Block(*text));
+    }
+    if (o.url)
+        data->Add(static_cast<CLIPFORMAT>(RegisterClipboardFormatA("UniformResourceLocator")), *o.url + '\0');
+    const auto cfHtml = static_cast<CLIPFORMAT>(RegisterClipboardFormatA("HTML Format"));
+    if (o.htmlFile) {
+        const std::string html = ReadBytes(*o.htmlFile);
+        data->Add(cfHtml, platform::HtmlFormatBlock(platform::DecodeMimeText(QByteArray(html.data(), html.size()))));
+    } else if (o.htmlFormatFile) {
+        data->Add(cfHtml, ReadBytes(*o.htmlFormatFile));
+    }
+    if (!o.files.empty()) {
+        std::vector<std::string> paths;
+        for (const std::string& file : o.files)
+            paths.push_back(std::filesystem::absolute(file).lexically_normal().string());
+        data->Add(CF_HDROP, DropFilesBytes(paths));
+    }
+    return data;
+}
+
+struct ReleaseLater {
+    IUnknown* object;
+    ~ReleaseLater() { object->Release(); }
+};
+
+// The settings' current target, or row N; the first target when the current one names no row.
+std::optional<TargetItem> SettingsTarget(const DropOptions& o)
+{
+    SetSettingsFile(o.settings);
+    const platform::IniFile ini(SettingsFileName());
+    const TargetItem absent;
+    std::vector<TargetItem> targets;
+    for (const auto& [section, name] : ini.ReadSectionValues("Targets"))
+        targets.push_back({name, ini.ReadString(section, "Path", absent.Path), ini.ReadInteger(section, "Type", absent.Type),
+                           ini.ReadString(section, "Info", absent.Info)});
+    if (targets.empty())
+        return std::nullopt;
+    int row = o.targetRow ? *o.targetRow : ini.ReadInteger("State", "CurTarget", 0);
+    if (row < 0 || row >= static_cast<int>(targets.size())) {
+        if (o.targetRow)
+            throw platform::Exception("there is no target row " + std::to_string(row));
+        row = 0;
+    }
+    return targets[static_cast<std::size_t>(row)];
+}
+
+}  // namespace
+
+int RunDropCommand(int argc, char** argv)
+{
+    DropOptions options;
+    try {
+        options = ParseOptions(argc, argv);
+    } catch (const UsageError& e) {
+        std::fprintf(stderr, "dropbasket drop: %s\n%s", e.what.c_str(), kDropUsage);
+        return 2;
+    }
+
+    int written = 0;
+    try {
+        std::optional<TargetItem> target;
+        if (options.to)
+            target = TargetItem{"", *options.to, options.type.value_or(0), options.info.value_or("")};
+        else
+            target = SettingsTarget(options);
+        if (!target) {
+            MessageBoxA(nullptr, platform::Ansi("尚未定义存放目标，请先到选项里定义存放目标！").c_str(),
+                        platform::Ansi("错误").c_str(), MB_OK | MB_ICONERROR);
+            return 1;
+        }
+
+        BlockDataObject* data = MakeDataObject(options);
+        ReleaseLater release{data};
+        TMOleDragDrop modd(nullptr);
+        DWORD effect = DROPEFFECT_COPY;
+        modd.DropTarget()->DragEnter(data, 0, POINTL{0, 0}, &effect);
+        modd.DropTarget()->DragLeave();
+
+        SaveDrop(data, modd.DropTypes(), modd, *target, [&](const std::string& path) {
+            std::printf("%s\n", path.c_str());
+            std::fflush(stdout);
+            ++written;
+        });
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "dropbasket drop: %s\n", e.what());
+        return 1;
+    }
+    if (written == 0) {
+        std::fputs("dropbasket drop: nothing was saved\n", stderr);
+        return 1;
+    }
+    return 0;
+}

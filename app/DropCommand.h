@@ -1,0 +1,10 @@
+#pragma once
+// `dropbasket drop [OPTIONS] [FILE...]`: one drop made from the command line and saved by the
+// same code as a drop on the basket, without a window.
+
+extern const char kDropUsage[];
+
+// args are the words after "drop". Prints each saved file's full path on standard output and
+// message boxes on standard error as "CAPTION: TEXT". Exit code 0 when something was saved,
+// 1 when nothing was or the drop failed, 2 for a bad command line.
+int RunDropCommand(int argc, char** argv);
