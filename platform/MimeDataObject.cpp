@@ -176,11 +176,12 @@ MimeDataObject* MimeDataObject::Create(const QMimeData& drag)
 MimeDataObject::MimeDataObject(const QMimeData& drag) : drag_(&drag)
 {
     const QStringList uris = UriLines(drag);
+    const QString html = Payload(drag, QStringLiteral("text/html"));
     ReadText(drag, uris);
     const QString webUrl = ReadUrl(drag, uris);
-    ReadHtml(drag);
+    ReadHtml(html);
     const bool withFiles = ReadFiles(uris);
-    ReadPicture(drag, webUrl, withFiles);
+    ReadPicture(drag, html, webUrl, withFiles);
 }
 
 void MimeDataObject::List(CLIPFORMAT format, std::string block)
@@ -214,9 +215,8 @@ QString MimeDataObject::ReadUrl(const QMimeData& drag, const QStringList& uris)
     return *url;
 }
 
-void MimeDataObject::ReadHtml(const QMimeData& drag)
+void MimeDataObject::ReadHtml(const QString& html)
 {
-    const QString html = Payload(drag, QStringLiteral("text/html"));
     if (!html.trimmed().isEmpty())
         List(RegisterClipboardFormatA("HTML Format"), HtmlFormatBlock(html));
 }
@@ -232,11 +232,11 @@ bool MimeDataObject::ReadFiles(const QStringList& uris)
     return true;
 }
 
-void MimeDataObject::ReadPicture(const QMimeData& drag, const QString& webUrl, bool withFiles)
+void MimeDataObject::ReadPicture(const QMimeData& drag, const QString& html, const QString& webUrl, bool withFiles)
 {
     // Chromium hands over the original file as application/octet-stream; other sources
     // offer image data, re-encoded. Never ask for XdndDirectSave0: that starts a save.
-    const QString source = PictureSource(Payload(drag, QStringLiteral("text/html")));
+    const QString source = PictureSource(html);
     QStringList formats;
     if (drag.hasFormat(QStringLiteral("application/octet-stream")))
         formats.append(QStringLiteral("application/octet-stream"));

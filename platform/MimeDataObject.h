@@ -36,7 +36,7 @@ public:
     HRESULT EnumFormatEtc(DWORD dwDirection, IEnumFORMATETC** ppenumFormatEtc) override;
 
 private:
-    // Bytes of a picture that came without a file, and the name to keep it under.
+    // A dragged picture's bytes, and the name to keep them under when no file came with them.
     struct Picture {
         QByteArray bytes;
         QString name;
@@ -49,10 +49,10 @@ private:
     void ReadText(const QMimeData& drag, const QStringList& uris);
     // Answers the URL listed, if any.
     QString ReadUrl(const QMimeData& drag, const QStringList& uris);
-    void ReadHtml(const QMimeData& drag);
+    void ReadHtml(const QString& html);
     // Answers whether files were listed.
     bool ReadFiles(const QStringList& uris);
-    void ReadPicture(const QMimeData& drag, const QString& webUrl, bool withFiles);
+    void ReadPicture(const QMimeData& drag, const QString& html, const QString& webUrl, bool withFiles);
     void List(CLIPFORMAT format, std::string block);
     // A fresh medium for a listed format; a picture's file and DIB are made on first use.
     // nullptr when it cannot be made.
