@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <tuple>
 #include <vector>
 
 static bool operator==(const TargetItem& a, const TargetItem& b)
@@ -497,6 +498,34 @@ INSTANTIATE_TEST_SUITE_P(Options, EditTarget,
         EditCase{"TypeFiveShowsHtml", 5, "", 1, false, false, "", 1},
         EditCase{"NegativeTypeShowsNone", -3, "", -1, false, false, "", -1}),
     [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(OptionsDialog, InfoLettersAreCharactersNotTrailBytesInGbk)
+{
+    struct Gbk {
+        const platform::CodePage previous = platform::SystemCodePage();
+        Gbk() { platform::SetSystemCodePage("GBK"); }
+        ~Gbk() { platform::SetSystemCodePage(previous); }
+    } gbk;
+    // The second bytes of these two characters are 'T' and 'U'.
+    const std::string trailBytes = platform::Ansi("慣擴");
+    ASSERT_EQ(trailBytes, "\x91T\x94U");
+    for (const auto& [info, text, url] : {std::tuple{trailBytes, false, false},
+                                          std::tuple{trailBytes + "U", false, true}}) {
+        Open({{"Docs", Folder("a"), 0, info}});
+        Select({0});
+        bool shownText = true, shownUrl = true;
+        auto ran = WhenShown(item, [&] {
+            shownText = item.chkText->isChecked();
+            shownUrl = item.chkURL->isChecked();
+            QTest::mouseClick(item.Button2, Qt::LeftButton);
+        });
+        QTest::mouseDClick(opt.lvTargets->viewport(), Qt::LeftButton, {}, RowCentre(0));
+        EXPECT_TRUE(*ran);
+        EXPECT_EQ(shownText, text);
+        EXPECT_EQ(shownUrl, url);
+        opt.reject();
+    }
+}
 
 TEST_F(OptionsDialog, EditingAnEmptyNamedTargetCannotBeConfirmed)
 {
