@@ -1,0 +1,205 @@
+// Runs the built program's "drop" command in temporary folders.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QStringList>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "support/TempFolder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+Result RunDrop(const std::vector<std::string>& args, const std::string& input = {}, const fs::path& cwd = {})
+{
+    const char* binary = std::getenv("DROPBASKET_BINARY");
+    QStringList arguments{"drop"};
+    for (const auto& a : args)
+        arguments << QString::fromStdString(a);
+    QProcess process;
+    if (!cwd.empty())
+        process.setWorkingDirectory(QString::fromStdString(cwd.string()));
+    process.start(QString::fromLocal8Bit(binary ? binary : "dropbasket"), arguments);
+    process.write(input.data(), static_cast<qint64>(input.size()));
+    process.closeWriteChannel();
+    Result r;
+    if (!process.waitForFinished(30000))
+        return r;
+    r.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    r.out = process.readAllStandardOutput().toStdString();
+    r.err = process.readAllStandardError().toStdString();
+    return r;
+}
+
+std::map<std::string, std::string> FolderContents(const fs::path& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder))
+        files[entry.path().filename().string()] = ReadFileBytes(entry.path());
+    return files;
+}
+
+class DropCommand : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.IsValid());
+        fs::create_directories(Target());
+        fs::create_directories(Inputs());
+    }
+    fs::path Target() const { return dir_.Path() / "target"; }
+    fs::path Inputs() const { return dir_.Path() / "inputs"; }
+    std::string Input(const std::string& name, const std::string& bytes) const
+    {
+        WriteFileBytes(Inputs() / name, bytes);
+        return (Inputs() / name).string();
+    }
+    std::string To() const { return Target().string(); }
+
+    TempFolder dir_;
+};
+
+TEST_F(DropCommand, LinkAndTextArePrintedInTheOrderWritten)
+{
+    Result r = RunDrop({"--to", To(), "--text", "Hello\nworld", "--url", "http://h.example/p?q"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, To() + "/h.example.url\n" + To() + "/Hello.txt\n");
+    EXPECT_EQ(FolderContents(Target()), (std::map<std::string, std::string>{
+                                            {"h.example.url", "[InternetShortcut]\r\nURL=http://h.example/p?q\r\n"},
+                                            {"Hello.txt", "Hello\r\nworld\r\n"}}));
+}
+
+TEST_F(DropCommand, TextFromStandardInputAndFromAFileKeepsItsBytes)
+{
+    ASSERT_EQ(RunDrop({"--to", To(), "--text", "-"}, "in\r\nput\r\n").exitCode, 0);
+    const std::string file = Input("t.bin", std::string("x\ry\0z", 5));
+    ASSERT_EQ(RunDrop({"--to", To(), "--text-file", file}).exitCode, 0);
+    EXPECT_EQ(FolderContents(Target()), (std::map<std::string, std::string>{{"in.txt", "in\r\nput\r\n"},
+                                                                            {"x.txt", "x\r\ny\r\n"}}));
+}
+
+TEST_F(DropCommand, HtmlIsSavedAsTheWholeDocumentOnHtmlTargets)
+{
+    const std::string fragment = Input("f.html", "<b>Hello</b> there");
+    const std::string block = "Version:0.9\r\nStartHTML:76\r\nEndHTML:117\r\nStartFragment:76\r\nEndFragment:117\r\n"
+                              "<html><title>Notes</title><p>x</p></html>";
+    const std::string raw = Input("block", block);
+
+    ASSERT_EQ(RunDrop({"--to", To(), "--type", "html", "--html-file", fragment}).exitCode, 0);
+    ASSERT_EQ(RunDrop({"--to", To(), "--type", "html", "--html-format-file", raw, "--text", "ignored"}).exitCode, 0);
+
+    auto files = FolderContents(Target());
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_NE(files["Hello.htm"].find("<b>Hello</b> there"), std::string::npos);
+    EXPECT_EQ(files["Notes.htm"], "<html><title>Notes</title><p>x</p></html>\r\n");
+}
+
+TEST_F(DropCommand, FilesAreCopiedUnderFreeNamesAndOtherKindsFollowTheInfoLetters)
+{
+    fs::create_directories(Inputs() / "one");
+    fs::create_directories(Inputs() / "two");
+    Input("one/a.txt", "first");
+    Input("two/a.txt", "second");
+
+    Result r = RunDrop({"--to", To(), "--url", "http://h/", "--text", "t", "one/a.txt", "two/a.txt", "one"}, {}, Inputs());
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(FolderContents(Target()), (std::map<std::string, std::string>{{"a.txt", "first"}, {"a(1).txt", "second"}}));
+
+    r = RunDrop({"--to", To(), "--info", "U", "--url", "http://h/", "--text", "t", Inputs() / "one" / "a.txt"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(FolderContents(Target()).count("h.url"), 1u);
+    EXPECT_EQ(FolderContents(Target()).count("t.txt"), 0u);
+}
+
+struct FailureCase {
+    const char* name;
+    std::vector<std::string> args;  // "{to}" and "{gone}" stand for folders
+    int exitCode;
+    std::string errContains;
+};
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
+class DropCommandFailure : public DropCommand, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(DropCommandFailure, ExitsWithTheCodeAndSaysWhy)
+{
+    std::vector<std::string> args;
+    for (std::string a : GetParam().args)
+        args.push_back(a == "{to}" ? To() : a == "{gone}" ? (dir_.Path() / "gone").string() : a);
+    Result r = RunDrop(args);
+    EXPECT_EQ(r.exitCode, GetParam().exitCode);
+    EXPECT_NE(r.err.find(GetParam().errContains), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(FolderContents(Target()).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, DropCommandFailure,
+    ::testing::Values(
+        FailureCase{"NothingToDrop", {"--to", "{to}"}, 2, "usage: dropbasket drop"},
+        FailureCase{"UnknownOption", {"--to", "{to}", "--txt", "x"}, 2, "unknown option --txt"},
+        FailureCase{"TypeWithoutTo", {"--type", "html", "--text", "x"}, 2, "usage:"},
+        FailureCase{"BadType", {"--to", "{to}", "--type", "rtf", "--text", "x"}, 2, "usage:"},
+        FailureCase{"MissingValue", {"--to", "{to}", "--text"}, 2, "--text needs a value"},
+        FailureCase{"TextOnHtmlTarget", {"--to", "{to}", "--type", "html", "--text", "x"}, 1, "nothing was saved"},
+        FailureCase{"EmptyText", {"--to", "{to}", "--text", ""}, 1, "empty"},
+        FailureCase{"FolderMissing", {"--to", "{gone}", "--text", "x"}, 1, "Cannot create file"},
+        FailureCase{"MissingInputFile", {"--to", "{to}", "--text-file", "/nonexistent/input"}, 1, "cannot read"},
+        FailureCase{"HtmlHeaderBroken", {"--to", "{to}", "--type", "html", "--html-format-file", "/dev/null"}, 1,
+                    "\xE9\x94\x99\xE8\xAF\xAF: '' is not a valid floating point value"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class DropCommandSettings : public DropCommand {
+protected:
+    std::string Settings(const std::string& state) const
+    {
+        const std::string ini = "[Targets]\nTarget_0=First\nTarget_1=Second\n"
+                                "[Target_0]\nPath=" + (dir_.Path() / "first").string() + "\nType=0\nInfo=\n"
+                                "[Target_1]\nPath=" + (dir_.Path() / "second").string() + "/\nType=0\nInfo=\n" + state;
+        WriteFileBytes(dir_.Path() / "settings.ini", ini);
+        fs::create_directories(dir_.Path() / "first");
+        fs::create_directories(dir_.Path() / "second");
+        return (dir_.Path() / "settings.ini").string();
+    }
+    std::size_t Count(const char* folder) const
+    {
+        return FolderContents(dir_.Path() / folder).size();
+    }
+};
+
+TEST_F(DropCommandSettings, CurrentTargetOrRowOrFirst)
+{
+    const std::string settings = Settings("[State]\nCurTarget=1\n");
+    const std::string before = ReadFileBytes(settings);
+    ASSERT_EQ(RunDrop({"--settings", settings, "--text", "a"}).exitCode, 0);
+    EXPECT_EQ(Count("second"), 1u);
+    ASSERT_EQ(RunDrop({"--settings", settings, "--target", "0", "--text", "a"}).exitCode, 0);
+    EXPECT_EQ(Count("first"), 1u);
+    EXPECT_EQ(ReadFileBytes(settings), before);
+
+    const std::string noRow = Settings("[State]\nCurTarget=7\n");
+    ASSERT_EQ(RunDrop({"--settings", noRow, "--text", "a"}).exitCode, 0);
+    EXPECT_EQ(Count("first"), 2u);
+    EXPECT_EQ(RunDrop({"--settings", noRow, "--target", "2", "--text", "a"}).exitCode, 1);
+}
+
+TEST_F(DropCommandSettings, NoTargetsShowsTheBox)
+{
+    WriteFileBytes(dir_.Path() / "empty.ini", "[State]\nCurTarget=0\n");
+    Result r = RunDrop({"--settings", (dir_.Path() / "empty.ini").string(), "--text", "a"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("\xE9\x94\x99\xE8\xAF\xAF: \xE5\xB0\x9A\xE6\x9C\xAA\xE5\xAE\x9A\xE4\xB9\x89"), std::string::npos)
+        << r.err;  // "错误: 尚未定义"
+}
+
+}  // namespace
