@@ -40,10 +40,11 @@ DWORD AllowedEffects(Qt::DropActions actions)
     return effects;
 }
 
-// Only ever copy: a file manager told "move" would delete the dragged files.
+// Only ever copy: a file manager told "move" would delete the dragged files. A source that
+// does not allow copying is refused (Qt would turn the copy into the source's default action).
 void Answer(QDropEvent* event, bool copy)
 {
-    if (copy) {
+    if (copy && (event->possibleActions() & Qt::CopyAction)) {
         event->setDropAction(Qt::CopyAction);
         event->accept();
     } else {

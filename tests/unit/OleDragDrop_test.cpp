@@ -210,6 +210,14 @@ INSTANTIATE_TEST_SUITE_P(Effects, AnsweredEffect,
                       EffectCase{"None", DROPEFFECT_NONE, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(OleDragDropTest, ASourceThatOnlyMovesIsRefusedEvenWhenTheTargetCopies)
+{
+    ASSERT_EQ(RegisterDragDrop(widget.get(), &target), S_OK);
+    EXPECT_FALSE(Enter(Qt::MoveAction));
+    EXPECT_EQ(target.offered, DROPEFFECT_MOVE);
+    EXPECT_EQ(target.calls, std::vector<std::string>{"enter"});
+}
+
 TEST_F(OleDragDropTest, AFailedEnterRefusesTheWholeDrag)
 {
     ASSERT_EQ(RegisterDragDrop(widget.get(), &target), S_OK);
