@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# The real basket under Xvfb: it appears as a 54 × 54 window at its saved position moved into
+# the screen, a target is chosen and Exit is chosen through the popup menu with the keyboard,
+# and the settings file then holds the position and the current target.
+set -euo pipefail
+
+work=$(mktemp -d)
+basket_pid=
+cleanup() {
+    [ -n "$basket_pid" ] && kill "$basket_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+ini="$work/dropbasket.ini"
+mkdir -p "$work/notes" "$work/web"
+printf '[Targets]\r\nTarget_0=Notes\r\nTarget_1=Web\r\n\r\n[Target_0]\r\nPath=%s\r\nInfo=\r\nType=0\r\n\r\n[Target_1]\r\nPath=%s\r\nInfo=TU\r\nType=1\r\n\r\n[Basket]\r\nOpacity=192\r\nNoTaskBar=1\r\n\r\n[State]\r\nPosLeft=-500\r\nPosTop=300\r\nCurTarget=1\r\n' \
+    "$work/notes" "$work/web" >"$ini"
+
+# The update page is asked on the loopback's discard port, so nothing leaves the machine.
+"$DROPBASKET_BINARY" --settings "$ini" --update-url "http://127.0.0.1:9/update/qev.htm" >"$work/out.log" 2>&1 &
+basket_pid=$!
+
+window=
+for _ in $(seq 100); do
+    window=$(xdotool search --onlyvisible --pid "$basket_pid" 2>/dev/null | head -n1 || true)
+    [ -n "$window" ] && break
+    kill -0 "$basket_pid" 2>/dev/null || { cat "$work/out.log" >&2; fail "the basket ended before showing"; }
+    sleep 0.1
+done
+[ -n "$window" ] || fail "no basket window appeared"
+
+geometry() {
+    xwininfo -id "$window" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+                                  /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}'
+}
+# Without a panel the work area is the whole screen: left -500 is moved to 0.
+expected="0 300 54 54"
+for _ in $(seq 50); do
+    [ "$(geometry)" = "$expected" ] && break
+    sleep 0.1
+done
+[ "$(geometry)" = "$expected" ] || fail "basket at $(geometry), expected $expected"
+
+# Right-click opens the popup menu; the keys then walk it as a user would.
+menu() {
+    xdotool mousemove --window "$window" 27 27
+    sleep 0.3
+    xdotool click 3
+    sleep 0.6
+    xdotool key --delay 300 "$@"
+    sleep 0.5
+}
+menu t 0          # Targets, then (&0). Notes
+kill -0 "$basket_pid" 2>/dev/null || fail "the basket ended while choosing a target"
+menu x            # Exit
+
+for _ in $(seq 100); do
+    kill -0 "$basket_pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$basket_pid" 2>/dev/null && fail "the basket did not end after Exit"
+status=0
+wait "$basket_pid" || status=$?
+basket_pid=
+[ "$status" -eq 0 ] || fail "exit code $status"
+
+value() { tr -d '\r' <"$ini" | awk -F= -v key="$1" '$1 == key {print $2; exit}'; }
+[ "$(value PosLeft)" = 0 ] || fail "PosLeft=$(value PosLeft)"
+[ "$(value PosTop)" = 300 ] || fail "PosTop=$(value PosTop)"
+[ "$(value CurTarget)" = 0 ] || fail "CurTarget=$(value CurTarget)"
+[ "$(value Target_1)" = Web ] || fail "the targets were not saved back"
+echo "PASS: basket shown at 0,300 as 54x54; target chosen and Exit saved the settings"
