@@ -1,6 +1,7 @@
 #include "app/BasketApp.h"
 
 #include "app/BasketU.h"
+#include "app/UpdatePage.h"
 #include "platform/Exception.h"
 #include "platform/MessageBox.h"
 #include "settings/OptionsU.h"
@@ -79,6 +80,7 @@ int RunBasket(int& argc, char** argv, const BasketCommandLine& options)
 {
     ChooseWindowSystem();
     SetSettingsFile(options.SettingsFile);
+    SetUpdatePageUrl(options.UpdateUrl);
 
     TApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);

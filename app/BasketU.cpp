@@ -1,12 +1,18 @@
 #include "app/BasketU.h"
 
+#include "Common/About.h"
+#include "Common/MUpdChkr.h"
 #include "Common/MtCommon.h"
+#include "app/Agreement.h"
 #include "app/BevelPanel.h"
 #include "app/DropSaver.h"
+#include "app/UpdatePage.h"
 #include "platform/Exception.h"
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
+#include "platform/MessageLoop.h"
 #include "platform/QtAnsi.h"
+#include "platform/Shell.h"
 #include "settings/DialogFont.h"
 
 #include <QAction>
@@ -90,9 +96,8 @@ TBasketDlg::TBasketDlg(QWidget* parent)
     miOptions->setFont(bold);
     connect(miOptions, &QAction::triggered, this, [this] { Guarded([this] { miOptionsClick(miOptions); }); });
     N1 = PopupMenu1->addSeparator();
-    // The About box attaches here (miAbout → miAboutClick → AboutDialog1), as the update
-    // checker does (MUpdateChecker1 → MUpdateChecker1CheckDone).
     miAbout = PopupMenu1->addAction(QStringLiteral("关于(&A)"));
+    connect(miAbout, &QAction::triggered, this, [this] { Guarded([this] { miAboutClick(miAbout); }); });
     N2 = PopupMenu1->addSeparator();
     miExit = PopupMenu1->addAction(QStringLiteral("退出(&x)"));
     connect(miExit, &QAction::triggered, this, [this] { Guarded([this] { miExitClick(miExit); }); });
@@ -104,6 +109,17 @@ TBasketDlg::TBasketDlg(QWidget* parent)
                                  TMDropTypes aDropTypes) {
         moddSimpleDrop(Sender, aDataObj, grfKeyState, pt, pdwEffect, aDropTypes);
     });
+
+    AboutDialog1 = new TAboutDialog(this);
+    AboutDialog1->SetReleaseDate("2004");
+    AboutDialog1->SetLicence(AgreementText());
+
+    MUpdateChecker1 = new TMUpdateChecker(this);
+    MUpdateChecker1->SetURL(UpdatePageUrl());
+    MUpdateChecker1->SetSoftwareName("tovrel");
+    MUpdateChecker1->SetAutoCheck(true);
+    MUpdateChecker1->SetOnCheckDone([this](TObject* Sender) { Guarded([&] { MUpdateChecker1CheckDone(Sender); }); });
+    MUpdateChecker1->Loaded();
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(500);
@@ -228,6 +244,20 @@ void TBasketDlg::miOptionsClick(QObject*)
         ApplyOptions();
     }
     FDragX = FDragY = -2;
+}
+
+void TBasketDlg::miAboutClick(QObject*)
+{
+    AboutDialog1->Execute();
+}
+
+void TBasketDlg::MUpdateChecker1CheckDone(QObject*)
+{
+    if (MessageBoxA(nullptr, platform::Ansi("发现更新版本的程序，是否现在更新？").c_str(), platform::Ansi("新版本检查").c_str(),
+                    MB_YESNO | MB_ICONINFORMATION) == IDYES) {
+        ShellExecuteA(nullptr, "open", ProductSiteUrl(), nullptr, nullptr, SW_SHOW);
+        PostQuitMessage(0);
+    }
 }
 
 void TBasketDlg::miExitClick(QObject*)

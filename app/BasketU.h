@@ -12,6 +12,8 @@ class QLabel;
 class QMenu;
 class QTimer;
 class TBevelPanel;
+class TAboutDialog;
+class TMUpdateChecker;
 
 class TBasketDlg : public QWidget {
     Q_OBJECT
@@ -32,6 +34,8 @@ public:
     QAction* N2;
     QAction* miExit;
     TMOleDragDrop* modd;   // makes Panel1 the drop target; OnSimpleDrop → moddSimpleDrop
+    TAboutDialog* AboutDialog1;
+    TMUpdateChecker* MUpdateChecker1;  // checks at start-up; OnCheckDone → MUpdateChecker1CheckDone
     QTimer* Timer1;
     // Radio groups of the Targets submenu: 1 holds the placeholder, 2 the target items.
     QActionGroup* TargetsGroup1;
@@ -49,6 +53,9 @@ public:
     void imgDefMouseUp(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
     void imgDefDblClick(QObject* Sender);
     void miOptionsClick(QObject* Sender);
+    void miAboutClick(QObject* Sender);
+    // The update page lists a newer version: asks, and on Yes opens the product site and quits.
+    void MUpdateChecker1CheckDone(QObject* Sender);
     // Raises what SaveSettings raises; the menu item shows it in the standard error box.
     void miExitClick(QObject* Sender);
     void Timer1Timer(QObject* Sender);

@@ -6,12 +6,12 @@
 #include <cstring>
 #include <string>
 
-#include "BuildSettings.h"
+#include "app/UpdatePage.h"
 #include "Common/MUpdChkr.h"
 
 int RunCheckUpdate(int argc, char** argv)
 {
-    std::string url = DROPBASKET_UPDATE_URL;
+    std::string url = UpdatePageUrl();
     for (int i = 0; i < argc; ++i) {
         if (std::strcmp(argv[i], "--update-url") == 0 && i + 1 < argc) {
             url = argv[++i];

@@ -5,10 +5,16 @@
 
 #include <cstdlib>
 
+#include "app/UpdatePage.h"
+
 int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("DROPBASKET_BINARY", DROPBASKET_BINARY_PATH, 0);
+    setenv("DROPBASKET_SOURCE_DIR", DROPBASKET_SOURCE_PATH, 0);
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    // A basket made by a test checks for updates at once; keep that on loopback (nothing listens on port 9).
+    SetUpdatePageUrl("http://127.0.0.1:9/update/qev.htm");
     return RUN_ALL_TESTS();
 }

@@ -2,7 +2,6 @@
 #include "Common/About.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -17,31 +16,11 @@
 #include "BuildSettings.h"
 #include "Common/dlgAbout.h"
 #include "platform/CodePage.h"
+#include "support/UrlRecorder.h"
 
 namespace {
 
 std::string Utf8(const QString& s) { return s.toStdString(); }
-
-// Records what the desktop was asked to open instead of opening it.
-class UrlRecorder : public QObject {
-    Q_OBJECT
-public:
-    UrlRecorder()
-    {
-        QDesktopServices::setUrlHandler("http", this, "Open");
-        QDesktopServices::setUrlHandler("https", this, "Open");
-        QDesktopServices::setUrlHandler("mailto", this, "Open");
-    }
-    ~UrlRecorder() override
-    {
-        for (const char* scheme : {"http", "https", "mailto"})
-            QDesktopServices::unsetUrlHandler(scheme);
-    }
-    QStringList opened;
-
-public slots:
-    void Open(const QUrl& url) { opened << url.toString(); }
-};
 
 // Sets the locale's language for one test.
 class Language {
@@ -281,5 +260,3 @@ TEST(AboutExecute, FalseOnlyWhenClosedWithOk)
 }
 
 }  // namespace
-
-#include "About_test.moc"
