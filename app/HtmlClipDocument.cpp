@@ -1,5 +1,7 @@
 #include "app/HtmlClipDocument.h"
 
+#include <strings.h>
+
 #include <charconv>
 #include <cmath>
 
@@ -69,10 +71,46 @@ std::string_view Cut(std::string_view data, Span span)
     return data.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(n));
 }
 
-// Broken UTF-8 marks the bad bytes instead of losing the whole part.
+// Length of the well-formed UTF-8 sequence at part[i], 0 when there is none.
+std::size_t Utf8SequenceLength(std::string_view part, std::size_t i)
+{
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(part[k]); };
+    const unsigned char lead = byte(i);
+    if (lead < 0x80)
+        return 1;
+    std::size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+    if (length == 0 || i + length > part.size())
+        return 0;
+    for (std::size_t k = 1; k < length; ++k)
+        if ((byte(i + k) & 0xC0) != 0x80)
+            return 0;
+    // No overlong forms, surrogates or code points past U+10FFFF.
+    const unsigned char second = byte(i + 1);
+    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) || (lead == 0xF0 && second < 0x90) ||
+        (lead == 0xF4 && second > 0x8F))
+        return 0;
+    return length;
+}
+
+// Broken UTF-8 marks each bad byte with "?" instead of losing the whole part. A UTF-8 system
+// code page needs no conversion, only the marking; pages of megabytes are common.
 std::string Utf8PartToAnsi(std::string_view part)
 {
-    return platform::WideToAnsi(platform::AnsiToWide(part, "UTF-8"));
+    if (strcasecmp(platform::SystemCodePage().c_str(), "UTF-8") != 0)
+        return platform::WideToAnsi(platform::AnsiToWide(part, "UTF-8"));
+    std::string out;
+    out.reserve(part.size());
+    for (std::size_t i = 0; i < part.size();) {
+        std::size_t length = Utf8SequenceLength(part, i);
+        if (length == 0) {
+            out += '?';
+            ++i;
+        } else {
+            out.append(part, i, length);
+            i += length;
+        }
+    }
+    return out;
 }
 
 class AnsicodeOff {

@@ -108,6 +108,8 @@ INSTANTIATE_TEST_SUITE_P(Pages, HtmlClipParse,
         ParseCase{"NothingToNameBy", Page("", "<br><hr>"), "", kUntitled},
         ParseCase{"SingleSpaceTitle", Page("<title> </title>", "x"), "", " "},
         // A broken sequence costs its bytes, not the document.
+        ParseCase{"BrokenBytesAmongValidOnes", ClipData("", "<p>\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80\xC0\x80\xED\xA0\x80x</p>", ""),
+                  "<p>\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80?????x</p>\r\n", "\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80?????x"},
         ParseCase{"CutUtf8Sequence", Header("1.0", 105, 112, 105, 112) + "<p>ab\xE4\xB8\xAD</p>", "<p>ab??\r\n", "ab??"}),
     [](const auto& info) { return std::string(info.param.name); });
 

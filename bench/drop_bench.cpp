@@ -1,0 +1,219 @@
+// Drop saving against `cp` of the same bytes: a 1 MB text drop, "HTML Format" drops of 1, 5 and
+// 20 MB with a title and pictures, and 1,000 small files plus one big file; each through the
+// saving function alone and through `dropbasket drop`. Prints times and ratios.
+//
+// drop_bench [--binary PATH] [--big-mb N] [--dir FOLDER]
+//   --binary  the dropbasket executable for the command-line rows (default $DROPBASKET_BINARY;
+//             without one those rows are skipped)
+//   --big-mb  size of the big file in MiB (default 1024)
+//   --dir     where the test files go (default the system's temporary folder)
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Common/MOleDragDrop.h"
+#include "app/BlockDataObject.h"
+#include "app/DropSaver.h"
+#include "platform/Clipboard.h"
+#include "platform/GlobalMemory.h"
+#include "platform/ShellDrop.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kRuns = 3;
+
+void WriteBytes(const fs::path& file, const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
+
+void WriteBigFile(const fs::path& file, std::size_t bytes)
+{
+    std::ofstream out(file, std::ios::binary);
+    std::string chunk(1 << 20, '\0');
+    for (std::size_t i = 0; i < chunk.size(); ++i)
+        chunk[i] = static_cast<char>((i * 7919) >> 3);
+    for (std::size_t done = 0; done < bytes; done += chunk.size())
+        out.write(chunk.data(), static_cast<std::streamsize>(std::min(chunk.size(), bytes - done)));
+}
+
+int Run(const std::vector<std::string>& argv)
+{
+    pid_t pid = fork();
+    if (pid == 0) {
+        int devnull = ::open("/dev/null", O_WRONLY);
+        dup2(devnull, 1);
+        std::vector<char*> args;
+        for (const auto& a : argv)
+            args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Best of kRuns, each into a fresh, empty output folder.
+double Seconds(const fs::path& out, const std::function<void()>& work)
+{
+    double best = 1e300;
+    for (int i = 0; i < kRuns; ++i) {
+        fs::remove_all(out);
+        fs::create_directories(out);
+        ::sync();
+        auto start = Clock::now();
+        work();
+        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    return best;
+}
+
+std::string HtmlClipData(std::size_t bytes)
+{
+    std::string before = "<html><head><title>Weekly notes</title></head><body><!--StartFragment-->";
+    std::string fragment;
+    for (int i = 0; fragment.size() + before.size() < bytes; ++i)
+        fragment += "<p>Notes of the week, part " + std::to_string(i) +
+                    ", with <b>bold</b> words and a picture <img src=\"images/photo" + std::to_string(i) + ".jpg\"></p>\r\n";
+    std::string after = "<!--EndFragment--></body></html>";
+    char header[160];
+    const int headerSize = std::snprintf(header, sizeof header,
+                                         "Version:1.0\r\nStartHTML:%010d\r\nEndHTML:%010d\r\nStartFragment:%010d\r\nEndFragment:%010d\r\n", 0, 0, 0, 0);
+    const std::size_t start = static_cast<std::size_t>(headerSize);
+    std::snprintf(header, sizeof header, "Version:1.0\r\nStartHTML:%010zu\r\nEndHTML:%010zu\r\nStartFragment:%010zu\r\nEndFragment:%010zu\r\n",
+                  start, start + before.size() + fragment.size() + after.size(), start + before.size(),
+                  start + before.size() + fragment.size());
+    return header + before + fragment + after;
+}
+
+std::string DropFilesBytes(const std::vector<std::string>& paths)
+{
+    HGLOBAL block = platform::CreateDropFiles(paths);
+    std::string bytes(static_cast<const char*>(GlobalLock(block)), GlobalSize(block));
+    GlobalUnlock(block);
+    GlobalFree(block);
+    return bytes;
+}
+
+struct Row {
+    std::string name;
+    double ours;
+    double cp;
+};
+
+void Print(const Row& row)
+{
+    std::printf("%-34s %10.4f s   cp %10.4f s   time ratio %6.2f\n", row.name.c_str(), row.ours, row.cp, row.ours / row.cp);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::string binary = std::getenv("DROPBASKET_BINARY") ? std::getenv("DROPBASKET_BINARY") : "";
+    std::size_t bigMb = 1024;
+    fs::path dir = fs::temp_directory_path();
+    for (int i = 1; i + 1 < argc; i += 2) {
+        std::string arg = argv[i];
+        if (arg == "--binary")
+            binary = argv[i + 1];
+        else if (arg == "--big-mb")
+            bigMb = std::strtoull(argv[i + 1], nullptr, 10);
+        else if (arg == "--dir")
+            dir = argv[i + 1];
+    }
+    const fs::path root = dir / ("drop_bench." + std::to_string(getpid()));
+    const fs::path in = root / "in", out = root / "out";
+    fs::create_directories(in);
+
+    TMOleDragDrop modd(nullptr);
+    const auto cfHtml = static_cast<CLIPFORMAT>(RegisterClipboardFormatA("HTML Format"));
+    auto saveDrop = [&](CLIPFORMAT format, const std::string& block, TMDropTypes types, int type) {
+        auto* data = new BlockDataObject;
+        data->Add(format, block);
+        SaveDrop(data, types, modd, TargetItem{"", out.string(), type, ""});
+        data->Release();
+    };
+    auto cp = [&](std::vector<std::string> sources) {
+        std::vector<std::string> args{"cp"};
+        args.insert(args.end(), sources.begin(), sources.end());
+        args.push_back(out.string());
+        Run(args);
+    };
+    std::vector<Row> rows;
+
+    // 1 MB of text.
+    std::string text;
+    for (int i = 0; text.size() < (1 << 20); ++i)
+        text += "Line " + std::to_string(i) + " of a dropped text, long enough to be a real line.\r\n";
+    WriteBytes(in / "text.txt", text);
+    const double cpText = Seconds(out, [&] { cp({(in / "text.txt").string()}); });
+    rows.push_back({"text 1 MB, saving function", Seconds(out, [&] { saveDrop(CF_TEXT, text, {dtText}, 0); }), cpText});
+    if (!binary.empty())
+        rows.push_back({"text 1 MB, command line",
+                        Seconds(out, [&] { Run({binary, "drop", "--to", out.string(), "--text-file", (in / "text.txt").string()}); }), cpText});
+
+    // HTML of 1, 5 and 20 MB.
+    double html5 = 0, html20 = 0;
+    bool named = true;
+    for (std::size_t mb : {1, 5, 20}) {
+        const std::string block = HtmlClipData(mb << 20);
+        const fs::path file = in / ("clip" + std::to_string(mb) + ".bin");
+        WriteBytes(file, block);
+        const double cpHtml = Seconds(out, [&] { cp({file.string()}); });
+        const double ours = Seconds(out, [&] { saveDrop(cfHtml, block, {dtHTML}, 1); });
+        named = named && fs::exists(out / "Weekly notes.htm");
+        rows.push_back({"html " + std::to_string(mb) + " MB, saving function", ours, cpHtml});
+        if (mb == 5)
+            html5 = ours;
+        if (mb == 20)
+            html20 = ours;
+        if (!binary.empty())
+            rows.push_back({"html " + std::to_string(mb) + " MB, command line",
+                            Seconds(out, [&] {
+                                Run({binary, "drop", "--to", out.string(), "--type", "html", "--html-format-file", file.string()});
+                            }),
+                            cpHtml});
+    }
+
+    // 1,000 small files and one big file.
+    std::vector<std::string> files;
+    fs::create_directories(in / "files");
+    for (int i = 0; i < 1000; ++i) {
+        const fs::path f = in / "files" / ("small" + std::to_string(i) + ".dat");
+        WriteBytes(f, std::string(4096 + i, static_cast<char>('a' + i % 26)));
+        files.push_back(f.string());
+    }
+    WriteBigFile(in / "files" / "big.dat", bigMb << 20);
+    files.push_back((in / "files" / "big.dat").string());
+    const double cpFiles = Seconds(out, [&] { cp(files); });
+    const std::string hdrop = DropFilesBytes(files);
+    const double oursFiles = Seconds(out, [&] { saveDrop(CF_HDROP, hdrop, {dtFiles}, 0); });
+    rows.push_back({"1000 files + " + std::to_string(bigMb) + " MiB, saving function", oursFiles, cpFiles});
+    if (!binary.empty()) {
+        std::vector<std::string> args{binary, "drop", "--to", out.string()};
+        args.insert(args.end(), files.begin(), files.end());
+        rows.push_back({"1000 files + " + std::to_string(bigMb) + " MiB, command line", Seconds(out, [&] { Run(args); }), cpFiles});
+    }
+
+    for (const Row& row : rows)
+        Print(row);
+    const double speed = cpFiles / oursFiles;
+    std::printf("file copy speed against cp: %.2f (target at least 0.90)\n", speed);
+    std::printf("html 20 MB / 5 MB: %.2f (target at most 5.00); named after the title: %s\n", html20 / html5,
+                named ? "yes" : "NO");
+    fs::remove_all(root);
+    return speed >= 0.9 && html20 <= 5 * html5 && named ? 0 : 1;
+}
