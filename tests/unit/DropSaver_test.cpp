@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <set>
@@ -290,6 +293,28 @@ TEST_F(DropSaverTest, FailedCopiesStillCountAsSaved)
     data.Add(CF_HDROP, DropFiles({(Sources() / "a.txt").string()}));
     EXPECT_TRUE(Save(data, {dtFiles}, {"t", (dir_.Path() / "gone").string(), 0, ""}));
     EXPECT_TRUE(written_.empty());
+}
+
+TEST_F(DropSaverTest, CopyBrokenOffPartWayLeavesNothing)
+{
+    WriteFileBytes(Sources() / "big.bin", std::string(1 << 20, 'x'));
+    WriteFileBytes(Sources() / "small.bin", "fits");
+    FakeDataObject data;
+    data.Add(CF_HDROP, DropFiles({(Sources() / "big.bin").string(), (Sources() / "small.bin").string()}));
+
+    // Writes past 64 KiB fail for this process, as on a full disk.
+    struct rlimit previous;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = previous;
+    small.rlim_cur = 64 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool saved = Save(data, {dtFiles}, Target());
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(FolderNames(), std::set<std::string>{"small.bin"});
 }
 
 TEST_F(DropSaverTest, HtmlFailureIsShownAndFilesAreStillCopied)
