@@ -87,8 +87,9 @@ class HtmlClipParse : public ::testing::TestWithParam<ParseCase> {};
 TEST_P(HtmlClipParse, FindsDocumentAndName)
 {
     HtmlClipDocument parsed = ParseHtmlClipData(GetParam().data);
-    if (!GetParam().document.empty())
+    if (!GetParam().document.empty()) {
         EXPECT_EQ(parsed.Document, GetParam().document);
+    }
     EXPECT_EQ(parsed.Name, GetParam().fileName);
 }
 
