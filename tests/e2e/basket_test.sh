@@ -47,6 +47,12 @@ for _ in $(seq 50); do
 done
 [ "$(geometry)" = "$expected" ] || fail "basket at $(geometry), expected $expected"
 
+# Opacity 192 and no taskbar button, as the X server sees them.
+props=$(xprop -id "$window" _NET_WM_WINDOW_OPACITY _NET_WM_WINDOW_TYPE _NET_WM_STATE)
+grep -q "_NET_WM_WINDOW_OPACITY(CARDINAL) = $(( 0xC0C0C0C0 ))" <<<"$props" || fail "opacity: $props"
+grep -q "_NET_WM_WINDOW_TYPE(ATOM) = _NET_WM_WINDOW_TYPE_UTILITY" <<<"$props" || fail "window type: $props"
+grep -q "_NET_WM_STATE_ABOVE" <<<"$props" || fail "not kept above other windows: $props"
+
 # Right-click opens the popup menu; the keys then walk it as a user would.
 menu() {
     xdotool mousemove --window "$window" 27 27
