@@ -2,8 +2,8 @@
 # The update question on a real X server (DISPLAY from with-xvfb.sh): started with --update-url
 # pointing at a loopback page that lists a newer version, the basket asks; No keeps it running,
 # Yes opens the product site and ends it with code 0. A page that never answers neither holds
-# up the basket nor its Exit. With SCREENSHOT_DIR set, the question box is left there as
-# update-question.png.
+# up the basket, its About box nor its Exit. With SCREENSHOT_DIR set, pictures of the question
+# box and the About box are left there as update-question.png and about.png.
 set -euo pipefail
 source "$E2E_DIR/xdnd_drag.sh"
 
@@ -63,13 +63,23 @@ start() {
     pids+=("$pid")
 }
 
-# question_box: waits up to 20 s for the basket's window titled 新版本检查 and prints its id.
-# (xdotool's --name does not match this title reliably, so titles are compared here.)
-question_box() {
+# (xdotool's --name does not match these titles reliably, so titles are compared here.)
+question_box() { window_titled "新版本检查"; }
+
+# window_titled_now TITLE: the id of such a window if one is showing now.
+window_titled_now() {
+    local w
+    for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+        if [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "$1" ]; then echo "$w"; return 0; fi
+    done
+}
+
+# window_titled TITLE: waits up to 20 s for the basket's window of that title and prints its id.
+window_titled() {
     local tries=200 w
     while [ $tries -gt 0 ]; do
         for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
-            if [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "新版本检查" ]; then echo "$w"; return 0; fi
+            if [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "$1" ]; then echo "$w"; return 0; fi
         done
         sleep 0.1
         tries=$((tries - 1))
@@ -99,7 +109,7 @@ box=$(question_box || true)
 check "the question box appears" test -n "$box"
 if [ -n "$box" ]; then
     sleep 0.5
-    if [ -n "${SCREENSHOT_DIR:-}" ]; then import -window root "$SCREENSHOT_DIR/update-question.png"; fi
+    if [ -n "${SCREENSHOT_DIR:-}" ]; then import -window "$box" "$SCREENSHOT_DIR/update-question.png"; fi
     press "$box" Escape
     sleep 1
     check "No leaves the basket running" kill -0 "$pid"
@@ -112,6 +122,10 @@ rm -f "$work/dropbasket.ini"
 start "http://127.0.0.1:$page_port/update/qev.htm"
 box=$(question_box || true)
 check "the question box appears again" test -n "$box"
+if [ -z "$box" ]; then
+    for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do echo "window $w: $(xdotool getwindowname "$w")"; done
+    cat "$work/basket.log" "$work/servers.log"
+fi
 if [ -n "$box" ]; then
     sleep 0.5
     press "$box" Return
@@ -128,6 +142,18 @@ check "the basket shows while the page does not answer" test -n "$basket"
 if [ -n "$basket" ]; then
     sleep 1
     eval "$(xdotool getwindowgeometry --shell "$basket")"
+    # The About box from the menu, while the check still waits.
+    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) sleep 0.3 click 3 sleep 0.5 key a
+    about=$(window_titled "About..." || true)
+    check "About... opens from the menu" test -n "$about"
+    if [ -n "$about" ]; then
+        sleep 0.5
+        check "the About box is 338 x 323" test "$(xwininfo -id "$about" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')" = 338x323
+        if [ -n "${SCREENSHOT_DIR:-}" ]; then import -window "$about" "$SCREENSHOT_DIR/about.png"; fi
+        press "$about" Return
+        sleep 0.5
+        check "OK closes it" test -z "$(window_titled_now "About...")"
+    fi
     xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) sleep 0.3 click 3 sleep 0.5 key x
     check "Exit ends the program at once" wait_gone "$pid" 5
     exit_code "$pid"
