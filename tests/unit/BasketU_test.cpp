@@ -316,9 +316,10 @@ TEST_F(Basket, DropFeedbackLastsHalfASecondFromTheFirstDrop)
     basket.ShowDropFeedback();
     EXPECT_TRUE(basket.imgDrop->isVisible());
     EXPECT_FALSE(basket.imgDef->isVisible());
-    QTest::qWait(150);
+    QTest::qWait(250);
     basket.ShowDropFeedback();
-    EXPECT_LE(basket.Timer1->remainingTime(), 350 + 20) << "a second drop does not restart the timer";
+    // About 250 ms are left; a restarted timer would have about 500 (the timer is coarse, ±5 %).
+    EXPECT_LT(basket.Timer1->remainingTime(), 400) << "a second drop does not restart the timer";
 
     QTRY_VERIFY_WITH_TIMEOUT(basket.imgDef->isVisible(), 2000);
     EXPECT_FALSE(basket.imgDrop->isVisible());
