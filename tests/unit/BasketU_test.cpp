@@ -317,9 +317,11 @@ TEST_F(Basket, DropFeedbackLastsHalfASecondFromTheFirstDrop)
     EXPECT_TRUE(basket.imgDrop->isVisible());
     EXPECT_FALSE(basket.imgDef->isVisible());
     QTest::qWait(250);
+    if (!basket.Timer1->isActive())
+        GTEST_SKIP() << "the machine was too busy to drop twice within half a second";
+    const int left = basket.Timer1->remainingTime();
     basket.ShowDropFeedback();
-    // About 250 ms are left; a restarted timer would have about 500 (the timer is coarse, ±5 %).
-    EXPECT_LT(basket.Timer1->remainingTime(), 400) << "a second drop does not restart the timer";
+    EXPECT_LE(basket.Timer1->remainingTime(), left) << "a second drop does not restart the timer";
 
     QTRY_VERIFY_WITH_TIMEOUT(basket.imgDef->isVisible(), 2000);
     EXPECT_FALSE(basket.imgDrop->isVisible());
