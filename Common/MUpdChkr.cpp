@@ -72,11 +72,14 @@ void TMUpdateThread::Execute()
     std::string page;
     try {
         page = platform::HttpGet(FURL);
-    } catch (...) {
-        page.clear();
+    } catch (const std::exception& e) {
+        FailureText = e.what();
+        return;
     }
     const std::string value = FindListedValue(page, FSoftwareName);
-    if (!value.empty())
+    if (value.empty())
+        FailureText = "the page lists no version for " + FSoftwareName;
+    else
         FoundVersion->SetVerStr(value);
 }
 

@@ -29,6 +29,9 @@ public:
 
     // The version the page lists for the name; 0,0,0,0 until one is found.
     std::unique_ptr<TMFileVersion> FoundVersion;
+    // Why no version was found (the fetch's failure, or no line for the name); empty when one was.
+    // Nothing shows it to the basket's user; the command line prints it.
+    std::string FailureText;
 
 protected:
     // The thread body: fetch, split into lines, look the name up, parse the value.

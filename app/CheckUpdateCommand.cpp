@@ -26,9 +26,15 @@ int RunCheckUpdate(int argc, char** argv)
     auto* worker = new TMUpdateThread(url, "tovrel");
     worker->SetOnTerminate([&exitCode](TObject* Sender) {
         auto* finished = static_cast<TMUpdateThread*>(Sender);
-        const bool newer = CompareWithOwnVersion(*finished->FoundVersion) > 0;
-        std::printf("%s: %s\n", newer ? "newer" : "not newer", finished->FoundVersion->GetVerStr().c_str());
-        exitCode = newer ? 0 : 1;
+        if (!finished->FailureText.empty()) {
+            std::fprintf(stderr, "dropbasket check-update: %s\n", finished->FailureText.c_str());
+            std::printf("not newer\n");
+            exitCode = 1;
+        } else {
+            const bool newer = CompareWithOwnVersion(*finished->FoundVersion) > 0;
+            std::printf("%s: %s\n", newer ? "newer" : "not newer", finished->FoundVersion->GetVerStr().c_str());
+            exitCode = newer ? 0 : 1;
+        }
         QCoreApplication::quit();
     });
     worker->Resume();
