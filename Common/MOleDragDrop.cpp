@@ -158,38 +158,13 @@ std::uint32_t GetLE(const unsigned char* at, int width)
 // TMOleDropTarget
 
 TMOleDropTarget::TMOleDropTarget(TMOleDragDrop* ADragDrop)
-    : FRefCount(1), FDragDrop(ADragDrop), FFormatEtc{CF_TEXT, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL}
+    : FDragDrop(ADragDrop), FFormatEtc{CF_TEXT, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL}
 {
     CF_URL = RegisterClipboardFormatA("UniformResourceLocator");
     CF_HTML = RegisterClipboardFormatA("HTML Format");
 }
 
 TMOleDropTarget::~TMOleDropTarget() { FDragDrop->SetDropControl(nullptr); }
-
-HRESULT TMOleDropTarget::QueryInterface(REFIID riid, void** ppv)
-{
-    if (!ppv)
-        return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDropTarget) {
-        *ppv = static_cast<IDropTarget*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-}
-
-ULONG TMOleDropTarget::AddRef() { return static_cast<ULONG>(++FRefCount); }
-
-ULONG TMOleDropTarget::Release()
-{
-    LONG count = --FRefCount;
-    if (count == 0) {
-        delete this;
-        return 0;
-    }
-    return static_cast<ULONG>(count);
-}
 
 DWORD TMOleDropTarget::DefaultEffect() const
 {

@@ -1,14 +1,13 @@
 #pragma once
 // A non-visual component that makes one control of its form an OLE drop target: it classifies
 // each drag into drop types, raises drag events and pulls the dropped data out afterwards.
-#include "platform/ComTypes.h"
+#include "platform/ComObject.h"
 
 #include <QByteArray>
 #include <QImage>
 #include <QObject>
 #include <QWidget>
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -84,16 +83,11 @@ class TMOleDragDrop;
 QByteArray BmpFileOfDIB(const void* dib, std::size_t size);
 
 // The COM object OLE calls while something is dragged over the component's drop control.
-class TMOleDropTarget : public IDropTarget {
+class TMOleDropTarget : public platform::ComObject<IDropTarget, IID_IDropTarget> {
 public:
     explicit TMOleDropTarget(TMOleDragDrop* ADragDrop);
-    virtual ~TMOleDropTarget();
-    TMOleDropTarget(const TMOleDropTarget&) = delete;
-    TMOleDropTarget& operator=(const TMOleDropTarget&) = delete;
+    ~TMOleDropTarget() override;
 
-    HRESULT QueryInterface(REFIID riid, void** ppv) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
     HRESULT DragEnter(IDataObject* pDataObj, DWORD grfKeyState, POINTL pt, DWORD* pdwEffect) override;
     HRESULT DragOver(DWORD grfKeyState, POINTL pt, DWORD* pdwEffect) override;
     HRESULT DragLeave() override;
@@ -112,7 +106,6 @@ public:
 private:
     DWORD DefaultEffect() const;
 
-    std::atomic<LONG> FRefCount;
     TMOleDragDrop* FDragDrop;
     FORMATETC FFormatEtc;
 };

@@ -14,8 +14,8 @@
 #include <QByteArray>
 
 #include "Common/MOleDragDrop.h"
-#include "app/BlockDataObject.h"
 #include "app/DropSaver.h"
+#include "platform/BlockDataObject.h"
 #include "platform/Clipboard.h"
 #include "platform/ClipboardBlocks.h"
 #include "platform/CodePage.h"
@@ -153,9 +153,9 @@ std::string DropFilesBytes(const std::vector<std::string>& paths)
 }
 
 // The formats in the order the drag adapter lists them.
-BlockDataObject* MakeDataObject(const DropOptions& o)
+platform::BlockDataObject* MakeDataObject(const DropOptions& o)
 {
-    auto* data = new BlockDataObject;
+    auto* data = new platform::BlockDataObject;
     std::optional<std::string> text;
     if (o.text)
         text = *o.text == "-" ? std::string(std::istreambuf_iterator<char>(std::cin), {}) : *o.text;
@@ -234,7 +234,7 @@ int RunDropCommand(int argc, char** argv)
             return 1;
         }
 
-        BlockDataObject* data = MakeDataObject(options);
+        platform::BlockDataObject* data = MakeDataObject(options);
         ReleaseLater release{data};
         TMOleDragDrop modd(nullptr);
         DWORD effect = DROPEFFECT_COPY;

@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "Common/MOleDragDrop.h"
-#include "app/BlockDataObject.h"
 #include "app/DropSaver.h"
+#include "platform/BlockDataObject.h"
 #include "platform/Clipboard.h"
 #include "platform/GlobalMemory.h"
 #include "platform/ShellDrop.h"
@@ -141,7 +141,7 @@ int main(int argc, char** argv)
     TMOleDragDrop modd(nullptr);
     const auto cfHtml = static_cast<CLIPFORMAT>(RegisterClipboardFormatA("HTML Format"));
     auto saveDrop = [&](CLIPFORMAT format, const std::string& block, TMDropTypes types, int type) {
-        auto* data = new BlockDataObject;
+        auto* data = new platform::BlockDataObject;
         data->Add(format, block);
         SaveDrop(data, types, modd, TargetItem{"", out.string(), type, ""});
         data->Release();

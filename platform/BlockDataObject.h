@@ -1,31 +1,35 @@
 #pragma once
-// A data object offering fixed blocks of bytes, one per clipboard format, in the order added;
-// each entry is content aspect, index -1, global memory. Made with a count of 1.
+// A data object offering blocks of bytes, one per clipboard format, in the order listed; each
+// entry is content aspect, index -1, global memory. Made with a count of 1.
+#include <map>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "platform/ComTypes.h"
+#include "platform/ComObject.h"
 
-class BlockDataObject final : public IDataObject {
+namespace platform {
+
+class BlockDataObject : public ComObject<IDataObject, IID_IDataObject> {
 public:
     BlockDataObject() = default;
-    BlockDataObject(const BlockDataObject&) = delete;
-    BlockDataObject& operator=(const BlockDataObject&) = delete;
 
-    void Add(CLIPFORMAT format, std::string bytes) { blocks_.emplace_back(format, std::move(bytes)); }
+    void Add(CLIPFORMAT format, std::string bytes);
 
-    HRESULT QueryInterface(REFIID riid, void** ppvObject) override;
-    ULONG AddRef() override { return ++refCount_; }
-    ULONG Release() override;
     HRESULT GetData(FORMATETC* pformatetcIn, STGMEDIUM* pmedium) override;
     HRESULT QueryGetData(FORMATETC* pformatetc) override;
     HRESULT EnumFormatEtc(DWORD dwDirection, IEnumFORMATETC** ppenumFormatEtc) override;
 
-private:
+protected:
     ~BlockDataObject() override = default;
-    const std::string* Find(const FORMATETC& format) const;
 
-    ULONG refCount_ = 1;
-    std::vector<std::pair<CLIPFORMAT, std::string>> blocks_;
+    // Lists a format whose medium Render makes when it is asked for.
+    void Promise(CLIPFORMAT format) { formats_.push_back(format); }
+    // A fresh medium for a listed format, by default its added block; nullptr when it cannot be made.
+    virtual HGLOBAL Render(CLIPFORMAT format);
+
+private:
+    std::vector<CLIPFORMAT> formats_;
+    std::map<CLIPFORMAT, std::string> blocks_;
 };
+
+}  // namespace platform

@@ -89,3 +89,17 @@ void ReleaseStgMedium(STGMEDIUM* medium)
     medium->hGlobal = nullptr;
     medium->pUnkForRelease = nullptr;
 }
+
+namespace platform {
+
+HGLOBAL GlobalFromBytes(std::string_view bytes)
+{
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+    if (block) {
+        std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
+        GlobalUnlock(block);
+    }
+    return block;
+}
+
+}  // namespace platform

@@ -2,6 +2,8 @@
 // Global-memory blocks: the storage of a data object's HGLOBAL media.
 #include "platform/ComTypes.h"
 
+#include <string_view>
+
 constexpr UINT GMEM_FIXED = 0x0000;
 constexpr UINT GMEM_MOVEABLE = 0x0002;
 constexpr UINT GMEM_ZEROINIT = 0x0040;
@@ -16,3 +18,10 @@ HGLOBAL GlobalFree(HGLOBAL block);
 
 // Frees what the medium holds (or releases pUnkForRelease instead) and empties it.
 void ReleaseStgMedium(STGMEDIUM* medium);
+
+namespace platform {
+
+// A fresh GMEM_MOVEABLE block holding a copy of the bytes; nullptr when out of memory.
+HGLOBAL GlobalFromBytes(std::string_view bytes);
+
+}  // namespace platform

@@ -15,80 +15,10 @@
 #include <QUrl>
 
 #include <algorithm>
-#include <cstring>
 
 namespace platform {
 
 namespace {
-
-constexpr IID IID_IDataObject = {0x0000010E, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
-constexpr IID IID_IEnumFORMATETC = {0x00000103, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
-
-class FormatEnumerator final : public IEnumFORMATETC {
-public:
-    FormatEnumerator(std::vector<FORMATETC> entries, std::size_t next)
-        : entries_(std::move(entries)), next_(next) {}
-
-    HRESULT QueryInterface(REFIID riid, void** ppvObject) override
-    {
-        if (!ppvObject)
-            return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IEnumFORMATETC) {
-            *ppvObject = static_cast<IEnumFORMATETC*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppvObject = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++refCount_; }
-    ULONG Release() override
-    {
-        const ULONG count = --refCount_;
-        if (count == 0)
-            delete this;
-        return count;
-    }
-
-    HRESULT Next(ULONG celt, FORMATETC* rgelt, ULONG* pceltFetched) override
-    {
-        if (!rgelt)
-            return E_POINTER;
-        if (celt != 1 && !pceltFetched)
-            return E_INVALIDARG;
-        ULONG fetched = 0;
-        while (fetched < celt && next_ < entries_.size())
-            rgelt[fetched++] = entries_[next_++];
-        if (pceltFetched)
-            *pceltFetched = fetched;
-        return fetched == celt ? S_OK : S_FALSE;
-    }
-    HRESULT Skip(ULONG celt) override
-    {
-        const std::size_t left = entries_.size() - next_;
-        next_ += std::min<std::size_t>(celt, left);
-        return celt <= left ? S_OK : S_FALSE;
-    }
-    HRESULT Reset() override
-    {
-        next_ = 0;
-        return S_OK;
-    }
-    HRESULT Clone(IEnumFORMATETC** ppenum) override
-    {
-        if (!ppenum)
-            return E_POINTER;
-        *ppenum = new FormatEnumerator(entries_, next_);
-        return S_OK;
-    }
-
-private:
-    ~FormatEnumerator() override = default;
-
-    std::atomic<ULONG> refCount_{1};
-    std::vector<FORMATETC> entries_;
-    std::size_t next_;
-};
 
 QStringList Lines(const QString& text)
 {
@@ -184,12 +114,6 @@ MimeDataObject::MimeDataObject(const QMimeData& drag) : drag_(&drag)
     ReadPicture(drag, html, webUrl, withFiles);
 }
 
-void MimeDataObject::List(CLIPFORMAT format, std::string block)
-{
-    formats_.push_back(format);
-    blocks_[format] = std::move(block);
-}
-
 void MimeDataObject::ReadText(const QMimeData& drag, const QStringList& uris)
 {
     QString text = Payload(drag, QStringLiteral("text/plain;charset=utf-8"));
@@ -197,8 +121,8 @@ void MimeDataObject::ReadText(const QMimeData& drag, const QStringList& uris)
         text = Payload(drag, QStringLiteral("text/plain"));
     if (text.isEmpty() || IsFileListRendering(text, uris))
         return;
-    List(CF_TEXT, WithNul(WideToAnsi(text.toStdU16String())));
-    List(CF_UNICODETEXT, Utf16Block(text));
+    Add(CF_TEXT, WithNul(WideToAnsi(text.toStdU16String())));
+    Add(CF_UNICODETEXT, Utf16Block(text));
 }
 
 QString MimeDataObject::ReadUrl(const QMimeData& drag, const QStringList& uris)
@@ -211,14 +135,14 @@ QString MimeDataObject::ReadUrl(const QMimeData& drag, const QStringList& uris)
     const auto url = std::find_if(candidates.begin(), candidates.end(), IsWebUrl);
     if (url == candidates.end())
         return {};
-    List(RegisterClipboardFormatA("UniformResourceLocator"), WithNul(Utf8ToAnsi(url->toStdString())));
+    Add(RegisterClipboardFormatA("UniformResourceLocator"), WithNul(Utf8ToAnsi(url->toStdString())));
     return *url;
 }
 
 void MimeDataObject::ReadHtml(const QString& html)
 {
     if (!html.trimmed().isEmpty())
-        List(RegisterClipboardFormatA("HTML Format"), HtmlFormatBlock(html));
+        Add(RegisterClipboardFormatA("HTML Format"), HtmlFormatBlock(html));
 }
 
 bool MimeDataObject::ReadFiles(const QStringList& uris)
@@ -228,7 +152,7 @@ bool MimeDataObject::ReadFiles(const QStringList& uris)
             files_.push_back(WideToAnsi(url.toLocalFile().toStdU16String()));
     if (files_.empty())
         return false;
-    formats_.push_back(CF_HDROP);
+    Promise(CF_HDROP);
     return true;
 }
 
@@ -267,104 +191,32 @@ void MimeDataObject::ReadPicture(const QMimeData& drag, const QString& html, con
     picture_->name = NameWithPictureSuffix(SafeFileName(name, QStringLiteral("image")), picture_->bytes);
 
     if (!withFiles)
-        formats_.push_back(CF_HDROP);
+        Promise(CF_HDROP);
     if (picture_->decodable)
-        formats_.push_back(CF_DIB);
+        Promise(CF_DIB);
 }
 
 HGLOBAL MimeDataObject::Render(CLIPFORMAT format)
 {
-    if (format == CF_HDROP && files_.empty()) {
-        const QString path = WriteDraggedPicture(picture_->name, picture_->bytes);
-        if (path.isEmpty())
-            return nullptr;
-        files_.push_back(WideToAnsi(path.toStdU16String()));
-    }
-    if (format == CF_HDROP)
+    if (format == CF_HDROP) {
+        if (files_.empty()) {
+            const QString path = WriteDraggedPicture(picture_->name, picture_->bytes);
+            if (path.isEmpty())
+                return nullptr;
+            files_.push_back(WideToAnsi(path.toStdU16String()));
+        }
         return CreateDropFiles(files_);
-    if (format == CF_DIB && !blocks_.count(CF_DIB)) {
-        const QImage image = QImage::fromData(picture_->bytes);
-        if (image.isNull())
-            return nullptr;
-        blocks_[CF_DIB] = DibBlock(image);
     }
-    const std::string& block = blocks_.at(format);
-    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, block.size());
-    if (void* bytes = GlobalLock(memory)) {
-        std::memcpy(bytes, block.data(), block.size());
-        GlobalUnlock(memory);
+    if (format == CF_DIB) {
+        if (!dib_) {
+            const QImage image = QImage::fromData(picture_->bytes);
+            if (image.isNull())
+                return nullptr;
+            dib_ = DibBlock(image);
+        }
+        return GlobalFromBytes(*dib_);
     }
-    return memory;
-}
-
-HRESULT MimeDataObject::QueryInterface(REFIID riid, void** ppvObject)
-{
-    if (!ppvObject)
-        return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDataObject) {
-        *ppvObject = static_cast<IDataObject*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *ppvObject = nullptr;
-    return E_NOINTERFACE;
-}
-
-ULONG MimeDataObject::AddRef()
-{
-    return ++refCount_;
-}
-
-ULONG MimeDataObject::Release()
-{
-    const ULONG count = --refCount_;
-    if (count == 0)
-        delete this;
-    return count;
-}
-
-HRESULT MimeDataObject::QueryGetData(FORMATETC* pformatetc)
-{
-    if (!pformatetc)
-        return E_INVALIDARG;
-    if (std::find(formats_.begin(), formats_.end(), pformatetc->cfFormat) == formats_.end())
-        return DV_E_FORMATETC;
-    if (pformatetc->dwAspect != DVASPECT_CONTENT)
-        return DV_E_DVASPECT;
-    if (pformatetc->lindex != -1)
-        return DV_E_LINDEX;
-    if (!(pformatetc->tymed & TYMED_HGLOBAL))
-        return DV_E_TYMED;
-    return S_OK;
-}
-
-HRESULT MimeDataObject::GetData(FORMATETC* pformatetcIn, STGMEDIUM* pmedium)
-{
-    if (!pmedium)
-        return E_INVALIDARG;
-    if (const HRESULT query = QueryGetData(pformatetcIn); query != S_OK)
-        return query;
-    HGLOBAL memory = Render(pformatetcIn->cfFormat);
-    if (!memory)
-        return E_FAIL;
-    pmedium->tymed = TYMED_HGLOBAL;
-    pmedium->hGlobal = memory;
-    pmedium->pUnkForRelease = nullptr;
-    return S_OK;
-}
-
-HRESULT MimeDataObject::EnumFormatEtc(DWORD dwDirection, IEnumFORMATETC** ppenumFormatEtc)
-{
-    if (!ppenumFormatEtc)
-        return E_POINTER;
-    *ppenumFormatEtc = nullptr;
-    if (dwDirection != DATADIR_GET)
-        return E_NOTIMPL;
-    std::vector<FORMATETC> entries;
-    for (CLIPFORMAT format : formats_)
-        entries.push_back(FORMATETC{format, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL});
-    *ppenumFormatEtc = new FormatEnumerator(std::move(entries), 0);
-    return S_OK;
+    return BlockDataObject::Render(format);
 }
 
 }  // namespace platform

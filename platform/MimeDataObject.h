@@ -2,14 +2,12 @@
 // An X11 drag (a QMimeData) presented as a data object in clipboard formats, listed in this
 // order: CF_TEXT, CF_UNICODETEXT, "UniformResourceLocator", "HTML Format", CF_HDROP, CF_DIB.
 // Every entry is content aspect, index -1, global memory.
-#include "platform/ComTypes.h"
+#include "platform/BlockDataObject.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
-#include <atomic>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,7 +16,7 @@ class QMimeData;
 
 namespace platform {
 
-class MimeDataObject final : public IDataObject {
+class MimeDataObject final : public BlockDataObject {
 public:
     // Reads what it needs from the drag at once (the source is not kept), with a count of 1.
     // A picture's file is written only when CF_HDROP is first asked for.
@@ -26,14 +24,6 @@ public:
 
     // Which drag this object was made from; only compared, never followed.
     const QMimeData* Drag() const { return drag_; }
-
-    HRESULT QueryInterface(REFIID riid, void** ppvObject) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
-
-    HRESULT GetData(FORMATETC* pformatetcIn, STGMEDIUM* pmedium) override;
-    HRESULT QueryGetData(FORMATETC* pformatetc) override;
-    HRESULT EnumFormatEtc(DWORD dwDirection, IEnumFORMATETC** ppenumFormatEtc) override;
 
 private:
     // A dragged picture's bytes, and the name to keep them under when no file came with them.
@@ -53,17 +43,13 @@ private:
     // Answers whether files were listed.
     bool ReadFiles(const QStringList& uris);
     void ReadPicture(const QMimeData& drag, const QString& html, const QString& webUrl, bool withFiles);
-    void List(CLIPFORMAT format, std::string block);
-    // A fresh medium for a listed format; a picture's file and DIB are made on first use.
-    // nullptr when it cannot be made.
-    HGLOBAL Render(CLIPFORMAT format);
+    // A picture's file and DIB are made on first use.
+    HGLOBAL Render(CLIPFORMAT format) override;
 
-    std::atomic<ULONG> refCount_{1};
     const QMimeData* drag_;
-    std::vector<CLIPFORMAT> formats_;
-    std::map<CLIPFORMAT, std::string> blocks_;
     std::vector<std::string> files_;  // 8-bit paths, for CF_HDROP
     std::optional<Picture> picture_;
+    std::optional<std::string> dib_;
 };
 
 }  // namespace platform

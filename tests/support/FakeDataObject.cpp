@@ -1,5 +1,6 @@
 #include "support/FakeDataObject.h"
 
+#include "platform/FormatEtcEnumerator.h"
 #include "platform/GdiObjects.h"
 #include "platform/GlobalMemory.h"
 
@@ -33,65 +34,6 @@ private:
     STGMEDIUM medium_;
     int& released_;
 };
-
-class FakeEnumerator : public IEnumFORMATETC {
-public:
-    FakeEnumerator(std::vector<FORMATETC> formats, int& released) : formats_(std::move(formats)), released_(released)
-    {
-    }
-    HRESULT QueryInterface(REFIID, void** ppv) override
-    {
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++count_; }
-    ULONG Release() override
-    {
-        if (--count_ > 0)
-            return count_;
-        ++released_;
-        delete this;
-        return 0;
-    }
-    HRESULT Next(ULONG celt, FORMATETC* out, ULONG* fetched) override
-    {
-        ULONG n = 0;
-        while (n < celt && next_ < formats_.size())
-            out[n++] = formats_[next_++];
-        if (fetched)
-            *fetched = n;
-        return n == celt ? S_OK : S_FALSE;
-    }
-    HRESULT Skip(ULONG celt) override
-    {
-        next_ = std::min(formats_.size(), next_ + celt);
-        return S_OK;
-    }
-    HRESULT Reset() override
-    {
-        next_ = 0;
-        return S_OK;
-    }
-    HRESULT Clone(IEnumFORMATETC** out) override
-    {
-        *out = nullptr;
-        return E_NOTIMPL;
-    }
-
-private:
-    std::vector<FORMATETC> formats_;
-    std::size_t next_ = 0;
-    ULONG count_ = 1;
-    int& released_;
-};
-
-HGLOBAL BlockHolding(const std::string& bytes)
-{
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
-    std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
-    GlobalUnlock(block);
-    return block;
-}
 
 }  // namespace
 
@@ -151,7 +93,7 @@ HRESULT FakeDataObject::GetData(FORMATETC* format, STGMEDIUM* medium)
         tymed = (entry->format.tymed & TYMED_HGLOBAL) ? TYMED_HGLOBAL : entry->format.tymed;
     medium->tymed = tymed;
     if (tymed == TYMED_HGLOBAL)
-        medium->hGlobal = BlockHolding(entry->bytes);
+        medium->hGlobal = platform::GlobalFromBytes(entry->bytes);
     else if (tymed == TYMED_GDI)
         medium->hBitmap = entry->format.cfFormat == CF_PALETTE ? CreatePaletteHandle(entry->palette)
                                                                : CreateBitmapHandle(entry->image);
@@ -177,7 +119,7 @@ HRESULT FakeDataObject::EnumFormatEtc(DWORD direction, IEnumFORMATETC** enumerat
     std::vector<FORMATETC> formats;
     for (const FakeEntry& entry : entries_)
         formats.push_back(entry.format);
-    *enumerator = new FakeEnumerator(std::move(formats), enumeratorsReleased);
+    *enumerator = new platform::FormatEtcEnumerator(std::move(formats), [this] { ++enumeratorsReleased; });
     ++enumeratorsGiven;
     return S_OK;
 }

@@ -45,6 +45,20 @@ TEST(GlobalMemory, EmptyBlockIsValid)
     GlobalFree(block);
 }
 
+TEST(GlobalFromBytes, CopiesEveryByteIntoAnUnlockedBlockOfItsOwn)
+{
+    for (const std::string& bytes : {std::string("a\0b\xFF", 4), std::string()}) {
+        HGLOBAL block = platform::GlobalFromBytes(bytes);
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(GlobalSize(block), bytes.size());
+        const auto* held = static_cast<const char*>(GlobalLock(block));
+        EXPECT_NE(held, bytes.data());
+        EXPECT_EQ(std::string(held, GlobalSize(block)), bytes);
+        EXPECT_EQ(GlobalUnlock(block), FALSE);  // only the lock taken here was held
+        EXPECT_EQ(GlobalFree(block), nullptr);
+    }
+}
+
 class CountingOwner : public IUnknown {
 public:
     HRESULT QueryInterface(REFIID, void** ppv) override
