@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/IniFile.h"
 #include "platform/VersionInfo.h"
 
 namespace {
@@ -112,17 +113,6 @@ std::vector<std::string> SplitCommaText(const std::string& whole)
     return items;
 }
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // Decimal with an optional sign, or up to eight hexadecimal digits after "$", "x" or "0x".
 std::optional<std::int32_t> ItemToInt(const std::string& item)
 {
@@ -137,7 +127,7 @@ std::optional<std::int32_t> ItemToInt(const std::string& item)
             return std::nullopt;
         std::uint32_t v = 0;
         for (std::size_t i = hexStart; i < item.size(); ++i) {
-            int d = HexDigit(item[i]);
+            int d = platform::HexDigit(item[i]);
             if (d < 0)
                 return std::nullopt;
             v = v << 4 | static_cast<std::uint32_t>(d);

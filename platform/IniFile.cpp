@@ -76,17 +76,6 @@ std::string Limited(std::string_view value)
     return std::string(value.substr(0, pos));
 }
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 [[noreturn]] void RefuseWrite(const std::string& fileName)
 {
     throw Exception("Unable to write to " + fileName);
@@ -136,6 +125,17 @@ mode_t NewFileMode()
 }
 
 }  // namespace
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
 
 bool TryStrToInt(std::string_view text, int& value)
 {

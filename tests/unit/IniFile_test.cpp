@@ -32,6 +32,16 @@ void WriteFile(const std::string& path, const std::string& content)
     std::ofstream(path, std::ios::binary) << content;
 }
 
+TEST(HexDigit, DigitsAndBothCasesOfAToFOnlyEdgesIncluded)
+{
+    const std::pair<char, int> cases[] = {
+        {'0', 0}, {'9', 9}, {'a', 10}, {'f', 15}, {'A', 10}, {'F', 15},
+        {'/', -1}, {':', -1}, {'@', -1}, {'G', -1}, {'`', -1}, {'g', -1}, {'\0', -1}, {'\xB1', -1},
+    };
+    for (const auto& [c, value] : cases)
+        EXPECT_EQ(platform::HexDigit(c), value) << int(static_cast<unsigned char>(c));
+}
+
 struct IntCase {
     const char* name;
     const char* text;
