@@ -27,26 +27,9 @@ if [ "${1:-}" != "--inner" ]; then
 fi
 
 build=$2
-source "$root/tests/e2e/xdnd_drag.sh"
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    local pid
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
 # E2E_KEEP=1 keeps the drops, pages and browser logs for a look afterwards.
-[ -z "${E2E_KEEP:-}" ] || trap 'echo "kept $work"; for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done' EXIT
+source "$root/tests/e2e/lib.sh"
 
-passed=0 failed=0
-check() {  # check DESCRIPTION COMMAND...
-    local what=$1; shift
-    if "$@"; then echo "ok   $what"; passed=$((passed + 1)); else echo "FAIL $what"; failed=$((failed + 1)); fi
-}
 has_types() {
     local t
     for t in "${@:2}"; do
@@ -192,5 +175,5 @@ sleep 0.5
 drag_and_check firefox
 kill "$firefox_pid" 2>/dev/null || true
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+echo "$passed passed, $failures failed"
+[ "$failures" -eq 0 ]

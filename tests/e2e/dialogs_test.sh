@@ -4,25 +4,8 @@
 # keyboard with the error box answered, and Escape. With SCREENSHOT_DIR set, each dialog's
 # picture is left there as options.png and targetitem.png.
 set -euo pipefail
-source "$E2E_DIR/xdnd_drag.sh"
+source "$E2E_DIR/lib.sh"
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    local pid
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-failures=0
-check() {  # check DESCRIPTION COMMAND...
-    local what=$1; shift
-    if "$@"; then echo "ok   $what"; else echo "FAIL $what"; failures=$((failures + 1)); fi
-}
-
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
 ini="$work/dropbasket.ini"
 printf '[Targets]\r\nDocs=资料\r\nTarget_7=网页摘录\r\nTarget_9=杂项\r\n[Docs]\r\nPath=/home/user/资料\r\nInfo=\r\nType=0\r\n[Target_7]\r\nPath=/home/user/收集/网页\r\nInfo=TU\r\nType=1\r\n[Target_9]\r\nPath=/tmp\r\nType=0\r\n[Basket]\r\nOpacity=200\r\nNoTaskBar=0\r\n' >"$ini"
 
@@ -33,7 +16,7 @@ show() {
     pid=$!
     pids+=("$pid")
     wait_for_line "$log" ready 15 || { echo "dialogshow $1 did not start"; cat "$log"; exit 1; }
-    wid=$(xdotool search --sync --onlyvisible --pid "$pid" | head -n 1)
+    wid=$(window_of "$pid") || { echo "dialogshow $1 showed no window"; cat "$log"; exit 1; }
     sleep 0.5
 }
 
@@ -46,12 +29,6 @@ snapshot() {
     [ "$(identify -format '%wx%h' "$work/$2.png")" = "$3" ] || return 1
     [ "$(identify -format '%k' "$work/$2.png")" -gt 8 ] || return 1
     if [ -n "${SCREENSHOT_DIR:-}" ]; then cp "$work/$2.png" "$SCREENSHOT_DIR/$2.png"; fi
-}
-
-wait_gone() {  # wait_gone PID: until the process has ended
-    local tries=50
-    while kill -0 "$1" 2>/dev/null && [ $tries -gt 0 ]; do sleep 0.1; tries=$((tries - 1)); done
-    ! kill -0 "$1" 2>/dev/null
 }
 
 # --- Options dialog ---------------------------------------------------------------------------

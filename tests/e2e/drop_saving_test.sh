@@ -3,26 +3,10 @@
 # files onto a TEXT target, an HTML selection onto an HTML target. Checks the files written into
 # the target folders and that the basket shows its "dropped" picture and then its normal one.
 set -euo pipefail
-source "$E2E_DIR/xdnd_drag.sh"
+source "$E2E_DIR/lib.sh"
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    local pid
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-failures=0
-check() {  # check DESCRIPTION COMMAND...
-    local what=$1; shift
-    if "$@"; then echo "ok   $what"; else echo "FAIL $what"; failures=$((failures + 1)); fi
-}
 holds() { printf "$2" | cmp -s "$1" -; }  # holds FILE PRINTF-FORMAT: the file's exact bytes
 
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$work/runtime"
 mkdir -p "$work/text" "$work/html" "$work/files" "$work/shots"
@@ -44,7 +28,7 @@ start_basket() {
     "$DROPBASKET_BINARY" --settings "$work/settings.ini" --update-url http://127.0.0.1:9/ >"$work/basket.log" 2>&1 &
     basket_pid=$!
     pids+=("$basket_pid")
-    xdotool search --sync --onlyvisible --pid "$basket_pid" >/dev/null
+    window_of "$basket_pid" >/dev/null || { echo "the basket showed no window"; cat "$work/basket.log"; exit 1; }
     sleep 0.5
 }
 stop_basket() { kill "$basket_pid"; wait "$basket_pid" 2>/dev/null || true; }

@@ -5,25 +5,7 @@
 # up the basket, its About box nor its Exit. With SCREENSHOT_DIR set, pictures of the question
 # box and the About box are left there as update-question.png and about.png.
 set -euo pipefail
-source "$E2E_DIR/xdnd_drag.sh"
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    local pid
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-failures=0
-check() {  # check DESCRIPTION COMMAND...
-    local what=$1; shift
-    if "$@"; then echo "ok   $what"; else echo "FAIL $what"; failures=$((failures + 1)); fi
-}
-
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
+source "$E2E_DIR/lib.sh"
 
 # The update page, and a server that accepts connections and never answers; loopback only.
 mkdir -p "$work/site/update"
@@ -87,12 +69,6 @@ window_titled() {
     return 1
 }
 
-wait_gone() {  # wait_gone PID SECONDS: until the process has ended
-    local tries=$(( $2 * 10 ))
-    while kill -0 "$1" 2>/dev/null && [ $tries -gt 0 ]; do sleep 0.1; tries=$((tries - 1)); done
-    ! kill -0 "$1" 2>/dev/null
-}
-
 # exit_code PID: sets rc to the ended process's exit code.
 exit_code() { rc=0; wait "$1" || rc=$?; }
 
@@ -137,7 +113,7 @@ fi
 
 # --- A page that never answers ----------------------------------------------------------------
 start "http://127.0.0.1:$silent_port/update/qev.htm"
-basket=$(timeout 20 xdotool search --sync --onlyvisible --pid "$pid" 2>/dev/null | head -n 1 || true)
+basket=$(window_of "$pid" || true)
 check "the basket shows while the page does not answer" test -n "$basket"
 if [ -n "$basket" ]; then
     sleep 1

@@ -4,26 +4,10 @@
 # drop types and the bytes pulled out of each drop, that drops are always copies, and that a
 # drag with no usable format is refused.
 set -euo pipefail
-source "$E2E_DIR/xdnd_drag.sh"
+source "$E2E_DIR/lib.sh"
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    local pid
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-failures=0
-check() {  # check DESCRIPTION COMMAND...
-    local what=$1; shift
-    if "$@"; then echo "ok   $what"; else echo "FAIL $what"; failures=$((failures + 1)); fi
-}
 same_bytes() { cmp -s "$1" "$2"; }
 
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
 mkdir -p "$work/files" "$work/out"
 file_one="$work/files/two words é.txt"
 file_two="$work/files/b.txt"
