@@ -20,7 +20,6 @@
 #include "platform/ClipboardBlocks.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
-#include "platform/GlobalMemory.h"
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
 #include "platform/ShellDrop.h"
@@ -143,15 +142,6 @@ std::string Utf16Block(std::string_view ansi)
     return bytes + std::string(2, '\0');
 }
 
-std::string DropFilesBytes(const std::vector<std::string>& paths)
-{
-    HGLOBAL block = platform::CreateDropFiles(paths);
-    std::string bytes(static_cast<const char*>(GlobalLock(block)), GlobalSize(block));
-    GlobalUnlock(block);
-    GlobalFree(block);
-    return bytes;
-}
-
 // The formats in the order the drag adapter lists them.
 platform::BlockDataObject* MakeDataObject(const DropOptions& o)
 {
@@ -178,7 +168,7 @@ platform::BlockDataObject* MakeDataObject(const DropOptions& o)
         std::vector<std::string> paths;
         for (const std::string& file : o.files)
             paths.push_back(std::filesystem::absolute(file).lexically_normal().string());
-        data->Add(CF_HDROP, DropFilesBytes(paths));
+        data->Add(CF_HDROP, platform::DropFilesBytes(paths));
     }
     return data;
 }

@@ -25,7 +25,6 @@
 #include "app/DropSaver.h"
 #include "platform/BlockDataObject.h"
 #include "platform/Clipboard.h"
-#include "platform/GlobalMemory.h"
 #include "platform/ShellDrop.h"
 
 namespace fs = std::filesystem;
@@ -96,15 +95,6 @@ std::string HtmlClipData(std::size_t bytes)
                   start, start + before.size() + fragment.size() + after.size(), start + before.size(),
                   start + before.size() + fragment.size());
     return header + before + fragment + after;
-}
-
-std::string DropFilesBytes(const std::vector<std::string>& paths)
-{
-    HGLOBAL block = platform::CreateDropFiles(paths);
-    std::string bytes(static_cast<const char*>(GlobalLock(block)), GlobalSize(block));
-    GlobalUnlock(block);
-    GlobalFree(block);
-    return bytes;
 }
 
 struct Row {
@@ -199,7 +189,7 @@ int main(int argc, char** argv)
     WriteBigFile(in / "files" / "big.dat", bigMb << 20);
     files.push_back((in / "files" / "big.dat").string());
     const double cpFiles = Seconds(out, [&] { cp(files); });
-    const std::string hdrop = DropFilesBytes(files);
+    const std::string hdrop = platform::DropFilesBytes(files);
     const double oursFiles = Seconds(out, [&] { saveDrop(CF_HDROP, hdrop, {dtFiles}, 0); });
     rows.push_back({"1000 files + " + std::to_string(bigMb) + " MiB, saving function", oursFiles, cpFiles});
     if (!binary.empty()) {

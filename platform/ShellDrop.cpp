@@ -87,34 +87,31 @@ UINT DragQueryFileA(HDROP drop, UINT iFile, char* buffer, UINT cch)
 
 namespace platform {
 
-HGLOBAL CreateDropFiles(const std::vector<std::string>& paths, bool wide)
+std::string DropFilesBytes(const std::vector<std::string>& paths, bool wide)
 {
-    std::string list;
-    for (const std::string& path : paths) {
-        if (wide) {
-            for (char16_t c : AnsiToWide(path)) {
-                list.push_back(static_cast<char>(c & 0xFF));
-                list.push_back(static_cast<char>(c >> 8));
-            }
-            list.append(2, '\0');
-        } else {
-            list += path;
-            list.push_back('\0');
-        }
-    }
-    list.append(wide ? 2 : 1, '\0');
-
-    HGLOBAL block = GlobalAlloc(GHND, sizeof(DROPFILES) + list.size());
-    auto* p = static_cast<unsigned char*>(GlobalLock(block));
-    if (!p)
-        return block;
     DROPFILES header{};
     header.pFiles = sizeof(DROPFILES);
     header.fWide = wide ? TRUE : FALSE;
-    std::memcpy(p, &header, sizeof header);
-    std::memcpy(p + sizeof header, list.data(), list.size());
-    GlobalUnlock(block);
+    std::string block(reinterpret_cast<const char*>(&header), sizeof header);
+    for (const std::string& path : paths) {
+        if (wide) {
+            for (char16_t c : AnsiToWide(path)) {
+                block.push_back(static_cast<char>(c & 0xFF));
+                block.push_back(static_cast<char>(c >> 8));
+            }
+            block.append(2, '\0');
+        } else {
+            block += path;
+            block.push_back('\0');
+        }
+    }
+    block.append(wide ? 2 : 1, '\0');
     return block;
+}
+
+HGLOBAL CreateDropFiles(const std::vector<std::string>& paths, bool wide)
+{
+    return GlobalFromBytes(DropFilesBytes(paths, wide));
 }
 
 }  // namespace platform

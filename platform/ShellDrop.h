@@ -22,8 +22,10 @@ UINT DragQueryFileA(HDROP drop, UINT iFile, char* buffer, UINT cch);
 
 namespace platform {
 
-// A CF_HDROP block (GlobalAlloc'ed) listing the paths, 8-bit in the system code page or,
+// The bytes of a CF_HDROP block listing the paths, 8-bit in the system code page or,
 // with wide set, converted to UTF-16.
+std::string DropFilesBytes(const std::vector<std::string>& paths, bool wide = false);
+// The same block in global memory.
 HGLOBAL CreateDropFiles(const std::vector<std::string>& paths, bool wide = false);
 
 }  // namespace platform

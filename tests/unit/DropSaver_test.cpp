@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <set>
 
-#include "platform/GlobalMemory.h"
 #include "platform/ShellDrop.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
@@ -26,15 +25,6 @@ const std::string kHtmlWithTitle =
     "Version:1.0\r\nStartHTML:0000000097\r\nEndHTML:0000000160\r\n"
     "StartFragment:0000000139\r\nEndFragment:0000000146\r\n"
     "<html><head><title>Page</title></head><body>Hi there</body></html>";
-
-std::string DropFiles(const std::vector<std::string>& paths)
-{
-    HGLOBAL block = platform::CreateDropFiles(paths);
-    std::string bytes(static_cast<const char*>(GlobalLock(block)), GlobalSize(block));
-    GlobalUnlock(block);
-    GlobalFree(block);
-    return bytes;
-}
 
 std::string Utf16Block(const std::u16string& text)
 {
@@ -115,7 +105,7 @@ TEST_P(DropSaverSteps, WritesTheFilesOfTheStepsThatRun)
         types << dtHTML;
     }
     if (c.offers & kFiles) {
-        data.Add(CF_HDROP, DropFiles({(Sources() / "pic.png").string()}));
+        data.Add(CF_HDROP, platform::DropFilesBytes({(Sources() / "pic.png").string()}));
         types << dtFiles;
     }
     if (c.offers & kBitmap) {
@@ -234,7 +224,7 @@ TEST_F(DropSaverTest, EmptyTextFailsTheDropAfterTheLinkAndBeforeTheFiles)
     FakeDataObject data;
     data.Add(CF_TEXT, "");
     data.Add(CF_URL, "http://example.com/");
-    data.Add(CF_HDROP, DropFiles({(Sources() / "pic.png").string()}));
+    data.Add(CF_HDROP, platform::DropFilesBytes({(Sources() / "pic.png").string()}));
     EXPECT_THROW(Save(data, {dtText, dtURL, dtFiles}, Target(0, "TU")), platform::Exception);
     EXPECT_EQ(FolderNames(), std::set<std::string>{"example.com.url"});
 }
@@ -268,7 +258,7 @@ TEST_F(DropSaverTest, CopiesKeepBytesAndTimeAndNeverOverwrite)
     fs::last_write_time(Sources() / "one" / "a.txt", old);
 
     FakeDataObject data;
-    data.Add(CF_HDROP, DropFiles({(Sources() / "one" / "a.txt").string(), (Sources() / "two" / "a.txt").string(),
+    data.Add(CF_HDROP, platform::DropFilesBytes({(Sources() / "one" / "a.txt").string(), (Sources() / "two" / "a.txt").string(),
                                                  (Sources() / "one").string(), (Sources() / "missing.txt").string(),
                                                  (Folder() / "b.txt").string()}));
     ASSERT_TRUE(Save(data, {dtFiles}, Target()));
@@ -285,12 +275,12 @@ TEST_F(DropSaverTest, CopiesKeepBytesAndTimeAndNeverOverwrite)
 TEST_F(DropSaverTest, FailedCopiesStillCountAsSaved)
 {
     FakeDataObject empty;
-    empty.Add(CF_HDROP, DropFiles({}));
+    empty.Add(CF_HDROP, platform::DropFilesBytes({}));
     EXPECT_TRUE(Save(empty, {dtFiles}, Target()));
 
     WriteFileBytes(Sources() / "a.txt", "x");
     FakeDataObject data;
-    data.Add(CF_HDROP, DropFiles({(Sources() / "a.txt").string()}));
+    data.Add(CF_HDROP, platform::DropFilesBytes({(Sources() / "a.txt").string()}));
     EXPECT_TRUE(Save(data, {dtFiles}, {"t", (dir_.Path() / "gone").string(), 0, ""}));
     EXPECT_TRUE(written_.empty());
 }
@@ -300,7 +290,7 @@ TEST_F(DropSaverTest, CopyBrokenOffPartWayLeavesNothing)
     WriteFileBytes(Sources() / "big.bin", std::string(1 << 20, 'x'));
     WriteFileBytes(Sources() / "small.bin", "fits");
     FakeDataObject data;
-    data.Add(CF_HDROP, DropFiles({(Sources() / "big.bin").string(), (Sources() / "small.bin").string()}));
+    data.Add(CF_HDROP, platform::DropFilesBytes({(Sources() / "big.bin").string(), (Sources() / "small.bin").string()}));
 
     // Writes past 64 KiB fail for this process, as on a full disk.
     struct rlimit previous;
@@ -322,7 +312,7 @@ TEST_F(DropSaverTest, HtmlFailureIsShownAndFilesAreStillCopied)
     WriteFileBytes(Sources() / "pic.png", "x");
     FakeDataObject data;
     data.Add(CF_HTML, "Version:1.0\r\nStartHTML:10\r\nEndHTML:20\r\n");
-    data.Add(CF_HDROP, DropFiles({(Sources() / "pic.png").string()}));
+    data.Add(CF_HDROP, platform::DropFilesBytes({(Sources() / "pic.png").string()}));
     EXPECT_TRUE(Save(data, {dtHTML, dtFiles}, Target(1, "T")));
     EXPECT_EQ(FolderNames(), std::set<std::string>{"pic.png"});
     ASSERT_EQ(boxes_.Boxes().size(), 1u);

@@ -1,7 +1,6 @@
 #include "Common/MOleDragDrop.h"
 #include "platform/Clipboard.h"
 #include "platform/CodePage.h"
-#include "platform/GlobalMemory.h"
 #include "platform/OleDragDrop.h"
 #include "platform/ShellDrop.h"
 #include "support/FakeDataObject.h"
@@ -37,15 +36,6 @@ FakeEntry Entry(UINT cf, Change change)
     FakeEntry entry = Entry(cf);
     change(entry);
     return entry;
-}
-
-std::string HDropBytes(const std::vector<std::string>& paths)
-{
-    HGLOBAL block = platform::CreateDropFiles(paths);
-    std::string bytes(static_cast<const char*>(GlobalLock(block)), GlobalSize(block));
-    GlobalUnlock(block);
-    GlobalFree(block);
-    return bytes;
 }
 
 std::string Le(std::uint32_t value, int width)
@@ -278,7 +268,7 @@ TEST_F(ComponentTest, DragOverHandlerSeesTheTypesAndDecidesTheEffect)
 
 TEST_F(ComponentTest, DragEnterHandlerDecidesAndItsEntryIsKeptOnlyWithAnEffect)
 {
-    data.Add(Entry(CF_HDROP, HDropBytes({"/a"})));
+    data.Add(Entry(CF_HDROP, platform::DropFilesBytes({"/a"})));
     FORMATETC seenFormat{};
     DWORD seenEffect = 0xFF;
     TMDropTypes seenTypes;
@@ -513,7 +503,7 @@ INSTANTIATE_TEST_SUITE_P(
                  dtUnicodeText, true, "GBK", "\xD6\xD0" "a"},
         TextCase{"UnicodeTextBoundedByAnOddBlock", {Entry(CF_UNICODETEXT, Bytes("a\0b\0c", 5))}, dtUnicodeText,
                  true, "GBK", "ab"},
-        TextCase{"FileListAsTextIsItsLeadingBytes", {Entry(CF_HDROP, HDropBytes({"/tmp/a"}))}, dtFiles, true,
+        TextCase{"FileListAsTextIsItsLeadingBytes", {Entry(CF_HDROP, platform::DropFilesBytes({"/tmp/a"}))}, dtFiles, true,
                  "GBK", "\x14"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -555,7 +545,7 @@ TEST_F(ComponentTest, WideTextIsUnicodeAsGivenOrCodePageTextConverted)
 
 TEST_F(ComponentTest, FileNamesAreAppendedInDropOrder)
 {
-    data.Add(Entry(CF_HDROP, HDropBytes({"/home/u/a.txt", "/tmp/\xD6\xD0.png", "/b c"})));
+    data.Add(Entry(CF_HDROP, platform::DropFilesBytes({"/home/u/a.txt", "/tmp/\xD6\xD0.png", "/b c"})));
     TStrings list = {"line 1", "line 2"};
     EXPECT_TRUE(modd.GetDropData(&data, dtFiles, &list));
     EXPECT_EQ(list, (TStrings{"line 1", "line 2", "/home/u/a.txt", "/tmp/\xD6\xD0.png", "/b c"}));
@@ -564,7 +554,7 @@ TEST_F(ComponentTest, FileNamesAreAppendedInDropOrder)
 TEST_F(ComponentTest, FileNameLongerThanThePathLimitIsCut)
 {
     const std::string longName = "/" + std::string(400, 'n');
-    data.Add(Entry(CF_HDROP, HDropBytes({longName, "/short"})));
+    data.Add(Entry(CF_HDROP, platform::DropFilesBytes({longName, "/short"})));
     TStrings list;
     EXPECT_TRUE(modd.GetDropData(&data, dtFiles, &list));
     EXPECT_EQ(list, (TStrings{longName.substr(0, 259), "/short"}));
