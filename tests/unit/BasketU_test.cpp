@@ -4,6 +4,8 @@
 #include "Common/MtCommon.h"
 #include "app/BevelPanel.h"
 #include "settings/SettingsPath.h"
+#include "platform/CodePage.h"
+#include "support/FakeDataObject.h"
 #include "support/MessageBoxRecorder.h"
 
 #include <QAction>
@@ -326,6 +328,57 @@ TEST_F(Basket, DropFeedbackLastsHalfASecondFromTheFirstDrop)
     QTRY_VERIFY_WITH_TIMEOUT(basket.imgDef->isVisible(), 2000);
     EXPECT_FALSE(basket.imgDrop->isVisible());
     EXPECT_FALSE(basket.Timer1->isActive());
+}
+
+// ---- drops through the window's handler
+
+TEST_F(Basket, ADropWithoutTargetsIsRefusedWithTheMessage)
+{
+    ShowAt(200, 150);
+    FakeDataObject data;
+    data.Add(CF_TEXT, std::string("hello\0", 6));
+    MessageBoxRecorder boxes;
+
+    basket.moddSimpleDrop(basket.modd, &data, 0, {0, 0}, nullptr, TMDropTypes{dtText});
+
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, platform::Ansi("尚未定义存放目标，请先到选项里定义存放目标！"));
+    EXPECT_EQ(boxes.Boxes()[0].caption, platform::Ansi("错误"));
+    EXPECT_EQ(boxes.Boxes()[0].type, MB_OK | MB_ICONERROR);
+    EXPECT_TRUE(basket.imgDef->isVisible()) << "no feedback";
+    EXPECT_EQ(data.getDataCalls, 0);
+}
+
+TEST_F(Basket, ADropGoesToTheTargetChosenInTheMenu)
+{
+    const fs::path notes = fs::path(dir.path().toStdString()) / "notes";
+    const fs::path web = fs::path(dir.path().toStdString()) / "web";
+    fs::create_directories(notes);
+    fs::create_directories(web);
+    Prepare("[Targets]\nTarget_0=Notes\nTarget_1=Web\n[Target_0]\nPath=" + notes.string() +
+            "\n[Target_1]\nPath=" + web.string() + "/\n[State]\nCurTarget=0\n");
+    basket.show();
+    basket.miTargets->actions().at(2)->trigger();
+    FakeDataObject data;
+    data.Add(CF_TEXT, std::string("first line\r\nsecond\0", 20));
+
+    basket.moddSimpleDrop(basket.modd, &data, 0, {0, 0}, nullptr, TMDropTypes{dtText});
+
+    EXPECT_EQ(ReadFile((web / "first line.txt").string()), "first line\r\nsecond\r\n");
+    EXPECT_TRUE(fs::is_empty(notes));
+    EXPECT_TRUE(basket.imgDrop->isVisible());
+    EXPECT_FALSE(basket.imgDef->isVisible());
+}
+
+TEST_F(Basket, ADropIntoAMissingFolderFailsWithoutFeedback)
+{
+    Prepare("[Targets]\nTarget_0=Gone\n[Target_0]\nPath=" + (fs::path(dir.path().toStdString()) / "gone").string() + "\n");
+    basket.show();
+    FakeDataObject data;
+    data.Add(CF_TEXT, std::string("x\0", 2));
+
+    EXPECT_ANY_THROW(basket.moddSimpleDrop(basket.modd, &data, 0, {0, 0}, nullptr, TMDropTypes{dtText}));
+    EXPECT_TRUE(basket.imgDef->isVisible());
 }
 
 // ---- the Targets submenu
