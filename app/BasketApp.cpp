@@ -4,6 +4,7 @@
 #include "app/UpdatePage.h"
 #include "platform/Exception.h"
 #include "platform/MessageBox.h"
+#include "platform/TerminationSignals.h"
 #include "settings/OptionsU.h"
 #include "settings/SettingsPath.h"
 #include "settings/TargetItemU.h"
@@ -85,6 +86,7 @@ int RunBasket(int& argc, char** argv, const BasketCommandLine& options)
     TApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     app.setWindowIcon(QIcon(QStringLiteral(":/assets/dropbasket.png")));
+    QuitOnTerminationSignals();
     try {
         // The first form is the main form: closing it ends the program.
         auto basket = std::make_unique<TBasketDlg>();

@@ -81,4 +81,25 @@ value() { tr -d '\r' <"$ini" | awk -F= -v key="$1" '$1 == key {print $2; exit}';
 [ "$(value PosTop)" = 300 ] || fail "PosTop=$(value PosTop)"
 [ "$(value CurTarget)" = 0 ] || fail "CurTarget=$(value CurTarget)"
 [ "$(value Target_1)" = Web ] || fail "the targets were not saved back"
-echo "PASS: basket shown at 0,300 as 54x54; target chosen and Exit saved the settings"
+
+# A logout's SIGTERM ends the basket through its message loop: exit code 0, nothing saved.
+saved=$(cat "$ini")
+"$DROPBASKET_BINARY" --settings "$ini" --update-url "http://127.0.0.1:9/update/qev.htm" >"$work/out.log" 2>&1 &
+basket_pid=$!
+for _ in $(seq 100); do
+    xdotool search --onlyvisible --pid "$basket_pid" >/dev/null 2>&1 && break
+    sleep 0.1
+done
+kill -TERM "$basket_pid"
+for _ in $(seq 50); do
+    kill -0 "$basket_pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$basket_pid" 2>/dev/null && fail "the basket did not end on SIGTERM"
+status=0
+wait "$basket_pid" || status=$?
+basket_pid=
+[ "$status" -eq 0 ] || fail "exit code $status after SIGTERM"
+[ "$(cat "$ini")" = "$saved" ] || fail "SIGTERM wrote the settings"
+
+echo "PASS: basket shown at 0,300 as 54x54; target chosen and Exit saved the settings; SIGTERM ends it cleanly"
