@@ -3,18 +3,28 @@
 # the screen, a target is chosen and Exit is chosen through the popup menu with the keyboard,
 # and the settings file then holds the position and the current target.
 set -euo pipefail
-
-work=$(mktemp -d)
-basket_pid=
-cleanup() {
-    [ -n "$basket_pid" ] && kill "$basket_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+source "$E2E_DIR/lib.sh"
 
 fail() {
     echo "FAIL: $*" >&2
     exit 1
+}
+
+# start_basket: starts the real program on the prepared settings, sets basket_pid and window.
+# The update page is asked on the loopback's discard port, so nothing leaves the machine.
+start_basket() {
+    "$DROPBASKET_BINARY" --settings "$ini" --update-url "http://127.0.0.1:9/update/qev.htm" >"$work/out.log" 2>&1 &
+    basket_pid=$!
+    pids+=("$basket_pid")
+    window=$(window_of "$basket_pid") || { cat "$work/out.log" >&2; fail "no basket window appeared"; }
+}
+
+# ended_with_zero: the basket ends within 10 s with exit code 0.
+ended_with_zero() {
+    wait_gone "$basket_pid" 10 || fail "the basket did not end"
+    local status=0
+    wait "$basket_pid" || status=$?
+    [ "$status" -eq 0 ] || fail "exit code $status"
 }
 
 ini="$work/dropbasket.ini"
@@ -22,18 +32,7 @@ mkdir -p "$work/notes" "$work/web"
 printf '[Targets]\r\nTarget_0=Notes\r\nTarget_1=Web\r\n\r\n[Target_0]\r\nPath=%s\r\nInfo=\r\nType=0\r\n\r\n[Target_1]\r\nPath=%s\r\nInfo=TU\r\nType=1\r\n\r\n[Basket]\r\nOpacity=192\r\nNoTaskBar=1\r\n\r\n[State]\r\nPosLeft=-500\r\nPosTop=300\r\nCurTarget=1\r\n' \
     "$work/notes" "$work/web" >"$ini"
 
-# The update page is asked on the loopback's discard port, so nothing leaves the machine.
-"$DROPBASKET_BINARY" --settings "$ini" --update-url "http://127.0.0.1:9/update/qev.htm" >"$work/out.log" 2>&1 &
-basket_pid=$!
-
-window=
-for _ in $(seq 100); do
-    window=$(xdotool search --onlyvisible --pid "$basket_pid" 2>/dev/null | head -n1 || true)
-    [ -n "$window" ] && break
-    kill -0 "$basket_pid" 2>/dev/null || { cat "$work/out.log" >&2; fail "the basket ended before showing"; }
-    sleep 0.1
-done
-[ -n "$window" ] || fail "no basket window appeared"
+start_basket
 
 geometry() {
     xwininfo -id "$window" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
@@ -66,15 +65,7 @@ menu t 0          # Targets, then (&0). Notes
 kill -0 "$basket_pid" 2>/dev/null || fail "the basket ended while choosing a target"
 menu x            # Exit
 
-for _ in $(seq 100); do
-    kill -0 "$basket_pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$basket_pid" 2>/dev/null && fail "the basket did not end after Exit"
-status=0
-wait "$basket_pid" || status=$?
-basket_pid=
-[ "$status" -eq 0 ] || fail "exit code $status"
+ended_with_zero
 
 value() { tr -d '\r' <"$ini" | awk -F= -v key="$1" '$1 == key {print $2; exit}'; }
 [ "$(value PosLeft)" = 0 ] || fail "PosLeft=$(value PosLeft)"
@@ -84,22 +75,9 @@ value() { tr -d '\r' <"$ini" | awk -F= -v key="$1" '$1 == key {print $2; exit}';
 
 # A logout's SIGTERM ends the basket through its message loop: exit code 0, nothing saved.
 saved=$(cat "$ini")
-"$DROPBASKET_BINARY" --settings "$ini" --update-url "http://127.0.0.1:9/update/qev.htm" >"$work/out.log" 2>&1 &
-basket_pid=$!
-for _ in $(seq 100); do
-    xdotool search --onlyvisible --pid "$basket_pid" >/dev/null 2>&1 && break
-    sleep 0.1
-done
+start_basket
 kill -TERM "$basket_pid"
-for _ in $(seq 50); do
-    kill -0 "$basket_pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$basket_pid" 2>/dev/null && fail "the basket did not end on SIGTERM"
-status=0
-wait "$basket_pid" || status=$?
-basket_pid=
-[ "$status" -eq 0 ] || fail "exit code $status after SIGTERM"
+ended_with_zero
 [ "$(cat "$ini")" = "$saved" ] || fail "SIGTERM wrote the settings"
 
 echo "PASS: basket shown at 0,300 as 54x54; target chosen and Exit saved the settings; SIGTERM ends it cleanly"
