@@ -8,6 +8,7 @@
 #include "app/BasketApp.h"
 #include "app/CheckUpdateCommand.h"
 #include "app/DropCommand.h"
+#include "platform/ProcessExit.h"
 
 namespace {
 
@@ -41,11 +42,11 @@ int main(int argc, char** argv)
     }
     if (argc > 1 && std::strcmp(argv[1], "check-update") == 0) {
         QCoreApplication app(argc, argv);
-        return RunCheckUpdate(argc - 2, argv + 2);
+        EndProcess(RunCheckUpdate(argc - 2, argv + 2));
     }
     BasketCommandLine options;
     if (ParseBasketCommandLine(argc, argv, options))
-        return RunBasket(argc, argv, options);
+        EndProcess(RunBasket(argc, argv, options));
     std::fputs(kUsage, stderr);
     return 2;
 }

@@ -7,14 +7,19 @@
 #include <QImageReader>
 #include <QTemporaryDir>
 
+#include <cstdlib>
+
 namespace platform {
 
 namespace {
 
-// Created on first use with mode 0700; its destructor removes it at program end.
+// Created on first use with mode 0700; removed at program end, also when the program ends
+// through EndProcess, which runs no destructors.
 QTemporaryDir& PrivateFolder()
 {
     static QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/dropbasket-XXXXXX"));
+    static const bool removedAtQuickExit = std::at_quick_exit([] { PrivateFolder().remove(); }) == 0;
+    (void)removedAtQuickExit;
     return folder;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "app/UpdatePage.h"
+#include "platform/ProcessExit.h"
 
 int main(int argc, char** argv)
 {
@@ -16,5 +17,6 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     // A basket made by a test checks for updates at once; keep that on loopback (nothing listens on port 9).
     SetUpdatePageUrl("http://127.0.0.1:9/update/qev.htm");
-    return RUN_ALL_TESTS();
+    // Baskets made by the tests leave update checks running.
+    EndProcess(RUN_ALL_TESTS());
 }
