@@ -7,6 +7,7 @@
 #include "platform/CodePage.h"
 #include "support/FakeDataObject.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/TempFolder.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -25,17 +26,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 class Basket : public ::testing::Test {
 protected:
@@ -298,7 +292,7 @@ TEST_F(Basket, AFailedSaveAtExitIsShownAndTheBasketStays)
 {
     ShowAt(210, 170);
     ::chmod(path.c_str(), 0444);
-    const std::string before = ReadFile(path);
+    const std::string before = ReadFileBytes(path);
     MessageBoxRecorder boxes;
     QSignalSpy closed(&basket, &TBasketDlg::Closed);
 
@@ -309,7 +303,7 @@ TEST_F(Basket, AFailedSaveAtExitIsShownAndTheBasketStays)
     EXPECT_EQ(boxes.Boxes()[0].type & MB_ICONMASK, MB_ICONERROR);
     EXPECT_TRUE(basket.isVisible());
     EXPECT_EQ(closed.count(), 0);
-    EXPECT_EQ(ReadFile(path), before);
+    EXPECT_EQ(ReadFileBytes(path), before);
 }
 
 TEST_F(Basket, DropFeedbackLastsHalfASecondFromTheFirstDrop)
@@ -364,7 +358,7 @@ TEST_F(Basket, ADropGoesToTheTargetChosenInTheMenu)
 
     basket.moddSimpleDrop(basket.modd, &data, 0, {0, 0}, nullptr, TMDropTypes{dtText});
 
-    EXPECT_EQ(ReadFile((web / "first line.txt").string()), "first line\r\nsecond\r\n");
+    EXPECT_EQ(ReadFileBytes((web / "first line.txt").string()), "first line\r\nsecond\r\n");
     EXPECT_TRUE(fs::is_empty(notes));
     EXPECT_TRUE(basket.imgDrop->isVisible());
     EXPECT_FALSE(basket.imgDef->isVisible());

@@ -1,6 +1,7 @@
 #include "platform/IniFile.h"
 
 #include "platform/Exception.h"
+#include "support/TempFolder.h"
 
 #include <QTemporaryDir>
 
@@ -14,18 +15,11 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <thread>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 void WriteFile(const std::string& path, const std::string& content)
 {
@@ -162,7 +156,7 @@ TEST_F(IniFileTest, WritesInPlaceAppendsAndErases)
     ini.WriteBool("D", "flag", true);
     ini.EraseSection("Missing");
 
-    EXPECT_EQ(ReadFile(path),
+    EXPECT_EQ(ReadFileBytes(path),
               "; kept\r\n"
               "[A]\r\n"
               "x=1\r\n"
@@ -184,7 +178,7 @@ TEST_F(IniFileTest, ErasingInAMissingFileCreatesNothing)
     ini.EraseSection("Targets");
     EXPECT_FALSE(fs::exists(path));
     ini.WriteString("Targets", "Target_0", "Notes");
-    EXPECT_EQ(ReadFile(path), "[Targets]\r\nTarget_0=Notes\r\n");
+    EXPECT_EQ(ReadFileBytes(path), "[Targets]\r\nTarget_0=Notes\r\n");
 }
 
 TEST_F(IniFileTest, KeepsPermissionsAndWritesThroughALink)
@@ -197,7 +191,7 @@ TEST_F(IniFileTest, KeepsPermissionsAndWritesThroughALink)
     platform::IniFile(link).WriteString("S", "k", "2");
 
     EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_EQ(ReadFile(path), "[S]\r\nk=2\r\n");
+    EXPECT_EQ(ReadFileBytes(path), "[S]\r\nk=2\r\n");
     EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
@@ -218,7 +212,7 @@ TEST_F(IniFileTest, ARefusedWriteRaisesWithTheFullPathAndChangesNothing)
             EXPECT_EQ(std::string(e.what()), "Unable to write to " + path);
         }
     }
-    EXPECT_EQ(ReadFile(path), before);
+    EXPECT_EQ(ReadFileBytes(path), before);
     EXPECT_EQ(ini.ReadString("Target_0", "Path", ""), "/tmp") << "the object keeps what the file holds";
     EXPECT_TRUE(TempFiles().empty());
 }
@@ -247,7 +241,7 @@ TEST_F(IniFileTest, AKilledWriterLeavesAWholeFile)
         ::kill(child, SIGKILL);
         ::waitpid(child, nullptr, 0);
 
-        const std::string content = ReadFile(path);
+        const std::string content = ReadFileBytes(path);
         EXPECT_TRUE(content == "[S]\r\nv=" + a + "\r\n" || content == "[S]\r\nv=" + b + "\r\n")
             << "round " << round << ": " << content.size() << " bytes";
     }

@@ -3,6 +3,7 @@
 
 #include "platform/Exception.h"
 #include "settings/SettingsPath.h"
+#include "support/TempFolder.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -15,7 +16,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 namespace fs = std::filesystem;
 
@@ -30,12 +30,6 @@ void PrintTo(const TargetItem& t, std::ostream* os)
 }
 
 namespace {
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 class SettingsTest : public ::testing::Test {
 protected:
@@ -138,11 +132,11 @@ TEST_F(SettingsTest, LoadingAndSavingLeavesANumberedFileUnchanged)
     Prepare(targets + "\r\n" + options);
     dlg.LoadSettings();
     dlg.SaveSettings();
-    EXPECT_EQ(ReadFile(path), options + "\r\n" + targets);
+    EXPECT_EQ(ReadFileBytes(path), options + "\r\n" + targets);
 
     dlg.LoadSettings();
     dlg.SaveSettings();
-    EXPECT_EQ(ReadFile(path), options + "\r\n" + targets) << "a second round changes nothing";
+    EXPECT_EQ(ReadFileBytes(path), options + "\r\n" + targets) << "a second round changes nothing";
 }
 
 TEST_F(SettingsTest, SavingRenumbersTargetsAndKeepsEverythingElse)
@@ -166,7 +160,7 @@ TEST_F(SettingsTest, SavingRenumbersTargetsAndKeepsEverythingElse)
     EXPECT_EQ(reread.FPosLeft, -7);
     EXPECT_EQ(reread.FCurTarget, 1);
 
-    const std::string saved = ReadFile(path);
+    const std::string saved = ReadFileBytes(path);
     for (const char* gone : {"[Docs]", "[Target_3]", "Docs=", "Comment="})
         EXPECT_EQ(saved.find(gone), std::string::npos) << gone;
     for (const char* kept : {"[Extra]\r\nkeep=me\r\n", "[Orphan]\r\nPath=/not/named/in/Targets\r\n", "OwnKey=stays",
@@ -182,7 +176,7 @@ TEST_F(SettingsTest, SavingZeroTargetsErasesTheListButWritesTheOptions)
     delete dlg.lvTargets->topLevelItem(0);
     dlg.chkNoTaskBar->setChecked(false);
     dlg.SaveSettings();
-    EXPECT_EQ(ReadFile(path),
+    EXPECT_EQ(ReadFileBytes(path),
               "[Basket]\r\nOpacity=192\r\nNoTaskBar=0\r\n\r\n[State]\r\nPosLeft=200\r\nPosTop=100\r\nCurTarget=0\r\n");
 }
 
@@ -199,7 +193,7 @@ TEST_F(SettingsTest, AnUnwritableFileRaisesAndKeepsWhatIsOnDisk)
     } catch (const platform::Exception& e) {
         EXPECT_EQ(std::string(e.what()), "Unable to write to " + path);
     }
-    EXPECT_EQ(ReadFile(path), file);
+    EXPECT_EQ(ReadFileBytes(path), file);
 }
 
 TEST_F(SettingsTest, TargetNamesAreAppendedWithTheirRowIndex)
