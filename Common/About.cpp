@@ -11,8 +11,8 @@
 #include <optional>
 
 #include "Common/dlgAbout.h"
-#include "platform/CodePage.h"
 #include "platform/Module.h"
+#include "platform/QtAnsi.h"
 #include "platform/VersionInfo.h"
 
 namespace {
@@ -41,7 +41,6 @@ std::optional<LinkParts> ParseLink(const std::string& text)
     return link;
 }
 
-QString FromAnsi(const std::string& text) { return QString::fromStdU16String(platform::AnsiToWide(text)); }
 
 }  // namespace
 
@@ -111,8 +110,8 @@ void TAboutDialog::WebLink(QLabel* label, const std::string& text)
     label->setFont(font);
     label->setPalette(palette);
     label->setTextFormat(Qt::PlainText);
-    label->setText(FromAnsi(link ? link->caption : text));
-    label->setToolTip(link ? FromAnsi(link->target) : QString());
+    label->setText(platform::QStringFromAnsi(link ? link->caption : text));
+    label->setToolTip(link ? platform::QStringFromAnsi(link->target) : QString());
     label->setProperty(ShowHintProperty, link.has_value());
     label->setCursor(link ? Qt::PointingHandCursor : Qt::ArrowCursor);
     label->adjustSize();

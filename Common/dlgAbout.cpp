@@ -10,15 +10,14 @@
 
 #include "BuildSettings.h"
 #include "Common/About.h"
-#include "platform/CodePage.h"
 #include "platform/Module.h"
+#include "platform/QtAnsi.h"
 #include "platform/Shell.h"
 
 namespace {
 
 constexpr LANGID kChineseSimplified = 0x0804;
 
-QString FromAnsi(const std::string& text) { return QString::fromStdU16String(platform::AnsiToWide(text)); }
 
 QLabel* MakeLabel(QWidget* parent, const char* name, int x, int y)
 {
@@ -90,8 +89,8 @@ void TAboutDlg::showEvent(QShowEvent* event)
 void TAboutDlg::FormShow(QObject*)
 {
     if (!FOwner->Caption().empty())
-        setWindowTitle(FromAnsi(FOwner->Caption()));
-    labProduct->setText(FromAnsi(FOwner->ProductName));
+        setWindowTitle(platform::QStringFromAnsi(FOwner->Caption()));
+    labProduct->setText(platform::QStringFromAnsi(FOwner->ProductName));
     labProduct->adjustSize();
 
     const QString version = VersionText(FOwner->VersionMS, FOwner->VersionLS);
@@ -99,7 +98,7 @@ void TAboutDlg::FormShow(QObject*)
     labVersion->setText((chinese ? QString::fromUtf8("版本：") : QStringLiteral("Version : ")) + version);
     labVersion->adjustSize();
     btnOk->setText(chinese ? QString::fromUtf8("确定(&O)") : QStringLiteral("&Ok"));
-    labCopyright->setText(QStringLiteral("Copyright (C) ") + FromAnsi(FOwner->ReleaseDate()));
+    labCopyright->setText(QStringLiteral("Copyright (C) ") + platform::QStringFromAnsi(FOwner->ReleaseDate()));
     labCopyright->adjustSize();
 
     FOwner->WebLink(labCompany, FOwner->CompanyName);
@@ -107,7 +106,7 @@ void TAboutDlg::FormShow(QObject*)
 
     QStringList lines;
     for (const std::string& line : FOwner->Licence())
-        lines << FromAnsi(line);
+        lines << platform::QStringFromAnsi(line);
     listLicence->setPlainText(lines.join('\n'));
 
     imgIcon->setPixmap(FOwner->Icon.pixmap(32, 32));
@@ -118,7 +117,7 @@ void TAboutDlg::WebLinkClick(QObject* Sender)
     auto* label = qobject_cast<QLabel*>(Sender);
     if (!label || !label->property(ShowHintProperty).toBool())
         return;
-    const std::string target = platform::WideToAnsi(label->toolTip().toStdU16String());
+    const std::string target = platform::AnsiFromQString(label->toolTip());
     ShellExecuteA(this, "open", target.c_str(), nullptr, "", SW_SHOWNORMAL);
 }
 

@@ -1,6 +1,6 @@
 #include "platform/MessageBox.h"
 
-#include "platform/CodePage.h"
+#include "platform/QtAnsi.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -15,12 +15,6 @@ MessageBoxHook& Hook()
 {
     static MessageBoxHook hook;
     return hook;
-}
-
-QString FromAnsi(const std::string& s)
-{
-    std::u16string wide = AnsiToWide(s);
-    return QString::fromUtf16(wide.data(), static_cast<qsizetype>(wide.size()));
 }
 
 int DefaultAnswer(unsigned type)
@@ -51,8 +45,8 @@ int ShowMessageBox(HWND owner, const std::string& text, const std::string& capti
     }
 
     QMessageBox box(owner);
-    box.setWindowTitle(FromAnsi(caption));
-    box.setText(FromAnsi(text));
+    box.setWindowTitle(QStringFromAnsi(caption));
+    box.setText(QStringFromAnsi(text));
     switch (type & MB_ICONMASK) {
     case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
     case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;

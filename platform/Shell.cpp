@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "platform/CodePage.h"
+#include "platform/QtAnsi.h"
 
 namespace {
 constexpr HINSTANCE kOpened = 42;
@@ -16,7 +16,7 @@ HINSTANCE ShellExecuteA(HWND, const char* operation, const char* file, const cha
 {
     if (!file || !*file || (operation && std::strcmp(operation, "open") != 0))
         return SE_ERR_NOASSOC;
-    const QString target = QString::fromStdU16String(platform::AnsiToWide(file));
+    const QString target = platform::QStringFromAnsi(file);
     const QUrl url = QUrl::fromUserInput(target);
     if (!url.isValid())
         return SE_ERR_FILE_NOT_FOUND;
