@@ -132,14 +132,7 @@ std::string ReadBytes(const std::string& file)
 
 std::string Utf16Block(std::string_view ansi)
 {
-    std::u16string wide = platform::AnsiToWide(ansi);
-    std::string bytes;
-    bytes.reserve(wide.size() * 2 + 2);
-    for (char16_t c : wide) {
-        bytes.push_back(static_cast<char>(c & 0xFF));
-        bytes.push_back(static_cast<char>(c >> 8));
-    }
-    return bytes + std::string(2, '\0');
+    return platform::Utf16LeBytes(platform::AnsiToWide(ansi)) + std::string(2, '\0');
 }
 
 // The formats in the order the drag adapter lists them.

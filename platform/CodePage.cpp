@@ -92,7 +92,7 @@ std::u16string AnsiToWide(std::string_view ansi, const CodePage& cp)
     return wide;
 }
 
-std::string WideToAnsi(std::u16string_view wide, const CodePage& cp)
+std::string Utf16LeBytes(std::u16string_view wide)
 {
     std::string bytes;
     bytes.reserve(wide.size() * 2);
@@ -100,8 +100,13 @@ std::string WideToAnsi(std::u16string_view wide, const CodePage& cp)
         bytes.push_back(static_cast<char>(c & 0xFF));
         bytes.push_back(static_cast<char>(c >> 8));
     }
+    return bytes;
+}
+
+std::string WideToAnsi(std::u16string_view wide, const CodePage& cp)
+{
     // A unit that does not convert (a lone surrogate, a character the code page lacks) is 2 bytes.
-    return Convert(bytes, cp.c_str(), "UTF-16LE", "?", 2);
+    return Convert(Utf16LeBytes(wide), cp.c_str(), "UTF-16LE", "?", 2);
 }
 
 std::string AnsiToUtf8(std::string_view ansi, const CodePage& cp)

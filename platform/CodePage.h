@@ -20,6 +20,9 @@ std::string WideToAnsi(std::u16string_view wide, const CodePage& cp = SystemCode
 std::string AnsiToUtf8(std::string_view ansi, const CodePage& cp = SystemCodePage());
 std::string Utf8ToAnsi(std::string_view utf8, const CodePage& cp = SystemCodePage());
 
+// The UTF-16 code units as little-endian bytes, the layout of wide text in a data block.
+std::string Utf16LeBytes(std::u16string_view wide);
+
 // Byte length of the character starting at ansi[pos] (1 for a lone or broken byte),
 // so character-wise work never splits a multi-byte character.
 std::size_t AnsiCharLength(std::string_view ansi, std::size_t pos, const CodePage& cp = SystemCodePage());

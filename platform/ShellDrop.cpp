@@ -95,10 +95,7 @@ std::string DropFilesBytes(const std::vector<std::string>& paths, bool wide)
     std::string block(reinterpret_cast<const char*>(&header), sizeof header);
     for (const std::string& path : paths) {
         if (wide) {
-            for (char16_t c : AnsiToWide(path)) {
-                block.push_back(static_cast<char>(c & 0xFF));
-                block.push_back(static_cast<char>(c >> 8));
-            }
+            block += Utf16LeBytes(AnsiToWide(path));
             block.append(2, '\0');
         } else {
             block += path;
