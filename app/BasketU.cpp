@@ -4,8 +4,11 @@
 #include "Common/MUpdChkr.h"
 #include "Common/MtCommon.h"
 #include "app/Agreement.h"
+#include "app/Autostart.h"
 #include "app/BevelPanel.h"
 #include "app/DropSaver.h"
+#include "app/OpenFolder.h"
+#include "app/Paste.h"
 #include "app/UpdatePage.h"
 #include "platform/Exception.h"
 #include "platform/IniFile.h"
@@ -88,6 +91,17 @@ TBasketDlg::TBasketDlg(QWidget* parent)
     miTargetEmpty->setEnabled(false);
     TargetsGroup1->addAction(miTargetEmpty);
     connect(miTargetEmpty, &QAction::triggered, this, [this] { Guarded([this] { miTargetEmptyClick(miTargetEmpty); }); });
+    N4 = PopupMenu1->addSeparator();
+    miPaste = PopupMenu1->addAction(QStringLiteral("粘贴(&P)"));
+    miPaste->setShortcut(QKeySequence::Paste);
+    addAction(miPaste);
+    connect(miPaste, &QAction::triggered, this, [this] { Guarded([this] { miPasteClick(QClipboard::Clipboard); }); });
+    miOpenFolder = PopupMenu1->addAction(QStringLiteral("打开目标文件夹(&F)"));
+    connect(miOpenFolder, &QAction::triggered, this, [this] { Guarded([this] { miOpenFolderClick(miOpenFolder); }); });
+    miAutostart = PopupMenu1->addAction(QStringLiteral("登录时启动(&L)"));
+    miAutostart->setCheckable(true);
+    connect(miAutostart, &QAction::triggered, this, [this] { Guarded([this] { miAutostartClick(miAutostart); }); });
+    connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { miAutostart->setChecked(IsAutostartOn()); });
     N3 = PopupMenu1->addSeparator();
     miOptions = PopupMenu1->addAction(QStringLiteral("选项(&O)"));
     PopupMenu1->setDefaultAction(miOptions);
@@ -288,6 +302,31 @@ void TBasketDlg::moddSimpleDrop(TObject*, IDataObject* aDataObj, DWORD, POINTL, 
         ShowDropFeedback();
 }
 
+void TBasketDlg::miPasteClick(QClipboard::Mode mode)
+{
+    PasteClipboard(mode, modd->DropTarget());
+}
+
+void TBasketDlg::miOpenFolderClick(QObject*)
+{
+    const int p = GetCheckedTarget(miTargets);
+    if (p < 1) {
+        MessageBoxA(this, platform::Ansi("尚未定义存放目标，请先到选项里定义存放目标！").c_str(),
+                    platform::Ansi("错误").c_str(), MB_OK | MB_ICONERROR);
+        return;
+    }
+    OpenTargetFolder(OptionsDlg->RowTarget(miTargets->actions().at(p)->data().toInt()).Path);
+}
+
+void TBasketDlg::miAutostartClick(QObject*)
+{
+    // The check mark follows the file, also when writing it failed.
+    const bool wanted = miAutostart->isChecked();
+    miAutostart->setChecked(!wanted);
+    SetAutostart(wanted);
+    miAutostart->setChecked(IsAutostartOn());
+}
+
 void TBasketDlg::ShowDropFeedback()
 {
     imgDrop->show();
@@ -349,6 +388,8 @@ bool TBasketDlg::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonPress: {
         auto* e = static_cast<QMouseEvent*>(event);
         const QPoint p = e->position().toPoint();
+        if (e->button() == Qt::MiddleButton)
+            Guarded([this] { miPasteClick(QClipboard::Selection); });
         imgDefMouseDown(imgDef, e->button(), e->modifiers(), p.x(), p.y());
         break;
     }

@@ -4,6 +4,7 @@
 #include "Common/MOleDragDrop.h"
 #include "settings/OptionsU.h"
 
+#include <QClipboard>
 #include <QWidget>
 
 class QAction;
@@ -27,6 +28,10 @@ public:
     QMenu* PopupMenu1;
     QMenu* miTargets;
     QAction* miTargetEmpty;
+    QAction* N4;
+    QAction* miPaste;       // Ctrl+V too; a middle click pastes the primary selection
+    QAction* miOpenFolder;
+    QAction* miAutostart;   // checked while the autostart entry exists
     QAction* N3;
     QAction* miOptions;
     QAction* N1;
@@ -68,6 +73,11 @@ public:
     // Saves a drop into the current target's folder; raises when the drop fails.
     void moddSimpleDrop(TObject* Sender, IDataObject* aDataObj, DWORD grfKeyState, POINTL pt, DWORD* pdwEffect,
                         TMDropTypes aDropTypes);
+
+    // Paste, open the target folder, start with the desktop: built around the drop, in files of their own.
+    void miPasteClick(QClipboard::Mode mode);
+    void miOpenFolderClick(QObject* Sender);
+    void miAutostartClick(QObject* Sender);
 
     // After a drop that saved something: the "dropped" picture for 500 ms from the first such
     // drop (a running timer is not restarted).

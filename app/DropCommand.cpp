@@ -171,10 +171,11 @@ struct ReleaseLater {
     ~ReleaseLater() { object->Release(); }
 };
 
-// The settings' current target, or row N; the first target when the current one names no row.
-std::optional<TargetItem> SettingsTarget(const DropOptions& o)
+}  // namespace
+
+std::optional<TargetItem> SettingsTarget(const std::string& settingsFile, std::optional<int> targetRow)
 {
-    SetSettingsFile(o.settings);
+    SetSettingsFile(settingsFile);
     const platform::IniFile ini(SettingsFileName());
     const TargetItem absent;
     std::vector<TargetItem> targets;
@@ -183,16 +184,14 @@ std::optional<TargetItem> SettingsTarget(const DropOptions& o)
                            ini.ReadString(section, "Info", absent.Info)});
     if (targets.empty())
         return std::nullopt;
-    int row = o.targetRow ? *o.targetRow : ini.ReadInteger("State", "CurTarget", 0);
+    int row = targetRow ? *targetRow : ini.ReadInteger("State", "CurTarget", 0);
     if (row < 0 || row >= static_cast<int>(targets.size())) {
-        if (o.targetRow)
+        if (targetRow)
             throw platform::Exception("there is no target row " + std::to_string(row));
         row = 0;
     }
     return targets[static_cast<std::size_t>(row)];
 }
-
-}  // namespace
 
 int RunDropCommand(int argc, char** argv)
 {
@@ -210,7 +209,7 @@ int RunDropCommand(int argc, char** argv)
         if (options.to)
             target = TargetItem{"", *options.to, options.type.value_or(0), options.info.value_or("")};
         else
-            target = SettingsTarget(options);
+            target = SettingsTarget(options.settings, options.targetRow);
         if (!target) {
             MessageBoxA(nullptr, platform::Ansi("尚未定义存放目标，请先到选项里定义存放目标！").c_str(),
                         platform::Ansi("错误").c_str(), MB_OK | MB_ICONERROR);

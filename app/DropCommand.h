@@ -1,8 +1,16 @@
 #pragma once
 // `dropbasket drop [OPTIONS] [FILE...]`: one drop made from the command line and saved by the
 // same code as a drop on the basket, without a window.
+#include <optional>
+#include <string>
+
+#include "settings/TargetItem.h"
 
 extern const char kDropUsage[];
+
+// The settings' current target, or row N; the first target when the current one names no row.
+// Nothing when the settings list no target; raises platform::Exception for a row that is not there.
+std::optional<TargetItem> SettingsTarget(const std::string& settingsFile, std::optional<int> targetRow);
 
 // args are the words after "drop". Prints each saved file's full path on standard output and
 // message boxes on standard error as "CAPTION: TEXT". Exit code 0 when something was saved,

@@ -8,6 +8,7 @@
 #include "app/BasketApp.h"
 #include "app/CheckUpdateCommand.h"
 #include "app/DropCommand.h"
+#include "app/PasteCommand.h"
 #include "platform/ProcessExit.h"
 
 namespace {
@@ -16,6 +17,7 @@ const char kUsage[] =
     "usage: dropbasket [--settings FILE] [--update-url URL]   start the basket\n"
     "       dropbasket check-update [--update-url URL]        ask the update page for a newer version\n"
     "       dropbasket drop [OPTIONS] [FILE...]               save a drop without a window (drop --help)\n"
+    "       dropbasket paste [OPTIONS]                        save the clipboard without a window (paste --help)\n"
     "       dropbasket --version                              print the version\n"
     "       dropbasket --help                                 print this help\n";
 
@@ -39,6 +41,13 @@ int main(int argc, char** argv)
             return 0;
         }
         return RunDropCommand(argc - 2, argv + 2);
+    }
+    if (argc > 1 && std::strcmp(argv[1], "paste") == 0) {
+        if (argc > 2 && std::strcmp(argv[2], "--help") == 0) {
+            std::fputs(kPasteUsage, stdout);
+            return 0;
+        }
+        EndProcess(RunPasteCommand(argc - 2, argv + 2));
     }
     if (argc > 1 && std::strcmp(argv[1], "check-update") == 0) {
         QCoreApplication app(argc, argv);

@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-utils xauth imagemagick fonts-wqy-zenhei
   python3 python3-gi gir1.2-gtk-3.0 pcmanfm
+  desktop-file-utils appstream xclip dpkg-dev file
 )
 
 missing=()

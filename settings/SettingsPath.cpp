@@ -15,6 +15,12 @@ std::string& Chosen()
     return chosen;
 }
 
+bool& Given()
+{
+    static bool given = false;
+    return given;
+}
+
 std::string ExecutablePath()
 {
     std::error_code ec;
@@ -50,9 +56,10 @@ std::string SettingsFileName()
     std::string& chosen = Chosen();
     if (chosen.empty()) {
         std::string exe = ExecutablePath();
-        bool writable = !exe.empty() && ::access(fs::path(exe).parent_path().c_str(), W_OK) == 0;
-        chosen = ChooseSettingsFile("", exe, writable, Env("XDG_CONFIG_HOME"), Env("HOME"));
-        if (!writable) {
+        const bool writable = !exe.empty() && ::access(fs::path(exe).parent_path().c_str(), W_OK) == 0;
+        const bool beside = SettingsBesideExecutable(exe, writable);
+        chosen = ChooseSettingsFile("", exe, beside, Env("XDG_CONFIG_HOME"), Env("HOME"));
+        if (!beside) {
             std::error_code ec;
             fs::create_directories(fs::path(chosen).parent_path(), ec);
         }
@@ -60,7 +67,18 @@ std::string SettingsFileName()
     return chosen;
 }
 
+bool SettingsBesideExecutable(const std::string& exePath, bool exeFolderWritable)
+{
+    return exeFolderWritable && !exePath.empty() && fs::path(exePath).parent_path().filename() != "bin";
+}
+
+bool SettingsFileGiven()
+{
+    return Given();
+}
+
 void SetSettingsFile(const std::string& fileName)
 {
+    Given() = !fileName.empty();
     Chosen() = fileName.empty() ? std::string() : ChooseSettingsFile(fileName, "", false, "", "");
 }

@@ -14,3 +14,10 @@ std::string SettingsFileName();
 
 // --settings FILE: used by every later SettingsFileName(); an empty name restores the default.
 void SetSettingsFile(const std::string& fileName);
+
+// Whether SetSettingsFile named a file.
+bool SettingsFileGiven();
+
+// An installed program (one in a folder named bin) keeps its settings per user even where it
+// could write beside itself, as root can in /usr/bin or a user in ~/.local/bin.
+bool SettingsBesideExecutable(const std::string& exePath, bool exeFolderWritable);

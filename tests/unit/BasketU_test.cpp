@@ -11,9 +11,13 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -103,7 +107,11 @@ TEST_F(Basket, HasItsFormAndMenu)
     QStringList captions;
     for (QAction* item : basket.PopupMenu1->actions())
         captions << (item->isSeparator() ? QStringLiteral("-") : item->text());
-    EXPECT_EQ(captions, QStringList({"目标(&T)", "-", "选项(&O)", "-", "关于(&A)", "-", "退出(&x)"}));
+    EXPECT_EQ(captions, QStringList({"目标(&T)", "-", "粘贴(&P)", "打开目标文件夹(&F)", "登录时启动(&L)", "-", "选项(&O)", "-",
+                                     "关于(&A)", "-", "退出(&x)"}));
+    EXPECT_EQ(basket.miPaste->shortcut(), QKeySequence(QKeySequence::Paste));
+    EXPECT_TRUE(basket.actions().contains(basket.miPaste)) << "Ctrl+V works while the basket has focus";
+    EXPECT_TRUE(basket.miAutostart->isCheckable());
     EXPECT_EQ(basket.PopupMenu1->defaultAction(), basket.miOptions);
     EXPECT_TRUE(basket.miOptions->font().bold());
 }
@@ -375,6 +383,133 @@ TEST_F(Basket, ADropIntoAMissingFolderFailsWithoutFeedback)
     EXPECT_TRUE(basket.imgDef->isVisible());
 }
 
+// ---- paste, open the target folder, start with the desktop
+
+class BasketExtras : public Basket {
+protected:
+    void SetUp() override
+    {
+        Basket::SetUp();
+        notes = fs::path(dir.path().toStdString()) / "notes";
+        fs::create_directories(notes);
+    }
+    void TearDown() override
+    {
+        QGuiApplication::clipboard()->clear();
+        Basket::TearDown();
+    }
+    void ShowWithTarget(const fs::path& folder)
+    {
+        Prepare("[Targets]\nTarget_0=Notes\n[Target_0]\nPath=" + folder.string() + "\n[State]\nCurTarget=0\n");
+        basket.show();
+    }
+
+    fs::path notes;
+};
+
+TEST_F(BasketExtras, PasteSavesTheClipboardAsADropWithItsFeedback)
+{
+    ShowWithTarget(notes);
+    auto* mime = new QMimeData;
+    mime->setText(QStringLiteral("pasted note\nmore"));
+    QGuiApplication::clipboard()->setMimeData(mime);
+
+    basket.miPaste->trigger();
+
+    EXPECT_EQ(ReadFileBytes((notes / "pasted note.txt").string()), "pasted note\r\nmore\r\n");
+    EXPECT_TRUE(basket.imgDrop->isVisible());
+}
+
+TEST_F(BasketExtras, PasteWithoutTargetsTellsAsADropDoes)
+{
+    ShowAt(200, 150);
+    QGuiApplication::clipboard()->setText(QStringLiteral("text"));
+    MessageBoxRecorder boxes;
+    basket.miPaste->trigger();
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, platform::Ansi("尚未定义存放目标，请先到选项里定义存放目标！"));
+}
+
+TEST_F(BasketExtras, PastingAnEmptyClipboardDoesNothing)
+{
+    ShowAt(200, 150);  // no targets either: still no message
+    QGuiApplication::clipboard()->clear();
+    MessageBoxRecorder boxes;
+    basket.miPaste->trigger();
+    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_TRUE(basket.imgDef->isVisible());
+}
+
+// Records the file addresses the desktop is asked to open.
+class FileUrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    FileUrlRecorder() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "Open"); }
+    ~FileUrlRecorder() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    QList<QUrl> opened;
+public slots:
+    void Open(const QUrl& url) { opened << url; }
+};
+
+TEST_F(BasketExtras, OpenFolderOpensTheCurrentTargetsFolder)
+{
+    ShowWithTarget(notes);
+    FileUrlRecorder opener;
+    MessageBoxRecorder boxes;
+    basket.miOpenFolder->trigger();
+    EXPECT_EQ(opener.opened, QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(notes.string()))});
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+TEST_F(BasketExtras, OpenFolderTellsWhenTheFolderIsMissingOrNoTargetExists)
+{
+    const fs::path gone = fs::path(dir.path().toStdString()) / "gone";
+    ShowWithTarget(gone);
+    FileUrlRecorder opener;
+    MessageBoxRecorder boxes;
+    basket.miOpenFolder->trigger();
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, platform::Ansi("目标文件夹不存在：") + "\n" + gone.string());
+    EXPECT_EQ(boxes.Boxes()[0].type, MB_OK | MB_ICONERROR);
+    EXPECT_TRUE(opener.opened.isEmpty());
+
+    Prepare("");
+    TBasketDlg empty;
+    empty.show();
+    boxes.Clear();
+    empty.miOpenFolder->trigger();
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, platform::Ansi("尚未定义存放目标，请先到选项里定义存放目标！"));
+    EXPECT_TRUE(opener.opened.isEmpty());
+}
+
+TEST_F(BasketExtras, StartAtLoginFollowsTheAutostartFile)
+{
+    const QByteArray savedXdg = qgetenv("XDG_CONFIG_HOME");
+    const fs::path config = fs::path(dir.path().toStdString()) / "config";
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config.string()));
+    const fs::path entry = config / "autostart" / "dropbasket.desktop";
+    ShowAt(200, 150);
+
+    basket.miAutostart->trigger();
+    EXPECT_TRUE(fs::exists(entry));
+    EXPECT_TRUE(basket.miAutostart->isChecked());
+    basket.miAutostart->trigger();
+    EXPECT_FALSE(fs::exists(entry));
+    EXPECT_FALSE(basket.miAutostart->isChecked());
+
+    // Made or removed elsewhere: the check mark follows when the menu opens.
+    fs::create_directories(entry.parent_path());
+    WriteFileBytes(entry, "[Desktop Entry]\n");
+    emit basket.PopupMenu1->aboutToShow();
+    EXPECT_TRUE(basket.miAutostart->isChecked());
+
+    if (savedXdg.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", savedXdg);
+}
+
 // ---- the Targets submenu
 
 class TargetsMenu : public Basket {
@@ -467,3 +602,5 @@ TEST_F(TargetsMenu, TagsComeFromTheObjectSlot)
 }
 
 }  // namespace
+
+#include "BasketU_test.moc"

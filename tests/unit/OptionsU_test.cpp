@@ -247,11 +247,35 @@ INSTANTIATE_TEST_SUITE_P(Cases, SettingsLocation,
         PathCase{"override_wins", "/tmp/my.ini", "/opt/db/dropbasket", true, "", "/h", "/tmp/my.ini"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct InstalledCase {
+    const char* name;
+    std::string exe;
+    bool writable, beside;
+};
+
+class SettingsOfInstalledProgram : public ::testing::TestWithParam<InstalledCase> {};
+
+TEST_P(SettingsOfInstalledProgram, StayPerUserEvenWhereTheFolderIsWritable)
+{
+    EXPECT_EQ(SettingsBesideExecutable(GetParam().exe, GetParam().writable), GetParam().beside);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SettingsOfInstalledProgram,
+    ::testing::Values(
+        InstalledCase{"build_folder", "/src/build/app/dropbasket", true, true},
+        InstalledCase{"build_folder_read_only", "/src/build/app/dropbasket", false, false},
+        InstalledCase{"usr_bin_as_root", "/usr/bin/dropbasket", true, false},
+        InstalledCase{"user_prefix", "/home/u/.local/bin/dropbasket", true, false},
+        InstalledCase{"unknown_executable", "", true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(SettingsLocationOverride, RelativeFileBecomesAFullPath)
 {
     SetSettingsFile("some.ini");
     EXPECT_EQ(SettingsFileName(), (fs::current_path() / "some.ini").string());
+    EXPECT_TRUE(SettingsFileGiven());
     SetSettingsFile("");
+    EXPECT_FALSE(SettingsFileGiven());
 }
 
 }  // namespace

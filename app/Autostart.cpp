@@ -1,0 +1,116 @@
+#include "app/Autostart.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include <QCoreApplication>
+#include <QSaveFile>
+
+#include "platform/Exception.h"
+#include "settings/SettingsPath.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Env(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+std::string RunningProgram()
+{
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? QCoreApplication::applicationFilePath().toStdString() : exe.string();
+}
+
+}  // namespace
+
+std::string AutostartFile(const std::string& xdgConfigHome, const std::string& home)
+{
+    const fs::path config = !xdgConfigHome.empty() && fs::path(xdgConfigHome).is_absolute()
+                                ? fs::path(xdgConfigHome)
+                                : fs::path(home.empty() ? "/tmp" : home) / ".config";
+    return (config / "autostart" / "dropbasket.desktop").string();
+}
+
+std::string AutostartFile()
+{
+    return AutostartFile(Env("XDG_CONFIG_HOME"), Env("HOME"));
+}
+
+std::string DesktopExecArgument(const std::string& argument)
+{
+    // Reserved characters make the launcher's quoting rule apply; inside quotes ", `, $ and \
+    // take a backslash. The key's own string escapes then double every backslash, and %
+    // becomes %% so no field code is seen.
+    static const std::string reserved = " \t\n\"'\\><~|&;$*?#()`";
+    std::string quoted;
+    if (!argument.empty() && argument.find_first_of(reserved) == std::string::npos) {
+        quoted = argument;
+    } else {
+        quoted = "\"";
+        for (char c : argument) {
+            if (c == '"' || c == '`' || c == '$' || c == '\\')
+                quoted += '\\';
+            quoted += c;
+        }
+        quoted += '"';
+    }
+    std::string value;
+    for (char c : quoted) {
+        if (c == '\\')
+            value += "\\\\";
+        else if (c == '%')
+            value += "%%";
+        else if (c == '\n')
+            value += "\\n";
+        else
+            value += c;
+    }
+    return value;
+}
+
+std::string AutostartEntry(const std::string& program, const std::string& settingsFile)
+{
+    std::string exec = DesktopExecArgument(program);
+    if (!settingsFile.empty())
+        exec += " --settings " + DesktopExecArgument(settingsFile);
+    return "[Desktop Entry]\n"
+           "Type=Application\n"
+           "Name=Drop Basket\n"
+           "Name[zh_CN]=拖放篮\n"
+           "Comment=Save what you drop or paste on a small basket as files\n"
+           "Comment[zh_CN]=把拖放或粘贴到小篮子上的内容保存为文件\n"
+           "Exec=" + exec + "\n"
+           "Icon=dropbasket\n"
+           "Terminal=false\n"
+           "StartupNotify=false\n"
+           "X-GNOME-Autostart-enabled=true\n";
+}
+
+bool IsAutostartOn()
+{
+    std::error_code ec;
+    return fs::exists(AutostartFile(), ec);
+}
+
+void SetAutostart(bool on)
+{
+    const std::string file = AutostartFile();
+    std::error_code ec;
+    if (!on) {
+        fs::remove(file, ec);
+        if (ec)
+            throw platform::Exception("Cannot remove " + file + ": " + ec.message());
+        return;
+    }
+    fs::create_directories(fs::path(file).parent_path(), ec);
+    const std::string entry = AutostartEntry(RunningProgram(), SettingsFileGiven() ? SettingsFileName() : "");
+    QSaveFile out(QString::fromStdString(file));
+    if (!out.open(QIODevice::WriteOnly) || out.write(entry.data(), static_cast<qint64>(entry.size())) != static_cast<qint64>(entry.size()) ||
+        !out.commit())
+        throw platform::Exception("Cannot write " + file);
+}

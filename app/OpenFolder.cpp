@@ -1,0 +1,33 @@
+#include "app/OpenFolder.h"
+
+#include <filesystem>
+
+#include <QDesktopServices>
+#include <QUrl>
+
+#include "platform/MessageBox.h"
+#include "platform/QtAnsi.h"
+
+namespace {
+
+void Tell(const std::string& what, const std::string& folder)
+{
+    MessageBoxA(nullptr, (platform::Ansi(what.c_str()) + "\n" + folder).c_str(), platform::Ansi("错误").c_str(),
+                MB_OK | MB_ICONERROR);
+}
+
+}  // namespace
+
+bool OpenTargetFolder(const std::string& folder)
+{
+    std::error_code ec;
+    if (folder.empty() || !std::filesystem::is_directory(folder, ec)) {
+        Tell("目标文件夹不存在：", folder);
+        return false;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(platform::QStringFromAnsi(folder)))) {
+        Tell("无法打开目标文件夹：", folder);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# Paste under Xvfb: text, an HTML selection, a file list and a picture put on the clipboard by a
+# real owner (xclip) are pasted into the running basket (menu, Ctrl+V, a middle click for the
+# primary selection) and must give the files a drop of the same data gives. Then
+# `dropbasket paste` saves the clipboard from the command line.
+set -euo pipefail
+source "$E2E_DIR/lib.sh"
+
+mkdir -p "$work/notes" "$work/web" "$work/expected" "$work/files"
+printf '%%PDF-1.4 report\n' >"$work/files/report.pdf"
+convert -size 4x3 xc:'#336699' PNG24:"$work/shot.png"
+
+basket_x=800 basket_y=100
+printf '[Targets]\r\nTarget_0=Notes\r\nTarget_1=Web\r\n[Target_0]\r\nPath=%s\r\nType=0\r\nInfo=\r\n[Target_1]\r\nPath=%s\r\nType=1\r\nInfo=\r\n[Basket]\r\nOpacity=256\r\nNoTaskBar=1\r\n[State]\r\nPosLeft=%s\r\nPosTop=%s\r\nCurTarget=0\r\n' \
+    "$work/notes" "$work/web" "$basket_x" "$basket_y" >"$work/settings.ini"
+
+"$DROPBASKET_BINARY" --settings "$work/settings.ini" --update-url http://127.0.0.1:9/ >"$work/basket.log" 2>&1 &
+basket_pid=$!
+pids+=("$basket_pid")
+window=$(window_of "$basket_pid") || { echo "the basket showed no window"; cat "$work/basket.log"; exit 1; }
+sleep 0.5
+
+# own SELECTION TYPE: xclip takes the selection with standard input as its only TYPE and serves
+# it until another owner comes.
+own() { xclip -selection "$1" -t "$2" -i; sleep 0.3; }
+menu() {  # menu KEYS...: right-click the basket, then walk the menu with the keys
+    xdotool mousemove --window "$window" 27 27
+    sleep 0.3
+    xdotool click 3
+    sleep 0.6
+    xdotool key --delay 300 "$@"
+    sleep 0.5
+}
+wait_for() { local n; for n in $(seq 50); do [ -e "$1" ] && return 0; sleep 0.1; done; return 1; }
+same() { cmp -s "$1" "$2"; }
+
+# --- text through the menu, as a drop of the same text --------------------------------------
+printf 'Pasted line: 中文\nsecond line' | own clipboard UTF8_STRING
+menu p
+mkdir -p "$work/expected/text"
+"$DROPBASKET_BINARY" drop --to "$work/expected/text" --text $'Pasted line: 中文\nsecond line' >/dev/null
+txt=$(cd "$work/expected/text" && ls)
+check "text pasted from the menu" wait_for "$work/notes/$txt"
+check "the pasted text file is the dropped one" same "$work/notes/$txt" "$work/expected/text/$txt"
+
+# --- an HTML selection with Ctrl+V into the HTML target ----------------------------------------
+menu t 1
+printf '<html><head><title>Recipes</title></head><body><b>Soup</b> of the day</body></html>' >"$work/page.html"
+own clipboard text/html <"$work/page.html"
+xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+xdotool key ctrl+v
+mkdir -p "$work/expected/web"
+"$DROPBASKET_BINARY" drop --to "$work/expected/web" --type html --html-file "$work/page.html" >/dev/null
+htm=$(cd "$work/expected/web" && ls)
+check "the HTML selection pasted with Ctrl+V" wait_for "$work/web/$htm"
+check "the pasted document is the dropped one" same "$work/web/$htm" "$work/expected/web/$htm"
+
+# --- files copied in a file manager -------------------------------------------------------------
+menu t 0
+printf 'file://%s\r\n' "$work/files/report.pdf" | own clipboard text/uri-list
+menu p
+check "the copied file pasted" wait_for "$work/notes/report.pdf"
+check "the pasted file is a copy" same "$work/notes/report.pdf" "$work/files/report.pdf"
+
+# --- a screenshot: a picture alone --------------------------------------------------------------
+own clipboard image/png <"$work/shot.png"
+menu p
+sleep 0.5
+picture=$(cd "$work/notes" && ls | grep '^图片 ' || true)
+check "the picture is named after the moment" grep -Eq '^图片 [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{6}\.png$' <<<"$picture"
+check "the picture's bytes are kept" same "$work/notes/$picture" "$work/shot.png"
+
+# --- the primary selection with a middle click ---------------------------------------------------
+printf 'Selected words' | own primary UTF8_STRING
+xdotool mousemove --window "$window" 27 27 click 2
+check "the primary selection pasted with a middle click" wait_for "$work/notes/Selected words.txt"
+
+# --- nothing usable: nothing saved, no message ---------------------------------------------------
+before=$(ls "$work/notes" | wc -l)
+printf 'x' | own clipboard application/x-unknown
+menu p
+check "nothing usable saves nothing" test "$(ls "$work/notes" | wc -l)" -eq "$before"
+check "the basket is still running" kill -0 "$basket_pid"
+
+# --- the command line -----------------------------------------------------------------------------
+mkdir -p "$work/cli"
+printf 'From the command line' | own clipboard UTF8_STRING
+out=$("$DROPBASKET_BINARY" paste --to "$work/cli" 2>"$work/cli.err") && status=0 || status=$?
+check "paste prints the saved path" test "$out" = "$work/cli/From the command line.txt"
+check "paste exits 0 when it saved" test "$status" -eq 0
+own clipboard image/png <"$work/shot.png"
+out=$("$DROPBASKET_BINARY" paste --settings "$work/settings.ini" --target 0 2>>"$work/cli.err") && status=0 || status=$?
+check "paste saves a picture into a settings target" bash -c "[ $status -eq 0 ] && cmp -s '$out' '$work/shot.png'"
+printf 'Primary words' | own primary UTF8_STRING
+check "paste --primary takes the primary selection" \
+    bash -c "'$DROPBASKET_BINARY' paste --primary --to '$work/cli' | grep -q 'Primary words.txt\$'"
+printf 'x' | own clipboard application/x-unknown
+"$DROPBASKET_BINARY" paste --to "$work/cli" >/dev/null 2>&1 && status=0 || status=$?
+check "paste exits 1 when the clipboard holds nothing usable" test "$status" -eq 1
+"$DROPBASKET_BINARY" paste --bogus >/dev/null 2>&1 && status=0 || status=$?
+check "paste exits 2 for a bad command line" test "$status" -eq 2
+(unset DISPLAY; "$DROPBASKET_BINARY" paste --to "$work/cli" >/dev/null 2>&1) && status=0 || status=$?
+check "paste without a display exits 1" test "$status" -eq 1
+
+[ $failures -eq 0 ] || { echo "--- folders"; ls -R "$work/notes" "$work/web" "$work/cli"; echo "--- basket log"; cat "$work/basket.log"; cat "$work/cli.err"; }
+exit $((failures > 0))

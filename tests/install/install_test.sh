@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Installs the build into a DESTDIR with prefix /usr and checks the tree: exactly the expected
+# files, a desktop entry and metainfo file the validators accept, icons of the sizes their
+# folders say, a manual page without warnings, and a program that runs from there.
+set -euo pipefail
+build=$1 source_dir=$2
+dest=$(mktemp -d)
+trap 'rm -rf "$dest"' EXIT
+failures=0
+check() {  # check DESCRIPTION COMMAND...
+    local what=$1; shift
+    if "$@"; then echo "ok   $what"; else echo "FAIL $what"; failures=$((failures + 1)); fi
+}
+
+DESTDIR="$dest" cmake --install "$build" --prefix /usr >/dev/null
+
+listed=$(cd "$dest" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort)
+check "the installed files are the expected ones" \
+    diff <(LC_ALL=C sort "$source_dir/tests/install/installed-files.txt") <(echo "$listed")
+
+check "desktop-file-validate accepts the desktop entry" \
+    desktop-file-validate "$dest/usr/share/applications/dropbasket.desktop"
+check "appstreamcli accepts the metainfo file" \
+    appstreamcli validate --no-net --pedantic "$dest/usr/share/metainfo/org.example.dropbasket.metainfo.xml"
+version=$(sed -n 's/^project(dropbasket VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")
+check "the metainfo release is the project version" \
+    grep -q "<release version=\"$version\"" "$dest/usr/share/metainfo/org.example.dropbasket.metainfo.xml"
+
+for size in 48 64 128; do
+    check "the ${size}x$size icon is $size × $size" \
+        bash -c "file '$dest/usr/share/icons/hicolor/${size}x$size/apps/dropbasket.png' | grep -q ', $size x $size,'"
+done
+
+man_warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$dest/usr/share/man/man1/dropbasket.1" 2>&1 >/dev/null || echo "man failed")
+check "the manual page formats without warnings" test -z "$man_warnings"
+[ -z "$man_warnings" ] || echo "$man_warnings"
+
+check "the installed program runs and tells its version" \
+    bash -c "'$dest/usr/bin/dropbasket' --version | grep -qx 'dropbasket $version'"
+
+[ "$failures" -eq 0 ]

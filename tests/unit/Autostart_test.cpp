@@ -1,0 +1,135 @@
+// Start with the desktop: where the autostart entry lives, how its Exec key is written, and
+// the entry written for and removed from a private config folder.
+#include "app/Autostart.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
+#include "platform/Exception.h"
+#include "settings/SettingsPath.h"
+#include "support/TempFolder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct FileCase {
+    const char* name;
+    std::string xdg, home, expected;
+};
+
+class AutostartLocation : public ::testing::TestWithParam<FileCase> {};
+
+TEST_P(AutostartLocation, FollowsTheConfigFolder)
+{
+    EXPECT_EQ(AutostartFile(GetParam().xdg, GetParam().home), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AutostartLocation,
+    ::testing::Values(
+        FileCase{"XdgConfigHome", "/cfg", "/h", "/cfg/autostart/dropbasket.desktop"},
+        FileCase{"UnsetMeansHomeConfig", "", "/h", "/h/.config/autostart/dropbasket.desktop"},
+        FileCase{"RelativeIsIgnored", "cfg", "/h", "/h/.config/autostart/dropbasket.desktop"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct ExecCase {
+    const char* name;
+    std::string argument, expected;
+};
+
+class ExecArgument : public ::testing::TestWithParam<ExecCase> {};
+
+TEST_P(ExecArgument, IsQuotedAndEscaped)
+{
+    EXPECT_EQ(DesktopExecArgument(GetParam().argument), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExecArgument,
+    ::testing::Values(
+        ExecCase{"Plain", "/usr/bin/dropbasket", "/usr/bin/dropbasket"},
+        ExecCase{"Space", "/opt/my apps/dropbasket", "\"/opt/my apps/dropbasket\""},
+        ExecCase{"QuoteDollarBacktick", "/a\"$`b", "\"/a\\\\\"\\\\$\\\\`b\""},
+        ExecCase{"Backslash", "/a\\b", "\"/a\\\\\\\\b\""},
+        ExecCase{"PercentIsNoFieldCode", "/100%/x", "/100%%/x"},
+        ExecCase{"Empty", "", "\"\""},
+        ExecCase{"Chinese", "/home/用户/篮子", "/home/用户/篮子"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+std::string ExecLine(const std::string& entry)
+{
+    const auto start = entry.find("\nExec=");
+    return start == std::string::npos ? "" : entry.substr(start + 6, entry.find('\n', start + 1) - start - 6);
+}
+
+TEST(AutostartEntry, StartsTheProgramWithItsSettingsWhenGiven)
+{
+    const std::string plain = AutostartEntry("/usr/bin/dropbasket", "");
+    EXPECT_EQ(plain.rfind("[Desktop Entry]\n", 0), 0u);
+    EXPECT_EQ(ExecLine(plain), "/usr/bin/dropbasket");
+    EXPECT_NE(plain.find("\nType=Application\n"), std::string::npos);
+    EXPECT_NE(plain.find("\nIcon=dropbasket\n"), std::string::npos);
+    EXPECT_EQ(ExecLine(AutostartEntry("/opt/d b/dropbasket", "/home/u/my settings.ini")),
+              "\"/opt/d b/dropbasket\" --settings \"/home/u/my settings.ini\"");
+}
+
+// Points XDG_CONFIG_HOME at a private folder for one test.
+class AutostartFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.IsValid());
+        if (const char* value = std::getenv("XDG_CONFIG_HOME"))
+            saved_ = value;
+        setenv("XDG_CONFIG_HOME", dir_.Path().c_str(), 1);
+    }
+    void TearDown() override
+    {
+        if (saved_)
+            setenv("XDG_CONFIG_HOME", saved_->c_str(), 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
+        SetSettingsFile("");
+    }
+    fs::path Entry() const { return dir_.Path() / "autostart" / "dropbasket.desktop"; }
+
+    TempFolder dir_;
+    std::optional<std::string> saved_;
+};
+
+TEST_F(AutostartFileTest, OnWritesTheEntryForThisProgramAndOffRemovesIt)
+{
+    SetSettingsFile((dir_.Path() / "basket.ini").string());
+    EXPECT_FALSE(IsAutostartOn());
+    SetAutostart(true);
+    ASSERT_TRUE(fs::is_regular_file(Entry()));
+    EXPECT_TRUE(IsAutostartOn());
+    const std::string exe = fs::read_symlink("/proc/self/exe").string();
+    EXPECT_EQ(ExecLine(ReadFileBytes(Entry())),
+              DesktopExecArgument(exe) + " --settings " + DesktopExecArgument((dir_.Path() / "basket.ini").string()));
+
+    SetAutostart(true);  // again: replaced, still one file
+    EXPECT_EQ(std::distance(fs::directory_iterator(Entry().parent_path()), fs::directory_iterator()), 1);
+
+    SetAutostart(false);
+    EXPECT_FALSE(fs::exists(Entry()));
+    EXPECT_FALSE(IsAutostartOn());
+    EXPECT_NO_THROW(SetAutostart(false)) << "removing a missing entry is not an error";
+}
+
+TEST_F(AutostartFileTest, WithoutSettingsOptionTheExecIsTheProgramAlone)
+{
+    SetAutostart(true);
+    EXPECT_EQ(ExecLine(ReadFileBytes(Entry())), DesktopExecArgument(fs::read_symlink("/proc/self/exe").string()));
+}
+
+TEST_F(AutostartFileTest, AnUnwritableFolderRaises)
+{
+    WriteFileBytes(dir_.Path() / "autostart", "a file where the folder should be");
+    EXPECT_THROW(SetAutostart(true), platform::Exception);
+    EXPECT_FALSE(IsAutostartOn());
+}
+
+}  // namespace
