@@ -5,6 +5,7 @@
 
 #include <strings.h>
 
+#include <atomic>
 #include <exception>
 #include <thread>
 
@@ -26,6 +27,8 @@ QObject* CompletionReceiver()
     }();
     return receiver;
 }
+
+std::atomic<int> aliveWorkers{0};
 
 }  // namespace
 
@@ -50,9 +53,18 @@ std::string FindListedValue(const std::string& page, const std::string& software
 TMUpdateThread::TMUpdateThread(const std::string& AURL, const std::string& ASoftwareName)
     : FoundVersion(std::make_unique<TMFileVersion>()), FURL(AURL), FSoftwareName(ASoftwareName)
 {
+    ++aliveWorkers;
 }
 
-TMUpdateThread::~TMUpdateThread() = default;
+TMUpdateThread::~TMUpdateThread()
+{
+    --aliveWorkers;
+}
+
+int TMUpdateThread::Alive()
+{
+    return aliveWorkers;
+}
 
 void TMUpdateThread::Resume()
 {

@@ -26,6 +26,8 @@ public:
 
     void SetOnTerminate(TNotifyEvent handler) { FOnTerminate = std::move(handler); }
     void Resume();
+    // Workers created and not yet freed: each check, until its completion has run.
+    static int Alive();
 
     // The version the page lists for the name; 0,0,0,0 until one is found.
     std::unique_ptr<TMFileVersion> FoundVersion;

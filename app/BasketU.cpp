@@ -10,6 +10,7 @@
 #include "app/OpenFolder.h"
 #include "app/Paste.h"
 #include "app/UpdatePage.h"
+#include "app/WorkArea.h"
 #include "platform/Exception.h"
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
@@ -28,6 +29,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 TBasketDlg* BasketDlg = nullptr;
@@ -169,8 +171,8 @@ void TBasketDlg::FormShow(QObject*)
 
     int left = OptionsDlg->FPosLeft;
     int top = OptionsDlg->FPosTop;
-    TRect r;
-    GetVisibleRect(r);
+    // A position on a monitor that is gone comes back onto the primary screen.
+    const TRect r = VisibleRectAt(QRect(left, top, width(), height()), OffScreen::Primary);
     if (left < r.left)
         left = r.left;
     if (left + width() > r.right)
@@ -222,8 +224,7 @@ void TBasketDlg::imgDefMouseMove(QObject*, Qt::KeyboardModifiers, int X, int Y)
         return;
     const int nl = x() + X - FDragX;
     const int nt = y() + Y - FDragY;
-    TRect r;
-    GetVisibleRect(r);
+    const TRect r = VisibleRectAt(QRect(nl, nt, width(), height()), OffScreen::Nearest);
     if (nl < r.left + kSnapDistance)
         move(r.left, y());
     else if (nl > r.right - width() - kSnapDistance)
@@ -251,12 +252,12 @@ void TBasketDlg::imgDefDblClick(QObject*)
 
 void TBasketDlg::miOptionsClick(QObject*)
 {
-    if (OptionsDlg->exec() == QDialog::Accepted) {
-        StringList names;
-        OptionsDlg->GetTargetNames(names);
-        BuildTargetsMenu(miTargets, names);
-        ApplyOptions();
-    }
+    // Cancel reloads the rows from the file, which may hold other rows than the menu was built from.
+    OptionsDlg->exec();
+    StringList names;
+    OptionsDlg->GetTargetNames(names);
+    BuildTargetsMenu(miTargets, names);
+    ApplyOptions();
     FDragX = FDragY = -2;
 }
 
@@ -292,12 +293,13 @@ void TBasketDlg::Timer1Timer(QObject*)
 void TBasketDlg::moddSimpleDrop(TObject*, IDataObject* aDataObj, DWORD, POINTL, DWORD*, TMDropTypes aDropTypes)
 {
     const int p = GetCheckedTarget(miTargets);
-    if (p < 1) {
+    // An item whose row has gone since the menu was built names no target either.
+    const int row = p < 1 ? -1 : miTargets->actions().at(p)->data().toInt();
+    if (row < 0 || row >= OptionsDlg->lvTargets->topLevelItemCount()) {
         MessageBoxA(this, platform::Ansi("尚未定义存放目标，请先到选项里定义存放目标！").c_str(),
                     platform::Ansi("错误").c_str(), MB_OK | MB_ICONERROR);
         return;
     }
-    const int row = miTargets->actions().at(p)->data().toInt();
     if (SaveDrop(aDataObj, aDropTypes, *modd, OptionsDlg->RowTarget(row)))
         ShowDropFeedback();
 }

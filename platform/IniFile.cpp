@@ -4,6 +4,7 @@
 #include "platform/Exception.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -79,6 +80,69 @@ std::string Limited(std::string_view value)
 [[noreturn]] void RefuseWrite(const std::string& fileName)
 {
     throw Exception("Unable to write to " + fileName);
+}
+
+bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != npos; }
+
+void RefuseLineBreaks(const std::string& fileName, std::string_view section, std::string_view key,
+                      std::string_view value)
+{
+    if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value))
+        throw Exception("Unable to write to " + fileName + ": [" + std::string(section) + "] " + std::string(key) +
+                        " holds a line break");
+}
+
+// The temporary files of this writer are named ".<file name>.XXXXXX" beside the file.
+bool IsTempFileOf(const std::string& name, const std::string& fileName)
+{
+    const std::string prefix = "." + fileName + ".";
+    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    for (std::size_t i = prefix.size(); i < name.size(); ++i) {
+        const char c = name[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    }
+    return true;
+}
+
+// A writer holds a lock on its temporary file until the rename; an unlocked one was left by a
+// killed writer and goes.
+void RemoveStrayTempFiles(const std::filesystem::path& target)
+{
+    std::error_code ec;
+    const std::string fileName = target.filename().string();
+    for (const auto& entry : std::filesystem::directory_iterator(target.parent_path(), ec)) {
+        const std::string path = entry.path().string();
+        if (!IsTempFileOf(entry.path().filename().string(), fileName))
+            continue;
+        int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat opened, named;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+            opened.st_ino == named.st_ino && opened.st_dev == named.st_dev)
+            ::unlink(path.c_str());
+        ::close(fd);
+    }
+}
+
+// A new temporary file beside target, locked; -1 when none can be made.
+int CreateTempFile(const std::filesystem::path& target, std::string& temp)
+{
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        temp = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+        int fd = ::mkstemp(temp.data());
+        if (fd < 0)
+            return -1;
+        // A cleaner may have taken the file between its creation and the lock: then make another.
+        struct stat opened, named;
+        if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &opened) == 0 && ::stat(temp.c_str(), &named) == 0 &&
+            opened.st_ino == named.st_ino && opened.st_dev == named.st_dev)
+            return fd;
+        ::close(fd);
+    }
+    return -1;
 }
 
 std::vector<std::string> ReadLines(const std::string& fileName)
@@ -280,6 +344,7 @@ std::vector<std::pair<std::string, std::string>> IniFile::ReadSectionValues(std:
 
 void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value)
 {
+    RefuseLineBreaks(fileName_, section, key, value);
     std::vector<std::string> lines = lines_;
     std::string entry = std::string(key) + "=" + std::string(value);
     std::size_t header = FindSection(section);
@@ -326,7 +391,48 @@ void IniFile::EraseSection(std::string_view section)
     Store(std::move(kept));
 }
 
+IniFile::Batch::Batch(IniFile& ini) : ini_(ini), before_(ini.lines_)
+{
+    ini_.batching_ = true;
+    ini_.batchChanged_ = false;
+}
+
+IniFile::Batch::~Batch()
+{
+    if (!open_)
+        return;
+    ini_.batching_ = false;
+    ini_.lines_ = std::move(before_);
+}
+
+void IniFile::Batch::Commit()
+{
+    if (!open_)
+        return;
+    open_ = false;
+    ini_.batching_ = false;
+    if (!ini_.batchChanged_)
+        return;
+    try {
+        ini_.Replace(ini_.lines_);
+    } catch (...) {
+        ini_.lines_ = std::move(before_);
+        throw;
+    }
+}
+
 void IniFile::Store(std::vector<std::string> lines)
+{
+    if (batching_) {
+        lines_ = std::move(lines);
+        batchChanged_ = true;
+        return;
+    }
+    Replace(lines);
+    lines_ = std::move(lines);
+}
+
+void IniFile::Replace(const std::vector<std::string>& lines) const
 {
     namespace fs = std::filesystem;
     std::error_code ec;
@@ -352,22 +458,24 @@ void IniFile::Store(std::vector<std::string> lines)
     for (const std::string& line : lines)
         content += line + "\r\n";
 
-    std::string temp = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-    int fd = ::mkstemp(temp.data());
+    RemoveStrayTempFiles(target);
+    std::string temp;
+    int fd = CreateTempFile(target, temp);
     if (fd < 0)
         RefuseWrite(fileName_);
-    bool ok = WriteAll(fd, content) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || ::rename(temp.c_str(), target.c_str()) != 0) {
+    // Renamed while still open, so the lock keeps cleaners away until the name is gone.
+    const bool ok = WriteAll(fd, content) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0 &&
+                    ::rename(temp.c_str(), target.c_str()) == 0;
+    if (!ok)
         ::unlink(temp.c_str());
+    ::close(fd);
+    if (!ok)
         RefuseWrite(fileName_);
-    }
     // The rename itself reaches the disk with the folder.
     if (int dir = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY); dir >= 0) {
         ::fsync(dir);
         ::close(dir);
     }
-    lines_ = std::move(lines);
 }
 
 }  // namespace platform

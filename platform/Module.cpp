@@ -1,7 +1,5 @@
 #include "platform/Module.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -29,6 +27,10 @@ constexpr LanguageEntry kLanguages[] = {
 
 constexpr LANGID kEnglishUs = 0x0409;
 
+// The running image itself: it stays readable when its file is replaced or removed, while the
+// path it links to then ends in " (deleted)" or names the new file.
+constexpr char kOwnImage[] = "/proc/self/exe";
+
 std::string LocaleName()
 {
     for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
@@ -45,18 +47,13 @@ DWORD GetModuleFileNameA(HMODULE module, char* buffer, DWORD size)
 {
     if (module != nullptr || !buffer || size == 0)
         return 0;
-    char path[4096];
-    ssize_t n = readlink("/proc/self/exe", path, sizeof path);
-    if (n <= 0)
-        return 0;
-    DWORD length = static_cast<DWORD>(n);
+    const DWORD length = sizeof kOwnImage - 1;
     if (length >= size) {
-        std::memcpy(buffer, path, size - 1);
+        std::memcpy(buffer, kOwnImage, size - 1);
         buffer[size - 1] = '\0';
         return size;
     }
-    std::memcpy(buffer, path, length);
-    buffer[length] = '\0';
+    std::memcpy(buffer, kOwnImage, length + 1);
     return length;
 }
 

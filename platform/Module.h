@@ -5,7 +5,7 @@
 using HMODULE = void*;
 using LANGID = WORD;
 
-// The executable's full path (/proc/self/exe) into buffer; module must be nullptr (the executable).
+// The running executable's file as "/proc/self/exe" into buffer; module must be nullptr (the executable).
 // Answers the length copied; a path that does not fit is cut to size - 1 characters and answers size.
 DWORD GetModuleFileNameA(HMODULE module, char* buffer, DWORD size);
 

@@ -5,10 +5,10 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config ccache
-  qt6-base-dev libgl-dev
+  qt6-base-dev libgl-dev libxcb1-dev
   libboost-regex-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xdotool x11-utils xauth imagemagick fonts-wqy-zenhei
+  xvfb xdotool x11-utils x11-xserver-utils xauth imagemagick fonts-wqy-zenhei
   python3 python3-gi gir1.2-gtk-3.0 pcmanfm
   desktop-file-utils appstream xclip dpkg-dev file
 )

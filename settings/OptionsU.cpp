@@ -17,6 +17,8 @@
 #include <QShowEvent>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 TOptionsDlg* OptionsDlg = nullptr;
 
 namespace {
@@ -25,6 +27,28 @@ constexpr int kNameColumn = 0;
 constexpr int kPathColumn = 1;
 constexpr int kInfoColumn = 2;
 constexpr int kImageIndexRole = Qt::UserRole;
+constexpr int kMinNameWidth = 60;
+constexpr int kMinPathWidth = 80;
+// The bytes as read from the file, since the shown text may have lost what the code page cannot show.
+constexpr int kBytesRole = Qt::UserRole + 1;
+
+std::string RowBytes(const QTreeWidgetItem* row, int column)
+{
+    const QByteArray bytes = row->data(column, kBytesRole).toByteArray();
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+void SetRowBytes(QTreeWidgetItem* row, int column, const std::string& bytes)
+{
+    row->setText(column, platform::QStringFromAnsi(bytes));
+    row->setData(column, kBytesRole, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+}
+
+// Text typed over a shown value: the original bytes while it still reads as shown.
+std::string EditedBytes(const QString& text, const std::string& original)
+{
+    return text == platform::QStringFromAnsi(original) ? original : platform::AnsiFromQString(text);
+}
 
 QPushButton* HintedButton(const char* caption, const char* hint, QRect geometry, QWidget* parent)
 {
@@ -56,7 +80,7 @@ TOptionsDlg::TOptionsDlg(QWidget* parent) : QDialog(parent)
     lvTargets->setGeometry(16, 24, 273, 121);
     lvTargets->setColumnCount(3);
     lvTargets->setHeaderLabels({QStringLiteral("目标"), QStringLiteral("路径"), QString()});
-    lvTargets->setColumnWidth(kNameColumn, 60);
+    lvTargets->setColumnWidth(kNameColumn, kMinNameWidth);
     lvTargets->setColumnWidth(kPathColumn, 188);
     // Hidden only after stretching is off, or the hidden section still widens the list.
     lvTargets->header()->setStretchLastSection(false);
@@ -134,15 +158,14 @@ void TOptionsDlg::SetImageIndex(QTreeWidgetItem* row, int index) const
 TargetItem TOptionsDlg::RowTarget(int row) const
 {
     const QTreeWidgetItem* item = lvTargets->topLevelItem(row);
-    return {platform::AnsiFromQString(item->text(kNameColumn)), platform::AnsiFromQString(item->text(kPathColumn)),
-            ImageIndex(item), platform::AnsiFromQString(item->text(kInfoColumn))};
+    return {RowBytes(item, kNameColumn), RowBytes(item, kPathColumn), ImageIndex(item), RowBytes(item, kInfoColumn)};
 }
 
 void TOptionsDlg::SetRowTarget(QTreeWidgetItem* row, const TargetItem& target) const
 {
-    row->setText(kNameColumn, platform::QStringFromAnsi(target.Name));
-    row->setText(kPathColumn, platform::QStringFromAnsi(target.Path));
-    row->setText(kInfoColumn, platform::QStringFromAnsi(target.Info));
+    SetRowBytes(row, kNameColumn, target.Name);
+    SetRowBytes(row, kPathColumn, target.Path);
+    SetRowBytes(row, kInfoColumn, target.Info);
     SetImageIndex(row, target.Type);
 }
 
@@ -165,16 +188,32 @@ void TOptionsDlg::LoadSettings()
         AddRow({name, ini.ReadString(section, "Path", absent.Path), ini.ReadInteger(section, "Type", absent.Type),
                 ini.ReadString(section, "Info", absent.Info)});
 
-    editBasOpacity->setText(platform::QStringFromAnsi(ini.ReadString("Basket", "Opacity", defaults.Opacity)));
+    FOpacityBytes = ini.ReadString("Basket", "Opacity", defaults.Opacity);
+    editBasOpacity->setText(platform::QStringFromAnsi(FOpacityBytes));
     chkNoTaskBar->setChecked(ini.ReadBool("Basket", "NoTaskBar", defaults.NoTaskBar));
     FPosLeft = ini.ReadInteger("State", "PosLeft", defaults.PosLeft);
     FPosTop = ini.ReadInteger("State", "PosTop", defaults.PosTop);
     FCurTarget = ini.ReadInteger("State", "CurTarget", defaults.CurTarget);
+    FitColumns();
+}
+
+void TOptionsDlg::FitColumns()
+{
+    // The name as wide as its widest entry, but never so wide that no path shows; the path
+    // takes at least the rest of the list, scrolling when longer.
+    const int listWidth = lvTargets->width() - 2 * lvTargets->frameWidth();
+    lvTargets->resizeColumnToContents(kNameColumn);
+    lvTargets->setColumnWidth(kNameColumn, std::clamp(lvTargets->columnWidth(kNameColumn), kMinNameWidth,
+                                                      std::max(kMinNameWidth, listWidth - kMinPathWidth)));
+    lvTargets->resizeColumnToContents(kPathColumn);
+    lvTargets->setColumnWidth(kPathColumn, std::max(lvTargets->columnWidth(kPathColumn),
+                                                    listWidth - lvTargets->columnWidth(kNameColumn)));
 }
 
 void TOptionsDlg::SaveSettings()
 {
     platform::IniFile ini(SettingsFileName());
+    platform::IniFile::Batch batch(ini);
 
     for (const std::string& section : ini.ReadSection("Targets"))
         ini.EraseSection(section);
@@ -189,17 +228,18 @@ void TOptionsDlg::SaveSettings()
         ini.WriteInteger(key, "Type", target.Type);
     }
 
-    ini.WriteString("Basket", "Opacity", platform::AnsiFromQString(editBasOpacity->text()));
+    ini.WriteString("Basket", "Opacity", EditedBytes(editBasOpacity->text(), FOpacityBytes));
     ini.WriteBool("Basket", "NoTaskBar", chkNoTaskBar->isChecked());
     ini.WriteInteger("State", "PosLeft", FPosLeft);
     ini.WriteInteger("State", "PosTop", FPosTop);
     ini.WriteInteger("State", "CurTarget", FCurTarget);
+    batch.Commit();
 }
 
 void TOptionsDlg::GetTargetNames(StringList& names) const
 {
     for (int i = 0; i < lvTargets->topLevelItemCount(); ++i)
-        names.push_back({platform::AnsiFromQString(lvTargets->topLevelItem(i)->text(kNameColumn)), i});
+        names.push_back({RowBytes(lvTargets->topLevelItem(i), kNameColumn), i});
 }
 
 void TOptionsDlg::showEvent(QShowEvent* event)
@@ -267,9 +307,11 @@ void TOptionsDlg::btnAddClick(QObject*)
         if (MessageBoxA(this, platform::Ansi("同名目标已经存在，是否覆盖？").c_str(), platform::Ansi("警告").c_str(),
                         MB_YESNO | MB_ICONWARNING) == IDYES)
             SetRowTarget(row, entered);
+        FitColumns();
         return;
     }
     AddRow(entered);
+    FitColumns();
 }
 
 void TOptionsDlg::btnDelClick(QObject*)
@@ -329,10 +371,11 @@ void TOptionsDlg::lvTargetsDblClick(QObject*)
     if (TargetItemDlg->exec() != QDialog::Accepted)
         return;
 
-    target.Path = platform::AnsiFromQString(TargetItemDlg->editPath->text());
+    target.Path = EditedBytes(TargetItemDlg->editPath->text(), target.Path);
     target.Info = GetInfoLetters();
     target.Type = TargetItemDlg->rgType->ItemIndex();
     SetRowTarget(row, target);
+    FitColumns();
 }
 
 void TOptionsDlg::GetSelectedRange(int& first, int& last) const

@@ -59,6 +59,8 @@ public:
     int FPosLeft = 0;
     int FPosTop = 0;
     int FCurTarget = 0;
+    // The opacity as read, written back as long as the edit still shows it.
+    std::string FOpacityBytes = BasketOptions().Opacity;
 
     // Replaces rows, opacity text, check box and the three fields with the settings file's.
     void LoadSettings();
@@ -74,6 +76,8 @@ public:
     void SetImageIndex(QTreeWidgetItem* row, int index) const;
     // Appends a row with exactly the two sub-items.
     QTreeWidgetItem* AddRow(const TargetItem& target);
+    // Widens the name and path columns to their contents.
+    void FitColumns();
 
     void FormShow(QObject* Sender);
     void FormCloseQuery(QObject* Sender, bool& CanClose);

@@ -25,6 +25,12 @@ QString StandardFolderPicker(QWidget* owner, const QString& title, const QString
                                              QFileDialog::ShowDirsOnly);
 }
 
+// The settings file keeps one value a line; a folder's name may hold a line break all the same.
+bool HasLineBreak(const QString& text)
+{
+    return text.contains(u'\n') || text.contains(u'\r');
+}
+
 TTargetItemDlg::FolderPicker& Picker()
 {
     static TTargetItemDlg::FolderPicker picker = StandardFolderPicker;
@@ -115,8 +121,12 @@ void TTargetItemDlg::FormCloseQuery(QObject*, bool& CanClose)
     const char* error = nullptr;
     if (editName->text().isEmpty())
         error = "目标名不可为空！";
+    else if (HasLineBreak(editName->text()))
+        error = "目标名不可包含换行符！";
     else if (editPath->text().isEmpty())
         error = "目标路径不可为空！";
+    else if (HasLineBreak(editPath->text()))
+        error = "目标路径不可包含换行符！";
     else if (!QFileInfo(editPath->text()).isDir())
         error = "目标路径不存在！";
     if (!error)

@@ -69,6 +69,13 @@ window_titled() {
     return 1
 }
 
+# question_gone: waits up to 5 s for the question box to close.
+question_gone() {
+    local tries=50
+    while [ -n "$(window_titled_now "新版本检查")" ] && [ $tries -gt 0 ]; do sleep 0.1; tries=$((tries - 1)); done
+    [ -z "$(window_titled_now "新版本检查")" ]
+}
+
 # exit_code PID: sets rc to the ended process's exit code.
 exit_code() { rc=0; wait "$1" || rc=$?; }
 
@@ -87,7 +94,7 @@ if [ -n "$box" ]; then
     sleep 0.5
     if [ -n "${SCREENSHOT_DIR:-}" ]; then import -window "$box" "$SCREENSHOT_DIR/update-question.png"; fi
     press "$box" Escape
-    sleep 1
+    check "Escape closes the question" question_gone
     check "No leaves the basket running" kill -0 "$pid"
     check "No opens nothing" test ! -e "$work/opened"
 fi

@@ -47,9 +47,7 @@ TEST(About, GetVerInfoReadsTheExecutablesOwnBlock)
 {
     TAboutDialog about(nullptr);
     about.GetVerInfo();
-    char self[4096] = {};
-    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
-    EXPECT_EQ(about.FileName, self);
+    EXPECT_EQ(about.FileName, "/proc/self/exe") << "the running image, which outlives a replaced file";
     EXPECT_EQ(about.VersionMS, 0x00010000u);
     EXPECT_EQ(about.VersionLS, (4u << 16) | 1208u);
     EXPECT_EQ(about.ProductName, "Test Basket");

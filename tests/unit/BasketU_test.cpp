@@ -29,7 +29,9 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -49,12 +51,8 @@ protected:
         basket.show();
     }
 
-    static TRect WorkArea()
-    {
-        TRect r;
-        GetVisibleRect(r);
-        return r;
-    }
+    // The offscreen platform's one screen, without panels.
+    static constexpr TRect kScreen{0, 0, 800, 600};
 
     // Presses the left button on the picture, moves the pointer by dx, dy and lets go: the way a
     // user drags, the picture moving with the window between the events.
@@ -132,8 +130,7 @@ TEST_F(Basket, ShowingLoadsTheSettingsAndBuildsTheMenu)
 struct ClampCase {
     const char* name;
     int left, top;
-    // Where the basket ends, given the work area r.
-    std::function<QPoint(const TRect&)> expected;
+    QPoint expected;   // on the 800 × 600 screen
 };
 
 class BasketClamp : public Basket, public ::testing::WithParamInterface<ClampCase> {};
@@ -142,16 +139,18 @@ TEST_P(BasketClamp, SavedPositionIsMovedIntoTheWorkArea)
 {
     const ClampCase& c = GetParam();
     ShowAt(c.left, c.top);
-    EXPECT_EQ(basket.pos(), c.expected(WorkArea()));
+    EXPECT_EQ(basket.pos(), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, BasketClamp,
     ::testing::Values(
-        ClampCase{"left_of_the_screen", -500, 100, [](const TRect& r) { return QPoint(r.left, 100); }},
-        ClampCase{"beyond_the_right", 100000, 100, [](const TRect& r) { return QPoint(r.right - 54, 100); }},
-        ClampCase{"above", 100, -30, [](const TRect& r) { return QPoint(100, r.top); }},
-        ClampCase{"below", 100, 100000, [](const TRect& r) { return QPoint(100, r.bottom - 54); }},
-        ClampCase{"inside", 150, 120, [](const TRect&) { return QPoint(150, 120); }}),
+        ClampCase{"left_of_the_screen", -500, 100, QPoint(0, 100)},
+        ClampCase{"half_off_the_left", -20, 100, QPoint(0, 100)},
+        ClampCase{"beyond_the_right", 100000, 100, QPoint(746, 100)},
+        ClampCase{"above", 100, -30, QPoint(100, 0)},
+        ClampCase{"below", 100, 100000, QPoint(100, 546)},
+        ClampCase{"far_corner", 5000, -5000, QPoint(746, 0)},
+        ClampCase{"inside", 150, 120, QPoint(150, 120)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Basket, DraggingThePictureMovesTheBasket)
@@ -175,7 +174,7 @@ TEST_F(Basket, OnlyTheLeftButtonDrags)
 
 TEST_F(Basket, SnapsToAnEdgeCloserThan8Pixels)
 {
-    const TRect r = WorkArea();
+    const TRect r = kScreen;
     ShowAt(200, 200);
     Drag(r.left + 5 - basket.x(), 0);
     EXPECT_EQ(basket.x(), r.left) << "5 pixels from the left edge";
@@ -320,10 +319,11 @@ TEST_F(Basket, DropFeedbackLastsHalfASecondFromTheFirstDrop)
     basket.ShowDropFeedback();
     EXPECT_TRUE(basket.imgDrop->isVisible());
     EXPECT_FALSE(basket.imgDef->isVisible());
-    QTest::qWait(250);
-    if (!basket.Timer1->isActive())
-        GTEST_SKIP() << "the machine was too busy to drop twice within half a second";
+    ASSERT_TRUE(basket.Timer1->isActive());
+    // Without the event loop turning the timer cannot fire, however busy the machine is.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const int left = basket.Timer1->remainingTime();
+    ASSERT_LT(left, 500);
     basket.ShowDropFeedback();
     EXPECT_LE(basket.Timer1->remainingTime(), left) << "a second drop does not restart the timer";
 
@@ -508,6 +508,51 @@ TEST_F(BasketExtras, StartAtLoginFollowsTheAutostartFile)
         qunsetenv("XDG_CONFIG_HOME");
     else
         qputenv("XDG_CONFIG_HOME", savedXdg);
+}
+
+// Another basket rewrote the file with fewer targets and left it read-only: Options cannot keep
+// its undo copy, Cancel reloads the one row, and the menu must follow before the next drop.
+TEST_F(Basket, CancelAfterTheFileLostRowsRebuildsTheMenuAndTheNextDropIsSaved)
+{
+    const fs::path notes = fs::path(dir.path().toStdString()) / "notes";
+    fs::create_directories(notes);
+    Prepare("[Targets]\nTarget_0=Notes\nTarget_1=Web\n[Target_0]\nPath=" + notes.string() +
+            "\n[Target_1]\nPath=/nowhere\n[State]\nCurTarget=1\n");
+    basket.show();
+    ASSERT_EQ(basket.GetCheckedTarget(basket.miTargets), 2);
+    Prepare("[Targets]\nTarget_0=Notes\n[Target_0]\nPath=" + notes.string() + "\n");
+    ::chmod(path.c_str(), 0444);
+    MessageBoxRecorder boxes;
+
+    AnswerOptions(false);
+    basket.miOptions->trigger();
+    ASSERT_EQ(boxes.Boxes().size(), 1u) << "the undo copy could not be written";
+    EXPECT_EQ(Captions(), QStringList({"(&0). Notes"}));
+    EXPECT_EQ(basket.GetCheckedTarget(basket.miTargets), 1);
+
+    FakeDataObject data;
+    data.Add(CF_TEXT, std::string("kept\0", 5));
+    basket.moddSimpleDrop(basket.modd, &data, 0, {0, 0}, nullptr, TMDropTypes{dtText});
+    EXPECT_TRUE(fs::exists(notes / "kept.txt"));
+    EXPECT_EQ(boxes.Boxes().size(), 1u);
+}
+
+TEST_F(Basket, ADropOntoAnItemWhoseRowIsGoneIsRefusedWithTheMessage)
+{
+    Prepare("[Targets]\nTarget_0=Notes\n[Target_0]\nPath=" + dir.path().toStdString() + "\n");
+    basket.show();
+    basket.BuildTargetsMenu(basket.miTargets, {{"Notes", 0}, {"Gone", 1}});
+    basket.miTargets->actions().at(2)->trigger();
+    FakeDataObject data;
+    data.Add(CF_TEXT, std::string("lost\0", 5));
+    MessageBoxRecorder boxes;
+
+    basket.moddSimpleDrop(basket.modd, &data, 0, {0, 0}, nullptr, TMDropTypes{dtText});
+
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, platform::Ansi("尚未定义存放目标，请先到选项里定义存放目标！"));
+    EXPECT_EQ(data.getDataCalls, 0);
+    EXPECT_TRUE(basket.imgDef->isVisible()) << "no feedback";
 }
 
 // ---- the Targets submenu

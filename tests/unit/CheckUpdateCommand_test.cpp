@@ -1,11 +1,15 @@
 // `dropbasket check-update` against pages served on 127.0.0.1; the built binary is 1.0.0.1 or newer
 // and far below 9.
 #include <QEventLoop>
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -78,6 +82,41 @@ TEST(CheckUpdateCommandFailures, AnUnreachablePageSaysWhy)
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, "not newer\n");
     EXPECT_NE(r.err.find("127.0.0.1"), std::string::npos) << r.err;
+}
+
+// The version block is read from the running image, so replacing the program's file while it
+// runs (as an upgrade does) changes neither its own version nor the verdict.
+TEST(CheckUpdateCommandOwnVersion, IsReadFromTheRunningImageAfterItsFileIsReplaced)
+{
+    QTemporaryDir dir;
+    const QString program = dir.filePath("dropbasket");
+    ASSERT_TRUE(QFile::copy(QString::fromLocal8Bit(std::getenv("DROPBASKET_BINARY")), program));
+    QProcess version;
+    version.start(program, {"--version"});
+    ASSERT_TRUE(version.waitForFinished(30000));
+    int major = 0, minor = 0, release = 0, build = 0;
+    ASSERT_EQ(std::sscanf(version.readAllStandardOutput().constData(), "dropbasket %d.%d.%d.%d", &major, &minor,
+                          &release, &build), 4);
+    const QByteArray own = QByteArray::number(major) + "," + QByteArray::number(minor) + "," +
+                           QByteArray::number(release) + "," + QByteArray::number(build);
+
+    PageServer server;
+    server.Serve("/update/qev.htm", 200, "tovrel=" + own + "\r\n");
+    server.Hold(true);
+    QProcess process;
+    process.start(program, {"check-update", "--update-url", QString::fromStdString(server.Url("/update/qev.htm"))});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.Requests() == 1; }, 30000));
+
+    QFile replacement(dir.filePath("new"));
+    ASSERT_TRUE(replacement.open(QIODevice::WriteOnly));
+    replacement.write("#!/bin/sh\necho upgraded\n");
+    replacement.close();
+    ASSERT_EQ(::rename(dir.filePath("new").toLocal8Bit().constData(), program.toLocal8Bit().constData()), 0);
+    server.Hold(false);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 30000));
+    EXPECT_EQ(process.exitCode(), 1) << process.readAllStandardError().toStdString();
+    EXPECT_EQ(process.readAllStandardOutput().toStdString().rfind("not newer: ", 0), 0u);
 }
 
 }  // namespace

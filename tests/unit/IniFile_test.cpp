@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +18,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <random>
+#include <tuple>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -245,6 +251,184 @@ TEST_F(IniFileTest, AKilledWriterLeavesAWholeFile)
         EXPECT_TRUE(content == "[S]\r\nv=" + a + "\r\n" || content == "[S]\r\nv=" + b + "\r\n")
             << "round " << round << ": " << content.size() << " bytes";
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Counts the renames onto settings.ini in the folder: one per replace of the file.
+class ReplaceCounter {
+public:
+    explicit ReplaceCounter(const std::string& folder)
+        : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        ::inotify_add_watch(fd_, folder.c_str(), IN_MOVED_TO);
+    }
+    ~ReplaceCounter() { ::close(fd_); }
+
+    int Count(const std::string& name)
+    {
+        alignas(inotify_event) char buffer[64 * 1024];
+        for (;;) {
+            const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            for (ssize_t at = 0; at < n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (e->len && name == e->name)
+                    ++count_;
+                at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+            }
+        }
+        return count_;
+    }
+
+private:
+    int fd_;
+    int count_ = 0;
+};
+
+TEST_F(IniFileTest, ABatchReplacesTheFileOnceAtCommit)
+{
+    WriteFile(path, "[Targets]\r\nTarget_0=Old\r\n[Target_0]\r\nPath=/old\r\n");
+    ReplaceCounter replaces(dir.path().toStdString());
+    platform::IniFile ini(path);
+    {
+        platform::IniFile::Batch batch(ini);
+        ini.EraseSection("Target_0");
+        ini.EraseSection("Targets");
+        for (int i = 0; i < 20; ++i) {
+            ini.WriteString("Targets", "Target_" + std::to_string(i), "T" + std::to_string(i));
+            ini.WriteString("Target_" + std::to_string(i), "Path", "/p");
+        }
+        EXPECT_EQ(ini.ReadString("Target_19", "Path", ""), "/p") << "reads see the batch's writes";
+        EXPECT_EQ(ReadFileBytes(path), "[Targets]\r\nTarget_0=Old\r\n[Target_0]\r\nPath=/old\r\n")
+            << "nothing reaches the file before Commit";
+        batch.Commit();
+    }
+    EXPECT_EQ(replaces.Count("settings.ini"), 1);
+    EXPECT_EQ(platform::IniFile(path).ReadString("Targets", "Target_19", ""), "T19");
+    EXPECT_EQ(platform::IniFile(path).ReadString("Target_0", "Path", ""), "/p");
+
+    {
+        platform::IniFile::Batch unchanged(ini);
+        ini.EraseSection("NoSuchSection");
+        unchanged.Commit();
+    }
+    EXPECT_EQ(replaces.Count("settings.ini"), 1) << "a batch that changed nothing writes nothing";
+}
+
+TEST_F(IniFileTest, ABatchLeftWithoutCommitChangesNeitherFileNorObject)
+{
+    const std::string before = "[Basket]\r\nOpacity=192\r\n";
+    WriteFile(path, before);
+    platform::IniFile ini(path);
+    try {
+        platform::IniFile::Batch batch(ini);
+        ini.WriteString("Basket", "Opacity", "100");
+        ini.WriteString("Target_0", "Path", "/a\nb");
+        batch.Commit();
+        ADD_FAILURE() << "the line break was written";
+    } catch (const platform::Exception&) {
+    }
+    EXPECT_EQ(ReadFileBytes(path), before);
+    EXPECT_EQ(ini.ReadString("Basket", "Opacity", ""), "192");
+    ini.WriteString("Basket", "NoTaskBar", "1");
+    EXPECT_EQ(ReadFileBytes(path), "[Basket]\r\nOpacity=192\r\nNoTaskBar=1\r\n") << "the object writes on as before";
+}
+
+TEST_F(IniFileTest, LineBreaksAreRefusedWhereverTheyStand)
+{
+    const std::string before = "[S]\r\nk=v\r\n";
+    WriteFile(path, before);
+    platform::IniFile ini(path);
+    const std::tuple<std::string, std::string, std::string> writes[] = {
+        {"S", "k", "a\nb"}, {"S", "k", "a\rb"}, {"S", "k", "a\r\n[Evil]"}, {"S", "k", "\n"},
+        {"S", "k\n", "v"},  {"S\r", "k", "v"},
+    };
+    for (const auto& [section, key, value] : writes) {
+        try {
+            ini.WriteString(section, key, value);
+            ADD_FAILURE() << "written: " << value;
+        } catch (const platform::Exception& e) {
+            const std::string message = e.what();
+            EXPECT_EQ(message.rfind("Unable to write to " + path + ": ", 0), 0u) << message;
+            EXPECT_NE(message.find("line break"), std::string::npos) << message;
+        }
+    }
+    EXPECT_EQ(ReadFileBytes(path), before);
+    EXPECT_EQ(ini.ReadString("S", "k", ""), "v");
+}
+
+// Savers that change several keys at once, killed at random moments, over and over: the file
+// is always the whole old or the whole new one, and the next save clears what the killed left.
+TEST_F(IniFileTest, KilledBatchesLeaveAWholeFileAndTheNextSaveRemovesTheirTempFiles)
+{
+    auto save = [this](platform::IniFile& ini, char fill) {
+        platform::IniFile::Batch batch(ini);
+        for (int i = 0; i < 12; ++i)
+            ini.WriteString("Target_" + std::to_string(i), "Path", std::string(2000, fill));
+        ini.WriteString("State", "PosLeft", std::string(1, fill));
+        batch.Commit();
+    };
+    {
+        platform::IniFile ini(path);
+        save(ini, 'b');
+        save(ini, 'a');
+    }
+    const std::string a = ReadFileBytes(path);
+    std::string b;
+    {
+        platform::IniFile copy(path);
+        save(copy, 'b');
+        b = ReadFileBytes(path);
+        save(copy, 'a');
+    }
+    ASSERT_NE(a, b);
+
+    std::mt19937 random(12345);
+    int leftTemp = 0;
+    for (int kill = 0; kill < 300; ++kill) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            platform::IniFile ini(path);
+            for (int i = 0;; ++i)
+                save(ini, i % 2 ? 'a' : 'b');
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        const std::string content = ReadFileBytes(path);
+        ASSERT_TRUE(content == a || content == b) << "kill " << kill << ": " << content.size() << " bytes";
+        leftTemp += !TempFiles().empty();
+    }
+    RecordProperty("kills_leaving_temporary_files", leftTemp);
+
+    platform::IniFile ini(path);
+    ini.WriteString("State", "PosTop", "1");
+    EXPECT_TRUE(TempFiles().empty()) << TempFiles().front();
+}
+
+// A writer that is still busy keeps its temporary file: only files nobody holds are stray.
+TEST_F(IniFileTest, ATemporaryFileInUseIsNotTaken)
+{
+    const std::string busy = (fs::path(dir.path().toStdString()) / ".settings.ini.Ab12Cd").string();
+    const std::string other = (fs::path(dir.path().toStdString()) / ".settings.ini.Ab12Cd.keep").string();
+    WriteFile(other, "not ours");
+    const int fd = ::open(busy.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+
+    platform::IniFile(path).WriteString("S", "k", "v");
+    EXPECT_TRUE(fs::exists(busy));
+    EXPECT_TRUE(fs::exists(other));
+
+    ::close(fd);
+    platform::IniFile(path).WriteString("S", "k", "w");
+    EXPECT_FALSE(fs::exists(busy));
+    EXPECT_TRUE(fs::exists(other));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "support/PageServer.h"
+#include "support/ThreadServer.h"
 
 namespace {
 
@@ -186,17 +187,24 @@ TEST_F(Checker, DestroyedWhileTheWorkerRunsIsNeverCalled)
     checker = nullptr;
     server.Hold(false);
     // The worker now finishes with a newer version; its completion must find no checker.
-    QTest::qWait(500);
+    EXPECT_TRUE(QTest::qWaitFor([] { return TMUpdateThread::Alive() == 0; }, kWaitMs)) << "the worker never ended";
     EXPECT_EQ(events, 0);
 }
 
-TEST_F(Checker, ASilentServerDoesNotHoldUpTheMainThread)
+// The server runs on its own thread, so a CheckNow that waited for the page would come back only
+// when the fetch had ended and the connection was closed.
+TEST(SilentServer, CheckNowReturnsWhileTheServerStillHoldsTheRequest)
 {
-    server.Hold(true);
-    checker->CheckNow();
-    bool ticked = false;
-    QTimer::singleShot(50, [&] { ticked = true; });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ticked && server.Requests() == 1; }, kWaitMs));
+    ThreadServer server(ThreadServer::Mode::Silent);
+    TMUpdateChecker checker(nullptr);
+    int events = 0;
+    checker.SetURL(server.Url("/update/qev.htm"));
+    checker.SetSoftwareName("tovrel");
+    checker.SetOnCheckDone([&events](TObject*) { ++events; });
+
+    checker.CheckNow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.Requests() == 1; }, kWaitMs));
+    EXPECT_TRUE(server.ClientConnected()) << "the fetch had already ended";
     EXPECT_EQ(events, 0);
 }
 

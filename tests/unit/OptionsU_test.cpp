@@ -1,18 +1,22 @@
 // The settings half of the Options dialog: loading, saving and listing the targets and options.
 #include "settings/OptionsU.h"
 
+#include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "settings/SettingsPath.h"
 #include "support/TempFolder.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -194,6 +198,85 @@ TEST_F(SettingsTest, AnUnwritableFileRaisesAndKeepsWhatIsOnDisk)
         EXPECT_EQ(std::string(e.what()), "Unable to write to " + path);
     }
     EXPECT_EQ(ReadFileBytes(path), file);
+}
+
+// Under a UTF-8 locale GBK names and bytes valid in no code page cannot be shown; the rows still
+// keep them, so a load and a save change nothing.
+TEST_F(SettingsTest, BytesTheLocaleCannotShowSurviveALoadAndASave)
+{
+    const platform::CodePage locale = platform::SystemCodePage();
+    platform::SetSystemCodePage("UTF-8");
+    const std::string gbkName = "\xB1\xCA\xBC\xC7";                // "笔记" in GBK
+    const std::string gbkPath = "/home/u/\xCE\xC4\xB5\xB5";         // "/home/u/文档" in GBK
+    const std::string brokenInfo = "T\xFF";
+    const std::string file = "[Basket]\r\nOpacity=1\xC0\r\nNoTaskBar=1\r\n\r\n"
+                             "[State]\r\nPosLeft=200\r\nPosTop=100\r\nCurTarget=0\r\n\r\n"
+                             "[Targets]\r\nTarget_0=" + gbkName + "\r\nTarget_1=Caf\xE9\r\n\r\n"
+                             "[Target_0]\r\nPath=" + gbkPath + "\r\nInfo=" + brokenInfo + "\r\nType=1\r\n\r\n"
+                             "[Target_1]\r\nPath=/x/\x80\x81\r\nInfo=U\r\nType=0\r\n";
+    Prepare(file);
+    dlg.LoadSettings();
+    EXPECT_EQ(dlg.RowTarget(0), (TargetItem{gbkName, gbkPath, 1, brokenInfo}));
+    StringList names;
+    dlg.GetTargetNames(names);
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[1].String, "Caf\xE9");
+
+    dlg.SaveSettings();
+    EXPECT_EQ(ReadFileBytes(path), file);
+    platform::SetSystemCodePage(locale);
+}
+
+TEST_F(SettingsTest, SavingTwentyTargetsReplacesTheFileOnce)
+{
+    Prepare("[Basket]\r\nOpacity=192\r\n");
+    for (int i = 0; i < 20; ++i)
+        dlg.AddRow({"T" + std::to_string(i), "/p" + std::to_string(i), i % 2, "U"});
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(::inotify_add_watch(watch, dir.path().toStdString().c_str(), IN_MOVED_TO), 0);
+
+    dlg.SaveSettings();
+
+    int replaces = 0;
+    alignas(inotify_event) char buffer[16 * 1024];
+    for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;)
+        for (ssize_t at = 0; at < n;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+            replaces += e->len && std::string(e->name) == "dropbasket.ini";
+            at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+        }
+    ::close(watch);
+    EXPECT_EQ(replaces, 1);
+    TOptionsDlg reread;
+    reread.LoadSettings();
+    EXPECT_EQ(reread.RowTarget(19), (TargetItem{"T19", "/p19", 1, "U"}));
+}
+
+// A row whose path holds a line break is refused as a whole: the file keeps every row it had.
+TEST_F(SettingsTest, ARowWithALineBreakIsRefusedAndTheFileKeepsItsRows)
+{
+    const std::string file = "[Targets]\r\nTarget_0=Notes\r\n\r\n[Target_0]\r\nPath=/notes\r\n";
+    Prepare(file);
+    dlg.LoadSettings();
+    dlg.AddRow({"Bad", "/tmp/a\nb", 0, ""});
+    try {
+        dlg.SaveSettings();
+        ADD_FAILURE() << "the line break was written";
+    } catch (const platform::Exception& e) {
+        EXPECT_NE(std::string(e.what()).find("line break"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(ReadFileBytes(path), file);
+}
+
+TEST_F(SettingsTest, ColumnsFitShortChineseNamesWhole)
+{
+    Prepare("[Targets]\nTarget_0=" + platform::Ansi("工作笔记本") + "\n[Target_0]\nPath=/home/u/notes\n");
+    dlg.LoadSettings();
+    const QTreeWidgetItem* row = dlg.lvTargets->topLevelItem(0);
+    const QFontMetrics metrics(dlg.lvTargets->font());
+    EXPECT_GE(dlg.lvTargets->columnWidth(0), metrics.horizontalAdvance(row->text(0)) + 16)
+        << "the name and its icon fit";
+    EXPECT_GE(dlg.lvTargets->columnWidth(1), metrics.horizontalAdvance(row->text(1)));
 }
 
 TEST_F(SettingsTest, TargetNamesAreAppendedWithTheirRowIndex)

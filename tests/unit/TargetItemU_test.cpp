@@ -197,6 +197,24 @@ TEST_F(TargetItemDialog, CancelledBrowseLeavesThePath)
     EXPECT_EQ(dlg.editPath->text(), "nowhere");
 }
 
+// Folder names on Linux may hold line breaks; the settings file keeps one value a line.
+TEST_F(TargetItemDialog, APickedFolderWithALineBreakIsRefusedAndTheDialogStays)
+{
+    for (const char* name : {"two\nlines", "carriage\rreturn"}) {
+        boxes.Clear();
+        ASSERT_TRUE(QDir(tree.Path("")).mkdir(QString::fromUtf8(name)));
+        PickerStub picker(tree.Path(QString::fromUtf8(name)));
+        Type(dlg.editName, "Docs");
+        QTest::mouseClick(dlg.btnBrowse, Qt::LeftButton);
+        ASSERT_EQ(dlg.editPath->text(), tree.Path(QString::fromUtf8(name)));
+
+        QTest::mouseClick(dlg.Button1, Qt::LeftButton);
+        ASSERT_EQ(boxes.Boxes().size(), 1u) << name;
+        EXPECT_EQ(boxes.Boxes()[0].text, platform::Ansi("目标路径不可包含换行符！"));
+        EXPECT_TRUE(dlg.isVisible());
+    }
+}
+
 TEST_F(TargetItemDialog, InitialStateAndTexts)
 {
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("目标项"));

@@ -1,0 +1,20 @@
+#pragma once
+// Where the basket may stand: the available area of one screen, in desktop coordinates, with
+// every panel and dock taken off. The geometry is kept apart from reading the desktop, so that
+// it can be checked without a display.
+#include "Common/MtCommon.h"
+#include "platform/DesktopLayout.h"
+
+#include <QRect>
+
+// What a window whose centre lies on no screen counts as being on.
+enum class OffScreen { Nearest, Primary };
+
+// The screen holding window's centre, else the nearest screen or the primary one; -1 without screens.
+int ScreenOf(const DesktopLayout& layout, const QRect& window, OffScreen offScreen);
+
+// The screen's geometry less what Qt, the work area and every strut reaching into it take away.
+QRect AvailableArea(const DesktopLayout& layout, int screen);
+
+// The available area of window's screen on the current desktop; empty without screens.
+TRect VisibleRectAt(const QRect& window, OffScreen offScreen);
