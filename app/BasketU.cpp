@@ -7,6 +7,7 @@
 #include "app/BevelPanel.h"
 #include "app/DropSaver.h"
 #include "app/UpdatePage.h"
+#include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
@@ -26,6 +27,9 @@
 #include <QMouseEvent>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <string>
+#include <vector>
 
 TBasketDlg* BasketDlg = nullptr;
 
@@ -55,6 +59,18 @@ QLabel* Picture(const char* resource, QWidget* parent)
     picture->setPixmap(QPixmap(QString::fromUtf8(resource)));
     picture->setGeometry(TBevelPanel::FrameWidth, TBevelPanel::FrameWidth, kPictureSize, kPictureSize);
     return picture;
+}
+
+// One box names every file of a drop that was not saved; a long list is cut short.
+std::string NotSavedText(const std::vector<std::string>& files)
+{
+    constexpr std::size_t shown = 20;
+    std::string text = platform::Ansi("以下文件未能保存：");
+    for (std::size_t i = 0; i < files.size() && i < shown; ++i)
+        text += "\n" + files[i];
+    if (files.size() > shown)
+        text += "\n" + platform::Ansi("……另有 ") + std::to_string(files.size() - shown) + platform::Ansi(" 个文件");
+    return text;
 }
 
 }  // namespace
@@ -284,8 +300,15 @@ void TBasketDlg::moddSimpleDrop(TObject*, IDataObject* aDataObj, DWORD, POINTL, 
         return;
     }
     const int row = miTargets->actions().at(p)->data().toInt();
-    if (SaveDrop(aDataObj, aDropTypes, *modd, OptionsDlg->RowTarget(row)))
+    std::vector<std::string> notSaved;
+    const bool saved = SaveDrop(aDataObj, aDropTypes, *modd, OptionsDlg->RowTarget(row), {},
+                                [&](const std::string& path, const std::string& reason) {
+                                    notSaved.push_back(platform::Utf8ToAnsi(path) + " (" + reason + ")");
+                                });
+    if (saved)
         ShowDropFeedback();
+    if (!notSaved.empty())
+        MessageBoxA(this, NotSavedText(notSaved).c_str(), platform::Ansi("错误").c_str(), MB_OK | MB_ICONERROR);
 }
 
 void TBasketDlg::ShowDropFeedback()
