@@ -111,9 +111,7 @@ std::u16string DecodeUtf8(std::string_view bytes)
             ++i;
             continue;
         }
-        std::size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
-        if (length == 4 && lead > 0xF4)
-            length = 0;
+        std::size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xC2 && lead <= 0xDF ? 2 : 0;
         char32_t code = length == 4 ? lead & 0x07 : length == 3 ? lead & 0x0F : lead & 0x1F;
         std::size_t taken = 1;
         while (length && taken < length && i + taken < bytes.size() &&
@@ -287,8 +285,8 @@ void TMOleDropTarget::ReadFileNames(IDataObject* aDataObj, FORMATETC* fe, TStrin
             HDROP drop = medium.hGlobal;
             UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
             for (UINT i = 0; i < count; ++i) {
-                char name[MAX_PATH];
-                if (DragQueryFileA(drop, i, name, MAX_PATH) > 0)
+                char name[PATH_MAX_BYTES];
+                if (DragQueryFileA(drop, i, name, PATH_MAX_BYTES) > 0)
                     list->push_back(name);
             }
         } catch (...) {

@@ -11,6 +11,7 @@
 #include "app/Paste.h"
 #include "app/UpdatePage.h"
 #include "app/WorkArea.h"
+#include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
@@ -31,6 +32,9 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <string>
+#include <vector>
 
 TBasketDlg* BasketDlg = nullptr;
 
@@ -60,6 +64,18 @@ QLabel* Picture(const char* resource, QWidget* parent)
     picture->setPixmap(QPixmap(QString::fromUtf8(resource)));
     picture->setGeometry(TBevelPanel::FrameWidth, TBevelPanel::FrameWidth, kPictureSize, kPictureSize);
     return picture;
+}
+
+// One box names every file of a drop that was not saved; a long list is cut short.
+std::string NotSavedText(const std::vector<std::string>& files)
+{
+    constexpr std::size_t shown = 20;
+    std::string text = platform::Ansi("以下文件未能保存：");
+    for (std::size_t i = 0; i < files.size() && i < shown; ++i)
+        text += "\n" + files[i];
+    if (files.size() > shown)
+        text += "\n" + platform::Ansi("……另有 ") + std::to_string(files.size() - shown) + platform::Ansi(" 个文件");
+    return text;
 }
 
 }  // namespace
@@ -290,7 +306,7 @@ void TBasketDlg::Timer1Timer(QObject*)
     Timer1->stop();
 }
 
-void TBasketDlg::moddSimpleDrop(TObject*, IDataObject* aDataObj, DWORD, POINTL, DWORD*, TMDropTypes aDropTypes)
+int TBasketDlg::CheckedTargetRow()
 {
     const int p = GetCheckedTarget(miTargets);
     // An item whose row has gone since the menu was built names no target either.
@@ -298,10 +314,25 @@ void TBasketDlg::moddSimpleDrop(TObject*, IDataObject* aDataObj, DWORD, POINTL, 
     if (row < 0 || row >= OptionsDlg->lvTargets->topLevelItemCount()) {
         MessageBoxA(this, platform::Ansi("尚未定义存放目标，请先到选项里定义存放目标！").c_str(),
                     platform::Ansi("错误").c_str(), MB_OK | MB_ICONERROR);
-        return;
+        return -1;
     }
-    if (SaveDrop(aDataObj, aDropTypes, *modd, OptionsDlg->RowTarget(row)))
+    return row;
+}
+
+void TBasketDlg::moddSimpleDrop(TObject*, IDataObject* aDataObj, DWORD, POINTL, DWORD*, TMDropTypes aDropTypes)
+{
+    const int row = CheckedTargetRow();
+    if (row < 0)
+        return;
+    std::vector<std::string> notSaved;
+    const bool saved = SaveDrop(aDataObj, aDropTypes, *modd, OptionsDlg->RowTarget(row), {},
+                                [&](const std::string& path, const std::string& reason) {
+                                    notSaved.push_back(platform::Utf8ToAnsi(path) + " (" + reason + ")");
+                                });
+    if (saved)
         ShowDropFeedback();
+    if (!notSaved.empty())
+        MessageBoxA(this, NotSavedText(notSaved).c_str(), platform::Ansi("错误").c_str(), MB_OK | MB_ICONERROR);
 }
 
 void TBasketDlg::miPasteClick(QClipboard::Mode mode)
@@ -311,13 +342,9 @@ void TBasketDlg::miPasteClick(QClipboard::Mode mode)
 
 void TBasketDlg::miOpenFolderClick(QObject*)
 {
-    const int p = GetCheckedTarget(miTargets);
-    if (p < 1) {
-        MessageBoxA(this, platform::Ansi("尚未定义存放目标，请先到选项里定义存放目标！").c_str(),
-                    platform::Ansi("错误").c_str(), MB_OK | MB_ICONERROR);
-        return;
-    }
-    OpenTargetFolder(OptionsDlg->RowTarget(miTargets->actions().at(p)->data().toInt()).Path);
+    const int row = CheckedTargetRow();
+    if (row >= 0)
+        OpenTargetFolder(OptionsDlg->RowTarget(row).Path);
 }
 
 void TBasketDlg::miAutostartClick(QObject*)

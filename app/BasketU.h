@@ -69,6 +69,9 @@ public:
     // Position (1 … n) of the checked target item, 0 when none is checked.
     int GetCheckedTarget(QMenu* m) const;
     void miTargetEmptyClick(QObject* Sender);
+    // The row of the checked target item; -1 after the "no target" box when there is none or
+    // its row has gone since the menu was built.
+    int CheckedTargetRow();
 
     // Saves a drop into the current target's folder; raises when the drop fails.
     void moddSimpleDrop(TObject* Sender, IDataObject* aDataObj, DWORD grfKeyState, POINTL pt, DWORD* pdwEffect,

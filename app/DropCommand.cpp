@@ -159,8 +159,9 @@ platform::BlockDataObject* MakeDataObject(const DropOptions& o)
     }
     if (!o.files.empty()) {
         std::vector<std::string> paths;
+        // The argument's bytes as given, made absolute but never reinterpreted.
         for (const std::string& file : o.files)
-            paths.push_back(std::filesystem::absolute(file).lexically_normal().string());
+            paths.push_back(!file.empty() && file.front() == '/' ? file : std::filesystem::current_path().string() + "/" + file);
         data->Add(CF_HDROP, platform::DropFilesBytes(paths));
     }
     return data;
@@ -204,6 +205,18 @@ int RunDropCommand(int argc, char** argv)
     }
 
     int written = 0;
+    int failures = 0;
+    // A box is how a step reports what it could not save; the drop then is not complete.
+    platform::MessageBoxHook previous;
+    previous = platform::SetMessageBoxHook([&](const std::string& text, const std::string& caption, unsigned type) {
+        if ((type & MB_ICONMASK) == MB_ICONERROR)
+            ++failures;
+        return previous ? previous(text, caption, type) : platform::ShowMessageBox(nullptr, text, caption, type);
+    });
+    struct HookRestore {
+        const platform::MessageBoxHook& previous;
+        ~HookRestore() { platform::SetMessageBoxHook(previous); }
+    } restore{previous};
     try {
         std::optional<TargetItem> target;
         if (options.to)
@@ -223,11 +236,17 @@ int RunDropCommand(int argc, char** argv)
         modd.DropTarget()->DragEnter(data, 0, POINTL{0, 0}, &effect);
         modd.DropTarget()->DragLeave();
 
-        SaveDrop(data, modd.DropTypes(), modd, *target, [&](const std::string& path) {
-            std::printf("%s\n", path.c_str());
-            std::fflush(stdout);
-            ++written;
-        });
+        SaveDrop(
+            data, modd.DropTypes(), modd, *target,
+            [&](const std::string& path) {
+                std::printf("%s\n", path.c_str());
+                std::fflush(stdout);
+                ++written;
+            },
+            [&](const std::string& path, const std::string& reason) {
+                std::fprintf(stderr, "dropbasket drop: not saved: %s (%s)\n", path.c_str(), reason.c_str());
+                ++failures;
+            });
     } catch (const std::exception& e) {
         std::fprintf(stderr, "dropbasket drop: %s\n", e.what());
         return 1;
@@ -236,5 +255,5 @@ int RunDropCommand(int argc, char** argv)
         std::fputs("dropbasket drop: nothing was saved\n", stderr);
         return 1;
     }
-    return 0;
+    return failures == 0 ? 0 : 1;
 }

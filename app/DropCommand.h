@@ -12,7 +12,7 @@ extern const char kDropUsage[];
 // Nothing when the settings list no target; raises platform::Exception for a row that is not there.
 std::optional<TargetItem> SettingsTarget(const std::string& settingsFile, std::optional<int> targetRow);
 
-// args are the words after "drop". Prints each saved file's full path on standard output and
-// message boxes on standard error as "CAPTION: TEXT". Exit code 0 when something was saved,
-// 1 when nothing was or the drop failed, 2 for a bad command line.
+// args are the words after "drop". Prints each saved file's full path on standard output, each
+// dropped file not saved and message boxes on standard error. Exit code 0 when everything the
+// drop's rules call for was saved, 1 otherwise, 2 for a bad command line.
 int RunDropCommand(int argc, char** argv);

@@ -1,5 +1,12 @@
 #include "app/DropSaver.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "app/FolderCopy.h"
 #include "app/HtmlClipDocument.h"
 #include "app/Mpluginscomm.h"
 #include "app/TextLines.h"
@@ -12,11 +19,13 @@ struct DropContext {
     TMOleDragDrop& modd;
     std::string folder;
     const FileSavedEvent& onFileSaved;
+    const FileNotSavedEvent& onFileNotSaved;
 
-    void Saved(const std::string& path) const
+    void Saved(const std::string& path) const { onFileSaved(path); }
+    void NotSaved(const std::string& path, const std::string& reason) const
     {
-        if (onFileSaved)
-            onFileSaved(path);
+        if (onFileNotSaved)
+            onFileNotSaved(path, reason);
     }
 };
 
@@ -24,6 +33,8 @@ void SaveLink(const DropContext& drop)
 {
     std::string link;
     drop.modd.GetDropData(drop.dataObj, dtURL, link);
+    // A line break in the link would add lines of its own to the shortcut.
+    link.resize(std::min(link.find_first_of(std::string("\r\n\0", 3)), link.size()));
     const std::string host = GetRegexCapture(link, "://([^/]*)/?");
     drop.Saved(WriteNewFile(drop.folder + "/" + host + ".url", "[InternetShortcut]\r\nURL=" + link + "\r\n"));
 }
@@ -39,46 +50,67 @@ void SaveText(const DropContext& drop, TMDropTypes types)
     drop.Saved(WriteNewFile(drop.folder + "/" + name + ".txt", CrLfLines(text)));
 }
 
+std::string SystemError(int error)
+{
+    return std::strerror(error);
+}
+
+void CopyFile(const DropContext& drop, const std::string& file)
+{
+    std::string source = file;
+    while (source.size() > 1 && source.back() == '/')
+        source.pop_back();
+    const std::string wanted = drop.folder + "/" + source.substr(source.rfind('/') + 1);
+    struct stat st;
+    if (::stat(source.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::string failedAt;
+        if (auto copy = CopyFolderToNew(source, wanted, failedAt))
+            drop.Saved(*copy);
+        else
+            drop.NotSaved(file, failedAt == source ? SystemError(errno) : failedAt + ": " + SystemError(errno));
+    } else if (auto copy = CopyToNewFile(source, wanted)) {
+        drop.Saved(*copy);
+    } else {
+        drop.NotSaved(file, SystemError(errno));
+    }
+}
+
 void CopyFiles(const DropContext& drop)
 {
     TStrings files;
     drop.modd.GetDropData(drop.dataObj, dtFiles, &files);
-    for (const std::string& file : files) {
-        const std::string name = file.substr(file.rfind('/') + 1);
-        if (auto copy = CopyToNewFile(file, drop.folder + "/" + name))
-            drop.Saved(*copy);
-    }
+    for (const std::string& file : files)
+        CopyFile(drop, file);
 }
 
 }  // namespace
 
 bool SaveDrop(IDataObject* aDataObj, TMDropTypes aDropTypes, TMOleDragDrop& modd, const TargetItem& target,
-              const FileSavedEvent& onFileSaved)
+              const FileSavedEvent& onFileSaved, const FileNotSavedEvent& onFileNotSaved)
 {
     if (target.Path.empty())
         throw platform::Exception("The save target has no folder");
-    DropContext drop{aDataObj, modd, target.Path, onFileSaved};
+    std::size_t written = 0;
+    const FileSavedEvent counted = [&](const std::string& path) {
+        ++written;
+        if (onFileSaved)
+            onFileSaved(path);
+    };
+    DropContext drop{aDataObj, modd, target.Path, counted, onFileNotSaved};
     if (drop.folder.back() == '/')
         drop.folder.pop_back();
 
     const bool withFiles = aDropTypes.Contains(dtFiles);
     const bool keepLink = !withFiles || target.Info.find('U') != std::string::npos;
     const bool keepText = !withFiles || target.Info.find('T') != std::string::npos;
-    bool saved = false;
 
-    if (aDropTypes.Contains(dtURL) && keepLink) {
+    if (aDropTypes.Contains(dtURL) && keepLink)
         SaveLink(drop);
-        saved = true;
-    }
-    if (target.Type == 0 && (aDropTypes.Contains(dtText) || aDropTypes.Contains(dtUnicodeText)) && keepText) {
+    if (target.Type == 0 && (aDropTypes.Contains(dtText) || aDropTypes.Contains(dtUnicodeText)) && keepText)
         SaveText(drop, aDropTypes);
-        saved = true;
-    }
-    if (target.Type == 1 && aDropTypes.Contains(dtHTML) && keepText && SaveHtmlClipDocument(aDataObj, modd, drop.folder, onFileSaved))
-        saved = true;
-    if (withFiles) {
+    if (target.Type == 1 && aDropTypes.Contains(dtHTML) && keepText)
+        SaveHtmlClipDocument(aDataObj, modd, drop.folder, counted);
+    if (withFiles)
         CopyFiles(drop);
-        saved = true;
-    }
-    return saved;
+    return written > 0;
 }

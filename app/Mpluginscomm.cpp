@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <climits>
+
 #include <boost/regex.hpp>
 
 #include <array>
@@ -58,6 +61,24 @@ SplitPath SplitExtension(const std::string& path, const platform::CodePage& cp)
 std::string NumberedName(const SplitPath& split, unsigned long long n)
 {
     return split.base + "(" + std::to_string(n) + ")" + split.ext;
+}
+
+// The name the create tries for number n (0: none): the last path element cut on a character
+// boundary so that, number and extension included, it fits in the NAME_MAX bytes Linux takes.
+std::string FittedName(const SplitPath& split, unsigned long long n, const platform::CodePage& cp)
+{
+    const std::string number = n ? "(" + std::to_string(n) + ")" : "";
+    const std::size_t nameStart = split.base.rfind('/') + 1;  // npos + 1 == 0
+    std::string name = split.base.substr(nameStart);
+    std::string ext = split.ext;
+    if (ext.size() + number.size() >= NAME_MAX) {
+        name += ext;
+        ext.clear();
+    }
+    const std::size_t room = NAME_MAX - number.size() - ext.size();
+    if (name.size() > room)
+        name.resize(platform::AnsiFittingLength(name, room, cp));
+    return split.base.substr(0, nameStart) + name + number + ext;
 }
 
 // Anything but a folder occupies a name; a link to a folder counts as the folder, a dangling
@@ -139,13 +160,23 @@ std::string GetRegexCapture(const std::string& text, const std::string& pattern)
     }
 }
 
-platform::ExclusiveFile CreateUniqueFile(const std::string& path, const platform::CodePage& cp)
+platform::ExclusiveFile CreateUniqueFile(const std::string& path, unsigned mode, const platform::CodePage& cp)
 {
-    if (auto file = platform::ExclusiveFile::Create(path))
-        return std::move(*file);
-    SplitPath split = SplitExtension(path, cp);
-    for (unsigned long long n = 1;; ++n) {
-        if (auto file = platform::ExclusiveFile::Create(NumberedName(split, n)))
+    const SplitPath split = SplitExtension(path, cp);
+    for (unsigned long long n = 0;; ++n) {
+        if (auto file = platform::ExclusiveFile::Create(FittedName(split, n, cp), mode))
             return std::move(*file);
+    }
+}
+
+std::optional<std::string> CreateUniqueFolder(const std::string& path, unsigned mode, const platform::CodePage& cp)
+{
+    const SplitPath split = SplitExtension(path, cp);
+    for (unsigned long long n = 0;; ++n) {
+        std::string candidate = FittedName(split, n, cp);
+        if (::mkdir(candidate.c_str(), static_cast<mode_t>(mode)) == 0)
+            return candidate;
+        if (errno != EEXIST)
+            return std::nullopt;
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Turning what was dropped into file names. Texts and paths are 8-bit text in the given
 // code page; paths are in Linux form ("/" separates folders).
+#include <optional>
 #include <string>
 
 #include "platform/CodePage.h"
@@ -21,6 +22,13 @@ std::string StripExtension(const std::string& path, const platform::CodePage& cp
 std::string GetRegexCapture(const std::string& text, const std::string& pattern);
 
 // Creates a new file at the first name of GetUniqueFileName's sequence that the create finds
-// free, so a file appearing after the test is skipped rather than overwritten. Raises
-// "Cannot create file <path>" when the file cannot be created at all.
-platform::ExclusiveFile CreateUniqueFile(const std::string& path, const platform::CodePage& cp = platform::SystemCodePage());
+// free, so a file appearing after the test is skipped rather than overwritten. A name longer
+// than the file system takes (255 bytes) is cut on a character boundary before its extension
+// and "(n)". Raises "Cannot create file <path>" when the file cannot be created at all.
+platform::ExclusiveFile CreateUniqueFile(const std::string& path, unsigned mode = 0666,
+                                         const platform::CodePage& cp = platform::SystemCodePage());
+
+// The same for a new folder, created with mkdir's own exclusiveness: answers its path, or
+// nothing (errno telling why) when it cannot be created at all.
+std::optional<std::string> CreateUniqueFolder(const std::string& path, unsigned mode,
+                                              const platform::CodePage& cp = platform::SystemCodePage());

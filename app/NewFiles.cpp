@@ -93,27 +93,35 @@ std::optional<std::string> CopyToNewFile(const std::string& source, const std::s
     // Non-blocking so that a FIFO in the list cannot stall the drop; only regular files copy.
     Descriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     struct stat st;
-    if (in.get() < 0 || ::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (in.get() < 0 || ::fstat(in.get(), &st) != 0)
         return std::nullopt;
+    if (!S_ISREG(st.st_mode)) {
+        errno = S_ISDIR(st.st_mode) ? EISDIR : ENOTSUP;
+        return std::nullopt;
+    }
     ::fcntl(in.get(), F_SETFL, ::fcntl(in.get(), F_GETFL) & ~O_NONBLOCK);
 
     std::optional<platform::ExclusiveFile> out;
     try {
-        out.emplace(CreateUniqueFile(wantedPath));
+        // The source's permission bits less the umask, as cp gives them.
+        out.emplace(CreateUniqueFile(wantedPath, st.st_mode & 0777));
     } catch (const platform::Exception&) {
         return std::nullopt;
     }
+    int error = 0;
     if (!CopyBytes(in.get(), out->Descriptor(), st.st_size)) {
-        out->Remove();
-        return std::nullopt;
+        error = errno;
+    } else {
+        const struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
+        ::futimens(out->Descriptor(), times);
+        try {
+            out->Close();
+            return out->Path();
+        } catch (const platform::Exception&) {
+            error = errno;
+        }
     }
-    const struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
-    ::futimens(out->Descriptor(), times);
-    try {
-        out->Close();
-    } catch (const platform::Exception&) {
-        out->Remove();
-        return std::nullopt;
-    }
-    return out->Path();
+    out->Remove();
+    errno = error;
+    return std::nullopt;
 }

@@ -8,6 +8,8 @@
 
 // Told the full path of each file a drop writes, in the order written.
 using FileSavedEvent = std::function<void(const std::string& path)>;
+// Told each dropped file that was not saved, and why (system code page text).
+using FileNotSavedEvent = std::function<void(const std::string& path, const std::string& reason)>;
 
 // Writes bytes to a new file and answers its path. Raises platform::Exception
 // "Cannot create file <path>" or "Cannot write file <path>"; a file whose writing broke off
@@ -15,6 +17,7 @@ using FileSavedEvent = std::function<void(const std::string& path)>;
 std::string WriteNewFile(const std::string& wantedPath, std::string_view bytes);
 
 // Copies a regular file's bytes (kernel copy) into a new file with the source's modification
-// time and answers the new path. Anything else (a folder, a missing source, a failed create or
-// copy) answers nothing and leaves nothing behind.
+// time and permission bits (less the umask) and answers the new path. Anything else (a folder,
+// a missing source, a failed create or copy) answers nothing, errno telling why, and leaves
+// nothing behind.
 std::optional<std::string> CopyToNewFile(const std::string& source, const std::string& wantedPath);

@@ -39,10 +39,36 @@ std::string HtmlHeader(std::size_t startHtml, std::size_t endHtml, std::size_t s
     return header;
 }
 
+enum class Utf16Order { None, LittleEndian, BigEndian };
+
+// Which byte order unmarked UTF-16 shows: a whole number of characters, and NULs (the high
+// bytes of Latin characters) only at odd offsets (little-endian) or only at even ones
+// (big-endian). The NULs that end a payload are its terminator, not text; a stray NUL in
+// 8-bit text rarely keeps to one side of an even-sized payload.
+Utf16Order UnmarkedUtf16Order(std::string_view bytes)
+{
+    if (bytes.size() % 2)
+        return Utf16Order::None;
+    while (!bytes.empty() && bytes.back() == '\0')
+        bytes.remove_suffix(1);
+    bool even = false, odd = false;
+    for (std::size_t at = bytes.find('\0'); at != std::string_view::npos; at = bytes.find('\0', at + 1))
+        (at % 2 ? odd : even) = true;
+    if (odd == even)
+        return Utf16Order::None;
+    return odd ? Utf16Order::LittleEndian : Utf16Order::BigEndian;
+}
+
 }  // namespace
+
+bool IsUtf16Payload(std::string_view bytes)
+{
+    return bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF") || UnmarkedUtf16Order(bytes) != Utf16Order::None;
+}
 
 QString DecodeMimeText(const QByteArray& bytes)
 {
+    const std::string_view view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     QString text;
     if (bytes.startsWith("\xFF\xFE"))
         text = FromUtf16(bytes.mid(2), false);
@@ -50,11 +76,9 @@ QString DecodeMimeText(const QByteArray& bytes)
         text = FromUtf16(bytes.mid(2), true);
     else if (bytes.startsWith("\xEF\xBB\xBF"))
         text = QString::fromUtf8(bytes.mid(3));
-    else if (bytes.contains('\0')) {
-        // Without a mark, the NULs sit in the high bytes of ASCII characters.
-        const bool bigEndian = bytes.size() > 1 && bytes[0] == '\0' && bytes[1] != '\0';
-        text = FromUtf16(bytes, bigEndian);
-    } else
+    else if (const Utf16Order order = UnmarkedUtf16Order(view); order != Utf16Order::None)
+        text = FromUtf16(bytes, order == Utf16Order::BigEndian);
+    else
         text = QString::fromUtf8(bytes);
     while (text.endsWith(QChar(u'\0')))
         text.chop(1);
@@ -155,7 +179,7 @@ std::string DibBlock(const QImage& image)
 
 QString SafeFileName(const QString& name, const QString& fallback)
 {
-    constexpr qsizetype maxLength = 120;
+    constexpr qsizetype maxBytes = 255;
     QString safe;
     for (QChar c : name) {
         const bool reserved = c.unicode() < 0x20 || c.unicode() == 0x7F ||
@@ -167,13 +191,20 @@ QString SafeFileName(const QString& name, const QString& fallback)
         safe.remove(0, 1);
     while (safe.endsWith(u'.') || safe.endsWith(u' '))
         safe.chop(1);
-    if (safe.size() > maxLength) {
+    if (safe.toUtf8().size() > maxBytes) {
         const qsizetype dot = safe.lastIndexOf(u'.');
         const QString suffix = dot > 0 && safe.size() - dot <= 10 ? safe.mid(dot) : QString();
-        QString base = safe.left(maxLength - suffix.size());
-        if (base.back().isHighSurrogate())
-            base.chop(1);
-        safe = base + suffix;
+        qsizetype room = maxBytes - suffix.toUtf8().size();
+        qsizetype keep = 0;
+        for (const qsizetype end = safe.size() - suffix.size(); keep < end;) {
+            const qsizetype units = safe[keep].isHighSurrogate() && keep + 1 < end ? 2 : 1;
+            const qsizetype bytes = units == 2 ? 4 : safe[keep].unicode() < 0x80 ? 1 : safe[keep].unicode() < 0x800 ? 2 : 3;
+            if (bytes > room)
+                break;
+            room -= bytes;
+            keep += units;
+        }
+        safe = safe.left(keep) + suffix;
     }
     return safe.isEmpty() ? fallback : safe;
 }

@@ -5,13 +5,19 @@
 #include <QString>
 
 #include <string>
+#include <string_view>
 
 class QImage;
 
 namespace platform {
 
-// Text from a MIME payload: UTF-16 when it starts with a byte-order mark or holds NUL bytes
-// (some sources send UTF-16 without saying so), UTF-8 otherwise; trailing NULs dropped.
+// Whether a MIME payload is UTF-16: it starts with a UTF-16 byte-order mark, or (as some
+// sources send UTF-16 without saying so) it has an even size and every NUL before its
+// terminating ones sits in the high byte of a character of one byte order.
+bool IsUtf16Payload(std::string_view bytes);
+
+// Text from a MIME payload: UTF-16 when IsUtf16Payload says so, UTF-8 otherwise; trailing
+// NULs dropped.
 QString DecodeMimeText(const QByteArray& bytes);
 
 // The "HTML Format" block: a Version:1.0 header whose 10-digit offsets point at the document
@@ -24,7 +30,8 @@ std::string HtmlFormatBlock(const QString& html);
 std::string DibBlock(const QImage& image);
 
 // A name that is safe as a single file name on every system: no path separators, reserved
-// or control characters, no leading dots, not overlong; fallback when nothing is left.
+// or control characters, no leading dots, at most 255 bytes in UTF-8 (the encoding Qt gives
+// file names) keeping a short suffix; fallback when nothing is left.
 QString SafeFileName(const QString& name, const QString& fallback);
 
 }  // namespace platform

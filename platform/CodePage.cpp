@@ -133,7 +133,7 @@ std::size_t AnsiCharLength(std::string_view ansi, std::size_t pos, const CodePag
     if (lead < 0x80)
         return 1;
     if (IsUtf8(cp)) {
-        std::size_t len = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 && lead <= 0xDF ? 2 : 1;
+        std::size_t len = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xC2 && lead <= 0xDF ? 2 : 1;
         if (len == 1 || pos + len > ansi.size())
             return 1;
         for (std::size_t i = 1; i < len; ++i)
@@ -150,6 +150,18 @@ std::size_t AnsiCharLength(std::string_view ansi, std::size_t pos, const CodePag
             return 2;
     }
     return 1;
+}
+
+std::size_t AnsiFittingLength(std::string_view ansi, std::size_t limit, const CodePage& cp)
+{
+    std::size_t length = 0;
+    while (length < ansi.size()) {
+        const std::size_t next = length + AnsiCharLength(ansi, length, cp);
+        if (next > limit)
+            break;
+        length = next;
+    }
+    return length;
 }
 
 }  // namespace platform

@@ -27,6 +27,9 @@ std::string Utf16LeBytes(std::u16string_view wide);
 // so character-wise work never splits a multi-byte character.
 std::size_t AnsiCharLength(std::string_view ansi, std::size_t pos, const CodePage& cp = SystemCodePage());
 
+// The longest head of ansi, in bytes, that fits in limit bytes without splitting a character.
+std::size_t AnsiFittingLength(std::string_view ansi, std::size_t limit, const CodePage& cp = SystemCodePage());
+
 // Literal texts in the sources are UTF-8; the program's 8-bit text is in the system code page.
 inline std::string Ansi(std::string_view utf8Literal) { return Utf8ToAnsi(utf8Literal); }
 

@@ -53,6 +53,16 @@ QString WriteDraggedPicture(const QString& name, const QByteArray& bytes)
     return file.fileName();
 }
 
+void RemoveDraggedPicture(const QString& path)
+{
+    const QFileInfo file(path);
+    const QString folder = file.absolutePath();
+    if (QFileInfo(folder).absolutePath() != QFileInfo(PrivateFolder().path()).absoluteFilePath())
+        return;
+    QFile::remove(path);
+    QDir(folder).rmdir(folder);
+}
+
 QString NameWithPictureSuffix(const QString& name, const QByteArray& bytes)
 {
     const QString suffix = DetectedSuffix(bytes);

@@ -1,7 +1,7 @@
 #pragma once
 // Pictures dragged out of browsers on Linux arrive as bytes, not as a file. They are kept
 // in a private temporary folder so they can be dropped as files; the folder and everything
-// in it is removed when the program ends.
+// in it is removed when the program ends; each picture goes as soon as its drop is done.
 #include <QByteArray>
 #include <QString>
 
@@ -11,6 +11,9 @@ namespace platform {
 // the private folder, so equal names never collide. Answers the full path, or an empty
 // string when the file cannot be written.
 QString WriteDraggedPicture(const QString& name, const QByteArray& bytes);
+
+// Removes a file WriteDraggedPicture wrote, with its folder; any other path is left alone.
+void RemoveDraggedPicture(const QString& path);
 
 // The name with the suffix that fits the picture's format (as detected from its bytes):
 // an image suffix that does not fit is replaced, a missing one is added.

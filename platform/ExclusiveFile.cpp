@@ -10,17 +10,30 @@
 
 namespace platform {
 
-std::optional<ExclusiveFile> ExclusiveFile::Create(const std::string& path)
+namespace {
+
+// Callers tell why from errno, so building the exception must not change it.
+[[noreturn]] void Fail(const std::string& text)
+{
+    const int error = errno;
+    Exception failure(text);
+    errno = error;
+    throw failure;
+}
+
+}  // namespace
+
+std::optional<ExclusiveFile> ExclusiveFile::Create(const std::string& path, unsigned mode)
 {
     int fd;
     do {
-        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
     } while (fd < 0 && errno == EINTR);
     if (fd >= 0)
         return ExclusiveFile(fd, path);
     if (errno == EEXIST)
         return std::nullopt;
-    throw Exception("Cannot create file " + path);
+    Fail("Cannot create file " + path);
 }
 
 ExclusiveFile::ExclusiveFile(ExclusiveFile&& other) noexcept
@@ -52,7 +65,7 @@ void ExclusiveFile::Write(std::string_view bytes)
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            throw Exception("Cannot write file " + path_);
+            Fail("Cannot write file " + path_);
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
 }
@@ -64,7 +77,7 @@ void ExclusiveFile::Close()
     // The descriptor is gone after close() whatever it returns; never retry it.
     int rc = ::close(std::exchange(fd_, -1));
     if (rc != 0 && errno != EINTR)
-        throw Exception("Cannot write file " + path_);
+        Fail("Cannot write file " + path_);
 }
 
 void ExclusiveFile::Remove() noexcept

@@ -11,8 +11,9 @@ namespace platform {
 class ExclusiveFile {
 public:
     // The new file, or nothing when the name is taken. Any other failure (folder missing,
-    // no rights, a name the file system refuses) raises "Cannot create file <path>".
-    static std::optional<ExclusiveFile> Create(const std::string& path);
+    // no rights, a name the file system refuses) raises "Cannot create file <path>" with errno
+    // kept. mode is less the umask, as for every created file.
+    static std::optional<ExclusiveFile> Create(const std::string& path, unsigned mode = 0666);
 
     ExclusiveFile(ExclusiveFile&& other) noexcept;
     ExclusiveFile& operator=(ExclusiveFile&& other) noexcept;

@@ -2,6 +2,7 @@
 
 #include "platform/GdiObjects.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -15,6 +16,7 @@ struct GlobalBlock {
     std::uint32_t mark;
     std::uint32_t locks;
     std::size_t size;
+    std::uint64_t serial;
     alignas(std::max_align_t) unsigned char data[1];
 };
 
@@ -35,6 +37,8 @@ HGLOBAL GlobalAlloc(UINT flags, std::size_t bytes)
     block->mark = kBlockMark;
     block->locks = 0;
     block->size = bytes;
+    static std::atomic<std::uint64_t> serials{0};
+    block->serial = ++serials;
     if (flags & GMEM_ZEROINIT)
         std::memset(block->data, 0, bytes);
     return block;
@@ -91,6 +95,12 @@ void ReleaseStgMedium(STGMEDIUM* medium)
 }
 
 namespace platform {
+
+std::uint64_t GlobalSerial(HGLOBAL handle)
+{
+    GlobalBlock* block = BlockOf(handle);
+    return block ? block->serial : 0;
+}
 
 HGLOBAL GlobalFromBytes(std::string_view bytes)
 {

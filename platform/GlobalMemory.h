@@ -2,6 +2,7 @@
 // Global-memory blocks: the storage of a data object's HGLOBAL media.
 #include "platform/ComTypes.h"
 
+#include <cstdint>
 #include <string_view>
 
 constexpr UINT GMEM_FIXED = 0x0000;
@@ -20,6 +21,10 @@ HGLOBAL GlobalFree(HGLOBAL block);
 void ReleaseStgMedium(STGMEDIUM* medium);
 
 namespace platform {
+
+// A number no other block of the process ever had (0 for a handle that is no block), so a
+// reader can tell a new block from a freed one that had the same address.
+std::uint64_t GlobalSerial(HGLOBAL block);
 
 // A fresh GMEM_MOVEABLE block holding a copy of the bytes; nullptr when out of memory.
 HGLOBAL GlobalFromBytes(std::string_view bytes);

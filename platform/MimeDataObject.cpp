@@ -4,10 +4,12 @@
 #include "platform/Clipboard.h"
 #include "platform/CodePage.h"
 #include "platform/DraggedPicture.h"
+#include "platform/FileUri.h"
 #include "platform/GlobalMemory.h"
 #include "platform/ShellDrop.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QMimeData>
@@ -52,21 +54,27 @@ bool IsWebUrl(const QString& text)
     return url.isValid() && url.scheme().size() > 1 && !url.isLocalFile();
 }
 
-// A file manager renders the dragged files as text too; a file drag carries no text.
+// A file manager renders the dragged files as text too, whatever its layout (one URI or
+// path per line, or all paths on one line between spaces); a file drag carries no text.
 bool IsFileListRendering(const QString& text, const QStringList& uris)
 {
-    if (uris.isEmpty() || !std::all_of(uris.begin(), uris.end(), [](const QString& u) { return QUrl(u).isLocalFile(); }))
+    if (uris.isEmpty())
         return false;
-    const QStringList lines = Lines(text);
-    if (lines.size() != uris.size())
-        return false;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString path = QUrl(uris[i]).toLocalFile();
-        const QUrl lineUrl(lines[i]);
-        if (lines[i] != uris[i] && lines[i] != path && !(lineUrl.isLocalFile() && lineUrl.toLocalFile() == path))
+    QStringView rest = QStringView(text).trimmed();
+    for (const QString& uri : uris) {
+        const QUrl url(uri);
+        if (!url.isLocalFile())
             return false;
+        const QString path = url.toLocalFile();
+        const QString forms[] = {uri, path, QString::fromLatin1(QUrl::fromLocalFile(path).toEncoded())};
+        const auto form = std::find_if(std::begin(forms), std::end(forms), [&](const QString& f) {
+            return rest.startsWith(f) && (rest.size() == f.size() || rest[f.size()].isSpace());
+        });
+        if (form == std::end(forms))
+            return false;
+        rest = rest.mid(form->size()).trimmed();
     }
-    return true;
+    return rest.isEmpty();
 }
 
 std::string WithNul(const std::string& text)
@@ -110,7 +118,7 @@ MimeDataObject::MimeDataObject(const QMimeData& drag) : drag_(&drag)
     ReadText(drag, uris);
     const QString webUrl = ReadUrl(drag, uris);
     ReadHtml(html);
-    const bool withFiles = ReadFiles(uris);
+    const bool withFiles = ReadFiles(drag);
     ReadPicture(drag, html, webUrl, withFiles);
 }
 
@@ -145,11 +153,18 @@ void MimeDataObject::ReadHtml(const QString& html)
         Add(RegisterClipboardFormatA("HTML Format"), HtmlFormatBlock(html));
 }
 
-bool MimeDataObject::ReadFiles(const QStringList& uris)
+MimeDataObject::~MimeDataObject()
 {
-    for (const QString& uri : uris)
-        if (const QUrl url(uri); url.isLocalFile())
-            files_.push_back(WideToAnsi(url.toLocalFile().toStdU16String()));
+    if (!pictureFile_.isEmpty())
+        RemoveDraggedPicture(pictureFile_);
+}
+
+bool MimeDataObject::ReadFiles(const QMimeData& drag)
+{
+    if (drag.hasFormat(QStringLiteral("text/uri-list"))) {
+        const QByteArray list = drag.data(QStringLiteral("text/uri-list"));
+        files_ = LocalFilePaths(std::string_view(list.constData(), static_cast<std::size_t>(list.size())));
+    }
     if (files_.empty())
         return false;
     Promise(CF_HDROP);
@@ -188,7 +203,9 @@ void MimeDataObject::ReadPicture(const QMimeData& drag, const QString& html, con
         if (url.scheme() != u"data")
             name = url.fileName();
     }
-    picture_->name = NameWithPictureSuffix(SafeFileName(name, QStringLiteral("image")), picture_->bytes);
+    // Safe again after the suffix, which may make the name too long.
+    picture_->name = SafeFileName(NameWithPictureSuffix(SafeFileName(name, QStringLiteral("image")), picture_->bytes),
+                                  QStringLiteral("image"));
 
     if (!withFiles)
         Promise(CF_HDROP);
@@ -200,10 +217,11 @@ HGLOBAL MimeDataObject::Render(CLIPFORMAT format)
 {
     if (format == CF_HDROP) {
         if (files_.empty()) {
-            const QString path = WriteDraggedPicture(picture_->name, picture_->bytes);
-            if (path.isEmpty())
+            pictureFile_ = WriteDraggedPicture(picture_->name, picture_->bytes);
+            if (pictureFile_.isEmpty())
                 return nullptr;
-            files_.push_back(WideToAnsi(path.toStdU16String()));
+            const QByteArray path = QFile::encodeName(pictureFile_);
+            files_.emplace_back(path.constData(), static_cast<std::size_t>(path.size()));
         }
         return CreateDropFiles(files_);
     }

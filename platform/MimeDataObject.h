@@ -34,21 +34,23 @@ private:
     };
 
     explicit MimeDataObject(const QMimeData& drag);
-    ~MimeDataObject() override = default;
+    // The drop is done with the picture's file once the last holder lets go of the object.
+    ~MimeDataObject() override;
 
     void ReadText(const QMimeData& drag, const QStringList& uris);
     // Answers the URL listed, if any.
     QString ReadUrl(const QMimeData& drag, const QStringList& uris);
     void ReadHtml(const QString& html);
     // Answers whether files were listed.
-    bool ReadFiles(const QStringList& uris);
+    bool ReadFiles(const QMimeData& drag);
     void ReadPicture(const QMimeData& drag, const QString& html, const QString& webUrl, bool withFiles);
     // A picture's file and DIB are made on first use.
     HGLOBAL Render(CLIPFORMAT format) override;
 
     const QMimeData* drag_;
-    std::vector<std::string> files_;  // 8-bit paths, for CF_HDROP
+    std::vector<std::string> files_;  // the file system's bytes, for CF_HDROP
     std::optional<Picture> picture_;
+    QString pictureFile_;
     std::optional<std::string> dib_;
 };
 

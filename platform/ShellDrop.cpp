@@ -3,61 +3,101 @@
 #include "platform/CodePage.h"
 #include "platform/GlobalMemory.h"
 
+#include <cstdint>
 #include <cstring>
+#include <optional>
 
 namespace {
 
-// The paths of a locked DROPFILES block, as 8-bit text; the list stops at its empty entry
-// or at the end of the block, whichever comes first.
-std::vector<std::string> PathsOf(const unsigned char* block, std::size_t size)
-{
-    std::vector<std::string> paths;
-    if (size < sizeof(DROPFILES))
-        return paths;
-    DROPFILES header;
-    std::memcpy(&header, block, sizeof header);
-    if (header.pFiles >= size)
-        return paths;
-    const unsigned char* p = block + header.pFiles;
-    const unsigned char* end = block + size;
-    if (header.fWide) {
-        while (end - p >= 2) {
+// Reads the paths of a locked DROPFILES block one after the other, as 8-bit text; the list
+// stops at its empty entry or at the end of the block, whichever comes first.
+class PathReader {
+public:
+    PathReader(const unsigned char* block, std::size_t size, std::size_t offset)
+        : block_(block), size_(size), offset_(offset)
+    {
+        if (size >= sizeof(DROPFILES)) {
+            DROPFILES header;
+            std::memcpy(&header, block, sizeof header);
+            wide_ = header.fWide;
+            if (offset_ == 0)
+                offset_ = header.pFiles;
+        } else {
+            offset_ = size;
+        }
+    }
+
+    std::size_t Offset() const { return offset_; }
+
+    // The next path, or nothing at the end of the list.
+    std::optional<std::string> Next()
+    {
+        if (offset_ >= size_)
+            return std::nullopt;
+        const unsigned char* p = block_ + offset_;
+        const unsigned char* end = block_ + size_;
+        if (wide_) {
             std::u16string path;
             while (end - p >= 2) {
-                char16_t c = static_cast<char16_t>(p[0] | (p[1] << 8));
+                const auto c = static_cast<char16_t>(p[0] | (p[1] << 8));
                 p += 2;
                 if (c == 0)
                     break;
                 path.push_back(c);
             }
+            offset_ = path.empty() ? size_ : static_cast<std::size_t>(p - block_);
             if (path.empty())
-                break;
-            paths.push_back(platform::WideToAnsi(path));
+                return std::nullopt;
+            return platform::WideToAnsi(path);
         }
-    } else {
-        while (p < end) {
-            const void* nul = std::memchr(p, 0, end - p);
-            const unsigned char* stop = nul ? static_cast<const unsigned char*>(nul) : end;
-            if (stop == p)
-                break;
-            paths.emplace_back(reinterpret_cast<const char*>(p), stop - p);
-            p = stop == end ? end : stop + 1;
+        const void* nul = std::memchr(p, 0, static_cast<std::size_t>(end - p));
+        const unsigned char* stop = nul ? static_cast<const unsigned char*>(nul) : end;
+        if (stop == p) {
+            offset_ = size_;
+            return std::nullopt;
         }
+        offset_ = static_cast<std::size_t>((stop == end ? end : stop + 1) - block_);
+        return std::string(reinterpret_cast<const char*>(p), static_cast<std::size_t>(stop - p));
     }
-    return paths;
+
+private:
+    const unsigned char* block_;
+    std::size_t size_;
+    std::size_t offset_;
+    bool wide_ = false;
+};
+
+// Callers walk a list in order (its count, then path 0, 1, 2, ...); remembering where the last
+// path ended keeps that walk linear in the size of the block instead of quadratic.
+struct Cursor {
+    std::uint64_t serial = 0;
+    UINT next = 0;
+    std::size_t offset = 0;
+};
+thread_local Cursor cursor;
+
+std::optional<std::string> PathAt(HDROP drop, const unsigned char* block, UINT iFile)
+{
+    const std::uint64_t serial = platform::GlobalSerial(drop);
+    const bool resume = cursor.serial == serial && cursor.next <= iFile && cursor.offset > 0;
+    PathReader reader(block, GlobalSize(drop), resume ? cursor.offset : 0);
+    UINT index = resume ? cursor.next : 0;
+    std::optional<std::string> path;
+    for (; index <= iFile; ++index)
+        if (!(path = reader.Next()))
+            break;
+    if (path)
+        cursor = Cursor{serial, iFile + 1, reader.Offset()};
+    return path;
 }
 
-// The longest head of text that fits in limit bytes without splitting a double-byte character.
-std::size_t FittingLength(const std::string& text, std::size_t limit)
+UINT CountOf(const unsigned char* block, std::size_t size)
 {
-    std::size_t length = 0;
-    while (length < text.size()) {
-        std::size_t next = length + platform::AnsiCharLength(text, length);
-        if (next > limit)
-            break;
-        length = next;
-    }
-    return length;
+    PathReader reader(block, size, 0);
+    UINT count = 0;
+    while (reader.Next())
+        ++count;
+    return count;
 }
 
 }  // namespace
@@ -67,20 +107,21 @@ UINT DragQueryFileA(HDROP drop, UINT iFile, char* buffer, UINT cch)
     auto* block = static_cast<const unsigned char*>(GlobalLock(drop));
     if (!block)
         return 0;
-    std::vector<std::string> paths = PathsOf(block, GlobalSize(drop));
+    if (iFile == 0xFFFFFFFF) {
+        const UINT count = CountOf(block, GlobalSize(drop));
+        GlobalUnlock(drop);
+        return count;
+    }
+    const std::optional<std::string> path = PathAt(drop, block, iFile);
     GlobalUnlock(drop);
-
-    if (iFile == 0xFFFFFFFF)
-        return static_cast<UINT>(paths.size());
-    if (iFile >= paths.size())
+    if (!path)
         return 0;
-    const std::string& path = paths[iFile];
     if (!buffer)
-        return static_cast<UINT>(path.size());
+        return static_cast<UINT>(path->size());
     if (cch == 0)
         return 0;
-    std::size_t length = FittingLength(path, cch - 1);
-    std::memcpy(buffer, path.data(), length);
+    const std::size_t length = platform::AnsiFittingLength(*path, cch - 1);
+    std::memcpy(buffer, path->data(), length);
     buffer[length] = '\0';
     return static_cast<UINT>(length);
 }

@@ -11,10 +11,13 @@ struct DROPFILES {
 };
 
 constexpr UINT MAX_PATH = 260;
+// What a Linux path may take, its NUL included; file lists carry paths up to this.
+constexpr UINT PATH_MAX_BYTES = 4096;
 
 // iFile 0xFFFFFFFF answers the number of paths. Otherwise copies path iFile into buffer
 // (at most cch − 1 characters and a NUL; a longer path is cut) and answers the characters copied;
-// with a null buffer answers the path's length.
+// with a null buffer answers the path's length. Reading the paths in order costs time linear in
+// the block's size.
 UINT DragQueryFileA(HDROP drop, UINT iFile, char* buffer, UINT cch);
 
 #include <string>

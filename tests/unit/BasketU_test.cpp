@@ -5,6 +5,7 @@
 #include "app/BevelPanel.h"
 #include "settings/SettingsPath.h"
 #include "platform/CodePage.h"
+#include "platform/ShellDrop.h"
 #include "support/FakeDataObject.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/TempFolder.h"
@@ -553,6 +554,42 @@ TEST_F(Basket, ADropOntoAnItemWhoseRowIsGoneIsRefusedWithTheMessage)
     EXPECT_EQ(boxes.Boxes()[0].text, platform::Ansi("尚未定义存放目标，请先到选项里定义存放目标！"));
     EXPECT_EQ(data.getDataCalls, 0);
     EXPECT_TRUE(basket.imgDef->isVisible()) << "no feedback";
+}
+
+TEST_F(Basket, FilesNotSavedAreNamedInOneBoxAndOnlyAWrittenFileShowsSuccess)
+{
+    const fs::path target = fs::path(dir.path().toStdString()) / "target";
+    const fs::path sources = fs::path(dir.path().toStdString()) / "sources";
+    fs::create_directories(target);
+    fs::create_directories(sources);
+    WriteFileBytes(sources / "kept.txt", "kept");
+    Prepare("[Targets]\nTarget_0=T\n[Target_0]\nPath=" + target.string() + "\n");
+    basket.show();
+    const std::string gone1 = (sources / "gone1.txt").string(), gone2 = (sources / "gone2.txt").string();
+
+    {
+        FakeDataObject data;  // every file vanished before the drop
+        data.Add(CF_HDROP, platform::DropFilesBytes({gone1, gone2}));
+        MessageBoxRecorder boxes;
+        basket.moddSimpleDrop(basket.modd, &data, 0, {0, 0}, nullptr, TMDropTypes{dtFiles});
+        ASSERT_EQ(boxes.Boxes().size(), 1u);
+        EXPECT_EQ(boxes.Boxes()[0].caption, platform::Ansi("错误"));
+        EXPECT_EQ(boxes.Boxes()[0].type, MB_OK | MB_ICONERROR);
+        EXPECT_NE(boxes.Boxes()[0].text.find(gone1), std::string::npos);
+        EXPECT_NE(boxes.Boxes()[0].text.find(gone2), std::string::npos);
+        EXPECT_TRUE(basket.imgDef->isVisible()) << "no success";
+        EXPECT_TRUE(fs::is_empty(target));
+    }
+    {
+        FakeDataObject data;
+        data.Add(CF_HDROP, platform::DropFilesBytes({gone1, (sources / "kept.txt").string()}));
+        MessageBoxRecorder boxes;
+        basket.moddSimpleDrop(basket.modd, &data, 0, {0, 0}, nullptr, TMDropTypes{dtFiles});
+        ASSERT_EQ(boxes.Boxes().size(), 1u);
+        EXPECT_NE(boxes.Boxes()[0].text.find(gone1), std::string::npos);
+        EXPECT_TRUE(basket.imgDrop->isVisible());
+        EXPECT_EQ(ReadFileBytes((target / "kept.txt").string()), "kept");
+    }
 }
 
 // ---- the Targets submenu

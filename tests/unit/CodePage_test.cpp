@@ -67,7 +67,10 @@ INSTANTIATE_TEST_SUITE_P(Texts, CodePageCharLength,
         CharLength{"Utf8ThreeBytes", "UTF-8", "\xE4\xB8\xAD", 0, 3},
         CharLength{"Utf8FourBytes", "UTF-8", "\xF0\x9F\x98\x80", 0, 4},
         CharLength{"Utf8CutSequence", "UTF-8", "\xE4\xB8", 0, 1},
-        CharLength{"Utf8StrayContinuation", "UTF-8", "\x80", 0, 1}),
+        CharLength{"Utf8StrayContinuation", "UTF-8", "\x80", 0, 1},
+        CharLength{"Utf8LeadF5StartsNoCharacter", "UTF-8", "\xF5\x80\x80", 0, 1},
+        CharLength{"Utf8LeadFFStartsNoCharacter", "UTF-8", "\xFF\x80\x80\x80", 0, 1},
+        CharLength{"Utf8OverlongLeadC1", "UTF-8", "\xC1\xBF", 0, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -112,7 +112,7 @@ TEST_F(DropCommand, FilesAreCopiedUnderFreeNamesAndOtherKindsFollowTheInfoLetter
     Input("one/a.txt", "first");
     Input("two/a.txt", "second");
 
-    Result r = RunDrop({"--to", To(), "--url", "http://h/", "--text", "t", "one/a.txt", "two/a.txt", "one"}, {}, Inputs());
+    Result r = RunDrop({"--to", To(), "--url", "http://h/", "--text", "t", "one/a.txt", "two/a.txt"}, {}, Inputs());
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(FolderContents(Target()), (std::map<std::string, std::string>{{"a.txt", "first"}, {"a(1).txt", "second"}}));
 
@@ -120,6 +120,41 @@ TEST_F(DropCommand, FilesAreCopiedUnderFreeNamesAndOtherKindsFollowTheInfoLetter
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(FolderContents(Target()).count("h.url"), 1u);
     EXPECT_EQ(FolderContents(Target()).count("t.txt"), 0u);
+}
+
+TEST_F(DropCommand, EachFileNotSavedIsNamedAndTheExitCodeSaysTheDropWasIncomplete)
+{
+    fs::create_directories(Inputs() / "album" / "inner");
+    Input("album/inner/x.txt", "x");
+    const std::string kept = Input("kept.txt", "kept");
+    const std::string gone = (Inputs() / "gone.txt").string();
+
+    Result r = RunDrop({"--to", To(), kept, (Inputs() / "album").string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, (Target() / "kept.txt").string() + "\n" + (Target() / "album").string() + "\n");
+    EXPECT_EQ(ReadFileBytes(Target() / "album" / "inner" / "x.txt"), "x");
+
+    r = RunDrop({"--to", To(), gone, kept, "/dev/null"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, (Target() / "kept(1).txt").string() + "\n");
+    EXPECT_NE(r.err.find("not saved: " + gone + " ("), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("not saved: /dev/null ("), std::string::npos) << r.err;
+}
+
+TEST_F(DropCommand, ArgumentsAreTheFileSystemsBytesInAnyLocale)
+{
+    const char* binary = std::getenv("DROPBASKET_BINARY");
+    ASSERT_NE(binary, nullptr);
+    const std::string names[] = {"bad\xFF\x80.txt", "\xB1\xA8\xB8\xE6.txt", "\xE6\x8A\xA5 \xC3\xA9.txt"};
+    for (const std::string& name : names)
+        Input(name, name);
+    // printf turns the octal escapes into the raw bytes, so no layer reinterprets them.
+    const std::string command = "cd '" + Inputs().string() + "' && LC_ALL=C \"" + binary + "\" drop --to '" + To() +
+                                "' \"$(printf 'bad\\377\\200.txt')\" \"$(printf '\\261\\250\\270\\346.txt')\" "
+                                "\"$(printf '\\346\\212\\245 \\303\\251.txt')\" >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    for (const std::string& name : names)
+        EXPECT_EQ(ReadFileBytes(Target() / name), name);
 }
 
 struct FailureCase {

@@ -51,7 +51,12 @@ protected:
 
     bool Save(FakeDataObject& data, TMDropTypes types, const TargetItem& target)
     {
-        return SaveDrop(&data, types, modd_, target, [this](const std::string& path) { written_.push_back(path); });
+        return SaveDrop(
+            &data, types, modd_, target, [this](const std::string& path) { written_.push_back(path); },
+            [this](const std::string& path, const std::string& reason) {
+                EXPECT_FALSE(reason.empty()) << path;
+                notSaved_.push_back(path);
+            });
     }
 
     std::set<std::string> FolderNames() const
@@ -68,6 +73,7 @@ protected:
     TMOleDragDrop modd_{nullptr};
     MessageBoxRecorder boxes_;
     std::vector<std::string> written_;
+    std::vector<std::string> notSaved_;
 };
 
 // ---- which steps run ----
@@ -185,6 +191,21 @@ TEST_F(DropSaverTest, LinkFileHoldsTwoLinesAndIsNamedAfterTheHost)
     EXPECT_EQ(FolderNames().size(), 4u);
 }
 
+TEST_F(DropSaverTest, LinkIsCutAtItsFirstLineBreakSoTheShortcutKeepsTwoLines)
+{
+    const std::pair<std::string, std::string> links[] = {
+        {"http://a.example/x\r\nIconFile=\\\\evil.example\\share\\i.ico", "http://a.example/x"},
+        {"http://b.example/y\nIconIndex=1", "http://b.example/y"},
+        {"http://c.example/z\rHotKey=1", "http://c.example/z"},
+    };
+    for (const auto& [link, kept] : links) {
+        FakeDataObject data;
+        data.Add(CF_URL, link);
+        ASSERT_TRUE(Save(data, {dtURL}, Target()));
+        EXPECT_EQ(ReadFileBytes(written_.back()), "[InternetShortcut]\r\nURL=" + kept + "\r\n") << link;
+    }
+}
+
 TEST_F(DropSaverTest, UnicodeOnlyTextIsSavedInTheSystemCodePage)
 {
     const platform::CodePage previous = platform::SystemCodePage();
@@ -259,11 +280,11 @@ TEST_F(DropSaverTest, CopiesKeepBytesAndTimeAndNeverOverwrite)
 
     FakeDataObject data;
     data.Add(CF_HDROP, platform::DropFilesBytes({(Sources() / "one" / "a.txt").string(), (Sources() / "two" / "a.txt").string(),
-                                                 (Sources() / "one").string(), (Sources() / "missing.txt").string(),
-                                                 (Folder() / "b.txt").string()}));
+                                                 (Sources() / "missing.txt").string(), (Folder() / "b.txt").string()}));
     ASSERT_TRUE(Save(data, {dtFiles}, Target()));
 
     EXPECT_EQ(FolderNames(), (std::set<std::string>{"a.txt", "a(1).txt", "b.txt", "b(1).txt"}));
+    EXPECT_EQ(notSaved_, std::vector<std::string>{(Sources() / "missing.txt").string()});
     EXPECT_EQ(Saved("a.txt"), binary);
     EXPECT_EQ(Saved("a(1).txt"), "second");
     EXPECT_EQ(Saved("b.txt"), "already there");
@@ -272,17 +293,116 @@ TEST_F(DropSaverTest, CopiesKeepBytesAndTimeAndNeverOverwrite)
     EXPECT_EQ(written_.size(), 3u);
 }
 
-TEST_F(DropSaverTest, FailedCopiesStillCountAsSaved)
+TEST_F(DropSaverTest, DropWithoutAnyFileWrittenIsNoSuccessAndNamesEveryFile)
 {
     FakeDataObject empty;
     empty.Add(CF_HDROP, platform::DropFilesBytes({}));
-    EXPECT_TRUE(Save(empty, {dtFiles}, Target()));
+    EXPECT_FALSE(Save(empty, {dtFiles}, Target()));
 
     WriteFileBytes(Sources() / "a.txt", "x");
+    const std::vector<std::string> files{(Sources() / "a.txt").string(), (Sources() / "vanished.txt").string()};
     FakeDataObject data;
-    data.Add(CF_HDROP, platform::DropFilesBytes({(Sources() / "a.txt").string()}));
-    EXPECT_TRUE(Save(data, {dtFiles}, {"t", (dir_.Path() / "gone").string(), 0, ""}));
+    data.Add(CF_HDROP, platform::DropFilesBytes(files));
+    EXPECT_FALSE(Save(data, {dtFiles}, {"t", (dir_.Path() / "gone").string(), 0, ""}));
     EXPECT_TRUE(written_.empty());
+    EXPECT_EQ(notSaved_, files);
+}
+
+TEST_F(DropSaverTest, SpecialFilesDroppedAreNamedNotSaved)
+{
+    ASSERT_EQ(::mkfifo((Sources() / "pipe").c_str(), 0600), 0);
+    FakeDataObject data;
+    data.Add(CF_HDROP, platform::DropFilesBytes({(Sources() / "pipe").string(), "/dev/null"}));
+    EXPECT_FALSE(Save(data, {dtFiles}, Target()));
+    EXPECT_EQ(notSaved_, (std::vector<std::string>{(Sources() / "pipe").string(), "/dev/null"}));
+    EXPECT_TRUE(FolderNames().empty());
+}
+
+TEST_F(DropSaverTest, CopiesKeepPermissionBitsLessTheUmask)
+{
+    struct Case {
+        const char* name;
+        mode_t source, umask, copy;
+    };
+    const Case cases[] = {
+        {"private", 0600, 022, 0600},
+        {"script", 0755, 022, 0755},
+        {"readonly", 0444, 022, 0444},
+        {"groupwrite", 0664, 022, 0644},
+        {"strictumask", 0755, 077, 0700},
+    };
+    for (const Case& c : cases) {
+        WriteFileBytes(Sources() / c.name, "x");
+        ASSERT_EQ(::chmod((Sources() / c.name).c_str(), c.source), 0);
+        FakeDataObject data;
+        data.Add(CF_HDROP, platform::DropFilesBytes({(Sources() / c.name).string()}));
+        const mode_t previous = ::umask(c.umask);
+        const bool saved = Save(data, {dtFiles}, Target());
+        ::umask(previous);
+        ASSERT_TRUE(saved) << c.name;
+        struct stat st;
+        ASSERT_EQ(::stat((Folder() / c.name).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.copy) << c.name;
+    }
+}
+
+TEST_F(DropSaverTest, NamesAreTheFileSystemsBytesInEveryCodePage)
+{
+    const std::string names[] = {
+        "\xE6\x8A\xA5\xE5\x91\x8A \xC3\xA9.txt",  // UTF-8
+        "\xB1\xA8\xB8\xE6.txt",                       // GBK bytes
+        "bad\xFF\xFE\x80name.txt",                     // not valid UTF-8
+    };
+    const platform::CodePage previous = platform::SystemCodePage();
+    for (const char* cp : {"UTF-8", "GBK"}) {
+        platform::SetSystemCodePage(cp);
+        std::vector<std::string> paths;
+        for (const std::string& name : names) {
+            WriteFileBytes(Sources() / name, name);
+            paths.push_back((Sources() / name).string());
+        }
+        fs::create_directories(Folder() / cp);
+        FakeDataObject data;
+        data.Add(CF_HDROP, platform::DropFilesBytes(paths));
+        const bool saved = Save(data, {dtFiles}, {"t", (Folder() / cp).string(), 0, ""});
+        platform::SetSystemCodePage(previous);
+        EXPECT_TRUE(saved) << cp;
+        for (const std::string& name : names)
+            EXPECT_EQ(ReadFileBytes(Folder() / cp / name), name) << cp;
+    }
+    EXPECT_TRUE(notSaved_.empty());
+}
+
+TEST_F(DropSaverTest, PathsLongerThanTheOldLimitAreCopied)
+{
+    // 300 bytes deep and 4000 bytes deep: folders of 200-byte names.
+    for (std::size_t length : {300u, 4000u}) {
+        fs::path folder = Sources() / std::to_string(length);
+        while (folder.string().size() + 1 + 200 < length)
+            folder /= std::string(200, 'd');
+        fs::create_directories(folder);
+        const std::string name(length - folder.string().size() - 1, 'f');
+        WriteFileBytes(folder / name, "deep");
+        ASSERT_EQ((folder / name).string().size(), length);
+
+        FakeDataObject data;
+        data.Add(CF_HDROP, platform::DropFilesBytes({(folder / name).string()}));
+        ASSERT_TRUE(Save(data, {dtFiles}, Target())) << length;
+        EXPECT_EQ(Saved(name), "deep") << length;
+    }
+}
+
+TEST_F(DropSaverTest, FolderIsCopiedWholeUnderAFreeName)
+{
+    fs::create_directories(Sources() / "photos" / "inner");
+    WriteFileBytes(Sources() / "photos" / "a.jpg", "a");
+    fs::create_directories(Folder() / "photos");
+    FakeDataObject data;
+    data.Add(CF_HDROP, platform::DropFilesBytes({(Sources() / "photos").string() + "/"}));
+    ASSERT_TRUE(Save(data, {dtFiles}, Target()));
+    EXPECT_EQ(written_, std::vector<std::string>{(Folder() / "photos(1)").string()});
+    EXPECT_EQ(Saved("photos(1)/a.jpg"), "a");
+    EXPECT_TRUE(fs::is_directory(Folder() / "photos(1)" / "inner"));
 }
 
 TEST_F(DropSaverTest, CopyBrokenOffPartWayLeavesNothing)
@@ -305,6 +425,7 @@ TEST_F(DropSaverTest, CopyBrokenOffPartWayLeavesNothing)
 
     EXPECT_TRUE(saved);
     EXPECT_EQ(FolderNames(), std::set<std::string>{"small.bin"});
+    EXPECT_EQ(notSaved_, std::vector<std::string>{(Sources() / "big.bin").string()});
 }
 
 TEST_F(DropSaverTest, HtmlFailureIsShownAndFilesAreStillCopied)

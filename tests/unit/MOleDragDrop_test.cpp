@@ -497,6 +497,8 @@ INSTANTIATE_TEST_SUITE_P(
                  dtHTML, true, "GBK", "a?b\xD6\xD0"},
         TextCase{"HtmlSequenceCutByTheEnd", {Entry(kHtml, "ab\xE4")}, dtHTML, true, "GBK", "ab?"},
         TextCase{"HtmlStrayAndOverlongBytes", {Entry(kHtml, "\x80x\xC0\xAFy")}, dtHTML, true, "GBK", "?x??y"},
+        TextCase{"HtmlLeadBytesThatStartNoCharacter", {Entry(kHtml, "\xF5\x80\x80|\xFF\x80\x80|\xC1\xBF")}, dtHTML,
+                 true, "UTF-8", "???|???|??"},
         TextCase{"HtmlFourByteSequence", {Entry(kHtml, "<p>\xF0\x9F\x98\x80</p>")}, dtHTML, true, "UTF-8",
                  "<p>\xF0\x9F\x98\x80</p>"},
         TextCase{"UnicodeTextConvertedWithAnsicode", {Entry(CF_UNICODETEXT, Bytes("\x2D\x4E" "a\0\0\0z\0", 8))},

@@ -3,6 +3,7 @@
 #include "platform/MimeDataObject.h"
 
 #include "platform/Clipboard.h"
+#include "platform/ClipboardBlocks.h"
 #include "platform/CodePage.h"
 #include "platform/GlobalMemory.h"
 #include "platform/ShellDrop.h"
@@ -133,6 +134,14 @@ QImage SamplePicture()
     image.setPixel(1, 1, qRgb(0, 0, 0));
     image.setPixel(2, 1, qRgba(0, 0, 255, 0));
     return image;
+}
+
+std::string Repeat(const std::string& s, int n)
+{
+    std::string out;
+    for (int i = 0; i < n; ++i)
+        out += s;
+    return out;
 }
 
 std::string Z(const std::string& text)
@@ -302,18 +311,67 @@ TEST(MimeDataObjectText, IsSystemCodePageTextAndUtf16EachEndedByNul)
               std::string(reinterpret_cast<const char*>(wide.c_str()), (wide.size() + 1) * 2));
 }
 
-TEST(MimeDataObjectText, FileManagerTextIsDroppedOnlyWhenItIsTheFileList)
-{
-    QMimeData notTheList;
-    notTheList.setData("text/uri-list", "file:///tmp/a.txt\r\n");
-    notTheList.setData("text/plain", "notes about /tmp/a.txt");
-    EXPECT_EQ(Formats(*Present(notTheList)), (std::vector<CLIPFORMAT>{CF_TEXT, CF_UNICODETEXT, CF_HDROP}));
+struct FileManagerTextCase {
+    const char* name;
+    QByteArray text;
+    std::vector<CLIPFORMAT> formats;
+};
 
-    QMimeData pathsAsText;  // some file managers render paths rather than URIs
-    pathsAsText.setData("text/uri-list", "file:///tmp/a%20b.txt\r\nfile:///tmp/c.txt\r\n");
-    pathsAsText.setData("text/plain", "/tmp/a b.txt\n/tmp/c.txt\n");
-    EXPECT_EQ(Formats(*Present(pathsAsText)), (std::vector<CLIPFORMAT>{CF_HDROP}));
+class FileManagerText : public ::testing::TestWithParam<FileManagerTextCase> {};
+
+TEST_P(FileManagerText, IsNoTextDropWhenItIsTheFileListInAnyLayout)
+{
+    QMimeData drag;
+    drag.setData("text/uri-list", "file:///tmp/a%20b.txt\r\nfile:///tmp/c.txt\r\nfile:///tmp/%E4%B8%AD\r\n");
+    drag.setData("text/plain", GetParam().text);
+    EXPECT_EQ(Formats(*Present(drag)), GetParam().formats);
 }
+
+const std::vector<CLIPFORMAT> kListOnly{CF_HDROP};
+const std::vector<CLIPFORMAT> kTextAndList{CF_TEXT, CF_UNICODETEXT, CF_HDROP};
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, FileManagerText,
+    ::testing::Values(
+        FileManagerTextCase{"UrisOnePerLine", "file:///tmp/a%20b.txt\r\nfile:///tmp/c.txt\r\nfile:///tmp/%E4%B8%AD\r\n", kListOnly},
+        FileManagerTextCase{"PathsOnePerLine", "/tmp/a b.txt\n/tmp/c.txt\n/tmp/\xE4\xB8\xAD\n", kListOnly},
+        FileManagerTextCase{"PathsOnOneLineBetweenSpaces", "/tmp/a b.txt /tmp/c.txt /tmp/\xE4\xB8\xAD", kListOnly},
+        FileManagerTextCase{"UrisOnOneLineWithTerminator", QByteArray("file:///tmp/a%20b.txt file:///tmp/c.txt file:///tmp/%E4%B8%AD") + '\0', kListOnly},
+        FileManagerTextCase{"OneFileMissing", "/tmp/a b.txt /tmp/c.txt", kTextAndList},
+        FileManagerTextCase{"SomethingMore", "/tmp/a b.txt /tmp/c.txt /tmp/\xE4\xB8\xAD and more", kTextAndList},
+        FileManagerTextCase{"PathsGluedTogether", "/tmp/a b.txt/tmp/c.txt /tmp/\xE4\xB8\xAD", kTextAndList},
+        FileManagerTextCase{"Notes", "notes about /tmp/a.txt", kTextAndList}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct MimeTextCase {
+    const char* name;
+    QByteArray bytes;
+    QString text;
+};
+
+class MimeText : public ::testing::TestWithParam<MimeTextCase> {};
+
+TEST_P(MimeText, IsUtf16OnlyWhenItIsUtf16)
+{
+    EXPECT_EQ(platform::DecodeMimeText(GetParam().bytes), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Payloads, MimeText,
+    ::testing::Values(
+        MimeTextCase{"Utf8", "a\xC3\xA9", QStringLiteral("a\u00E9")},
+        MimeTextCase{"Utf8WithTerminator", QByteArray("a\xC3\xA9z\0", 5), QStringLiteral("a\u00E9z")},
+        MimeTextCase{"Utf8WithTwoTerminators", QByteArray("abc\0\0", 5), QStringLiteral("abc")},
+        MimeTextCase{"Utf8WithAStrayNul", QByteArray("abcd\0efgh", 9), QStringLiteral("abcd") + QChar(u'\0') + QStringLiteral("efgh")},
+        MimeTextCase{"Utf8WithNulsOnBothSides", QByteArray("ab\0c\0\0ef", 8), QStringLiteral("ab") + QChar(u'\0') + QStringLiteral("c") + QChar(u'\0') + QChar(u'\0') + QStringLiteral("ef")},
+        MimeTextCase{"Utf16LeMostlyChinese", Utf16Le(QStringLiteral("\u4E2D\u6587\u540D.png"), false), QStringLiteral("\u4E2D\u6587\u540D.png")},
+        MimeTextCase{"Utf16LeWithBom", Utf16Le(QStringLiteral("a\u4E2D"), true), QStringLiteral("a\u4E2D")},
+        MimeTextCase{"Utf16LeWithoutBom", Utf16Le(QStringLiteral("ab\u00E9"), false), QStringLiteral("ab\u00E9")},
+        MimeTextCase{"Utf16LeWithoutBomWithTerminator", Utf16Le(QStringLiteral("ab"), false) + QByteArray(2, '\0'),
+                     QStringLiteral("ab")},
+        MimeTextCase{"Utf16BeWithBom", QByteArray("\xFE\xFF\0a\x4E\x2D", 6), QStringLiteral("a\u4E2D")},
+        MimeTextCase{"Utf16BeWithoutBom", QByteArray("\0a\0b\0c", 6), QStringLiteral("abc")}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MimeDataObjectUrl, IsTheFirstWebUrlAsEightBitText)
 {
@@ -337,6 +395,22 @@ TEST(MimeDataObjectFiles, AreTheDecodedLocalPathsInDropOrder)
     QMimeData drag;
     FileManagerFiles(drag);
     EXPECT_EQ(DroppedFiles(*Present(drag)), (std::vector<std::string>{"/tmp/two words \xC3\xA9.txt", "/tmp/b.txt"}));
+}
+
+TEST(MimeDataObjectFiles, AreTheFileSystemsBytesInEveryCodePage)
+{
+    const platform::CodePage saved = platform::SystemCodePage();
+    for (const char* cp : {"GBK", "UTF-8"}) {
+        platform::SetSystemCodePage(cp);
+        QMimeData drag;
+        drag.setData("text/uri-list", "file:///tmp/%E6%8A%A5%E5%91%8A%20%C3%A9.txt\r\nfile:///tmp/%B1%A8%B8%E6\r\n"
+                                      "file:///tmp/bad%FF%80\r\nfile://elsewhere.example/x\r\n");
+        const std::vector<std::string> files = DroppedFiles(*Present(drag));
+        platform::SetSystemCodePage(saved);
+        EXPECT_EQ(files, (std::vector<std::string>{"/tmp/\xE6\x8A\xA5\xE5\x91\x8A \xC3\xA9.txt", "/tmp/\xB1\xA8\xB8\xE6",
+                                                   "/tmp/bad\xFF\x80"}))
+            << cp;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -443,6 +517,32 @@ TEST(MimeDataObjectPicture, SuggestedNamesAreMadeSafe)
     const std::vector<std::string> unnamedFiles = DroppedFiles(*Present(unnamed));
     ASSERT_EQ(unnamedFiles.size(), 1u);
     EXPECT_EQ(QFileInfo(QString::fromStdString(unnamedFiles[0])).fileName(), QStringLiteral("image.png"));
+}
+
+TEST(MimeDataObjectPicture, OverlongNamesAreCutToWhatTheFileSystemTakes)
+{
+    QMimeData drag;
+    drag.setData("image/png", Png(SamplePicture()));
+    drag.setData("application/x-moz-file-promise-dest-filename", Utf16Le(QString(100, QChar(0x4E2D)) + ".png", false));
+    const std::vector<std::string> files = DroppedFiles(*Present(drag));
+    ASSERT_EQ(files.size(), 1u);
+    const std::string name = files[0].substr(files[0].rfind('/') + 1);
+    EXPECT_EQ(name, Repeat("\xE4\xB8\xAD", 83) + ".png");
+    EXPECT_EQ(FileContents(files[0]), Png(SamplePicture()).toStdString());
+}
+
+TEST(MimeDataObjectPicture, PrivateFileGoesWhenTheDropIsDone)
+{
+    QMimeData drag;
+    ChromiumPicture(drag);
+    ObjectPtr object = Present(drag);
+    const std::vector<std::string> files = DroppedFiles(*object);
+    ASSERT_EQ(files.size(), 1u);
+    const QFileInfo file(QString::fromStdString(files[0]));
+    ASSERT_TRUE(file.exists());
+    object.reset();
+    EXPECT_FALSE(QFileInfo::exists(file.filePath()));
+    EXPECT_FALSE(QFileInfo::exists(file.path()));
 }
 
 TEST(MimeDataObjectPicture, ADragThatCarriesFilesGetsNoPictureFile)

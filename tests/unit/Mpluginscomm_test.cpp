@@ -255,6 +255,42 @@ TEST_F(UniqueFileCreation, ConcurrentWritersNeverShareAFile)
     EXPECT_EQ(distinct.size(), static_cast<std::size_t>(kThreads * kFilesEach));
 }
 
+TEST_F(UniqueFileCreation, LongNamesAreCutToWhatTheFileSystemTakesKeepingExtensionAndNumber)
+{
+    struct Case {
+        const char* name;
+        const char* codePage;
+        std::string base;  // what the name holds before ".txt"
+        std::size_t kept;  // bytes of base in the first file's name
+        std::size_t keptNumbered;  // ... and in the second's, which gets "(1)"
+    };
+    const Case cases[] = {
+        {"Ascii", "UTF-8", std::string(300, 'a'), 251, 248},
+        {"Utf8ThreeByteCharacters", "UTF-8", Repeat("\xE4\xB8\xAD", 100), 249, 246},
+        {"GbkDoubleByteCharacters", "GBK", Repeat(kGbkChinese, 150), 250, 248},
+        {"FitsExactly", "UTF-8", std::string(251, 'b'), 251, 248},
+    };
+    for (const Case& c : cases) {
+        const fs::path folder = Root() / c.name;
+        fs::create_directory(folder);
+        const std::string wanted = (folder / (c.base + ".txt")).string();
+        platform::ExclusiveFile first = CreateUniqueFile(wanted, 0666, c.codePage);
+        platform::ExclusiveFile second = CreateUniqueFile(wanted, 0666, c.codePage);
+        EXPECT_EQ(first.Path(), (folder / (c.base.substr(0, c.kept) + ".txt")).string()) << c.name;
+        EXPECT_EQ(second.Path(), (folder / (c.base.substr(0, c.keptNumbered) + "(1).txt")).string()) << c.name;
+    }
+}
+
+TEST_F(UniqueFileCreation, FoldersAreCreatedAtTheFirstFreeName)
+{
+    fs::create_directory(Root() / "photos");
+    WriteFileBytes(Root() / "photos(1)", "a file takes the name too");
+    const std::optional<std::string> made = CreateUniqueFolder((Root() / "photos").string(), 0755);
+    EXPECT_EQ(made, (Root() / "photos(2)").string());
+    EXPECT_TRUE(fs::is_directory(Root() / "photos(2)"));
+    EXPECT_FALSE(CreateUniqueFolder((Root() / "gone" / "x").string(), 0755).has_value());
+}
+
 TEST_F(UniqueFileCreation, MissingFolderRaisesWithFullPath)
 {
     const std::string wanted = (Root() / "gone" / "a.txt").string();

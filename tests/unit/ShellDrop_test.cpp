@@ -80,6 +80,42 @@ TEST_F(ShellDrop, LongNameIsCutToTheBufferWithoutSplittingACharacter)
     GlobalFree(drop);
 }
 
+TEST_F(ShellDrop, LinuxPathsUpToPathMaxComeWhole)
+{
+    const std::vector<std::string> paths{"/" + std::string(299, 'a'), "/" + std::string(3999, 'b'),
+                                         "/" + std::string(PATH_MAX_BYTES - 2, 'c')};
+    HGLOBAL drop = platform::CreateDropFiles(paths);
+    ASSERT_EQ(DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0), 3u);
+    for (UINT i = 0; i < 3; ++i) {
+        std::vector<char> buffer(PATH_MAX_BYTES);
+        EXPECT_EQ(DragQueryFileA(drop, i, buffer.data(), PATH_MAX_BYTES), paths[i].size());
+        EXPECT_EQ(std::string(buffer.data()), paths[i]);
+    }
+    GlobalFree(drop);
+}
+
+TEST_F(ShellDrop, PathsReadInAnyOrderFromInterleavedBlocksAreRight)
+{
+    HGLOBAL first = platform::CreateDropFiles({"/a0", "/a1", "/a2", "/a3"});
+    HGLOBAL second = platform::CreateDropFiles({"/b0", "/b1"}, true);
+    const std::pair<HGLOBAL, UINT> reads[] = {{first, 2}, {first, 3}, {first, 0}, {second, 1}, {first, 1},
+                                               {second, 0}, {first, 3}, {first, 4}, {second, 1}};
+    const char* expected[] = {"/a2", "/a3", "/a0", "/b1", "/a1", "/b0", "/a3", "", "/b1"};
+    for (std::size_t i = 0; i < std::size(reads); ++i) {
+        char buffer[MAX_PATH] = "";
+        DragQueryFileA(reads[i].first, reads[i].second, buffer, MAX_PATH);
+        EXPECT_STREQ(buffer, expected[i]) << i;
+    }
+    GlobalFree(first);
+    // A new block, even one at the freed block's address, is read from its start.
+    HGLOBAL third = platform::CreateDropFiles({"/c0", "/c1", "/c2", "/c3"});
+    char buffer[MAX_PATH] = "";
+    DragQueryFileA(third, 2, buffer, MAX_PATH);
+    EXPECT_STREQ(buffer, "/c2");
+    GlobalFree(second);
+    GlobalFree(third);
+}
+
 TEST_F(ShellDrop, MalformedBlocksNeverReadPastTheirEnd)
 {
     struct Case {

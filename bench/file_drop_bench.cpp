@@ -1,0 +1,183 @@
+// Dropped files against `cp` of the same files: 1,000 and 10,000 small files dragged from a file
+// manager (URI list and its text rendering, read through the drop component, then saved), the
+// saving function alone on 1,000 files, and `dropbasket drop` on 10,000. Prints times and ratios.
+//
+// file_drop_bench [--binary PATH] [--dir FOLDER]
+//   --binary  the dropbasket executable for the command-line row (default $DROPBASKET_BINARY;
+//             without one that row is skipped)
+//   --dir     where the test files go (default the system's temporary folder)
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QByteArray>
+#include <QMimeData>
+#include <QUrl>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Common/MOleDragDrop.h"
+#include "app/DropSaver.h"
+#include "platform/BlockDataObject.h"
+#include "platform/MimeDataObject.h"
+#include "platform/ShellDrop.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kRuns = 3;
+
+int Run(const std::vector<std::string>& argv)
+{
+    pid_t pid = fork();
+    if (pid == 0) {
+        int devnull = ::open("/dev/null", O_WRONLY);
+        dup2(devnull, 1);
+        std::vector<char*> args;
+        for (const auto& a : argv)
+            args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Best of kRuns, each into a fresh, empty output folder.
+double Seconds(const fs::path& out, const std::function<void()>& work)
+{
+    double best = 1e300;
+    for (int i = 0; i < kRuns; ++i) {
+        fs::remove_all(out);
+        fs::create_directories(out);
+        ::sync();
+        auto start = Clock::now();
+        work();
+        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    return best;
+}
+
+std::vector<std::string> SmallFiles(const fs::path& folder, int count)
+{
+    fs::create_directories(folder);
+    std::vector<std::string> files;
+    for (int i = 0; i < count; ++i) {
+        const fs::path f = folder / ("small file " + std::to_string(i) + ".dat");
+        std::ofstream(f, std::ios::binary) << std::string(2048 + i % 1024, static_cast<char>('a' + i % 26));
+        files.push_back(f.string());
+    }
+    return files;
+}
+
+// A drag as pcmanfm offers it: the URI list, and the same list as text.
+void FileManagerDrag(QMimeData& drag, const std::vector<std::string>& files)
+{
+    QByteArray list;
+    for (const std::string& file : files)
+        list += QUrl::fromLocalFile(QString::fromStdString(file)).toEncoded() + "\r\n";
+    drag.setData(QStringLiteral("text/uri-list"), list);
+    drag.setData(QStringLiteral("text/plain"), list);
+}
+
+std::size_t Entries(const fs::path& folder)
+{
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+}
+
+void Print(const char* name, double ours, double anchor, const char* anchorName)
+{
+    std::printf("%-44s %9.4f s   %-10s %9.4f s   ratio %6.2f\n", name, ours, anchorName, anchor, ours / anchor);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::string binary = std::getenv("DROPBASKET_BINARY") ? std::getenv("DROPBASKET_BINARY") : "";
+    fs::path dir = fs::temp_directory_path();
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string arg = argv[i];
+        if (arg == "--binary")
+            binary = argv[i + 1];
+        else if (arg == "--dir")
+            dir = argv[i + 1];
+    }
+    const fs::path root = dir / ("file_drop_bench." + std::to_string(getpid()));
+    const fs::path out = root / "out";
+    const std::vector<std::string> thousand = SmallFiles(root / "in1000", 1000);
+    const std::vector<std::string> tenThousand = SmallFiles(root / "in10000", 10000);
+
+    TMOleDragDrop modd(nullptr);
+    const TargetItem target{"", out.string(), 0, "TU"};
+    bool complete = true;
+
+    // The whole drop: the drag read as a data object, its types found, the files saved.
+    auto dragDrop = [&](const std::vector<std::string>& files) {
+        QMimeData drag;
+        FileManagerDrag(drag, files);
+        return Seconds(out, [&] {
+            platform::MimeDataObject* data = platform::MimeDataObject::Create(drag);
+            DWORD effect = DROPEFFECT_COPY;
+            modd.DropTarget()->DragEnter(data, 0, POINTL{0, 0}, &effect);
+            modd.DropTarget()->DragLeave();
+            SaveDrop(data, modd.DropTypes(), modd, target);
+            data->Release();
+            complete = complete && Entries(out) == files.size();
+        });
+    };
+    const double drop1000 = dragDrop(thousand);
+    const double drop10000 = dragDrop(tenThousand);
+    Print("drag of 10,000 files against 1,000", drop10000, drop1000, "1,000");
+
+    auto cp = [&](const std::vector<std::string>& files) {
+        std::vector<std::string> args{"cp"};
+        args.insert(args.end(), files.begin(), files.end());
+        args.push_back(out.string());
+        return Seconds(out, [&] { Run(args); });
+    };
+    const std::string hdrop = platform::DropFilesBytes(thousand);
+    const double save1000 = Seconds(out, [&] {
+        auto* data = new platform::BlockDataObject;
+        data->Add(CF_HDROP, hdrop);
+        SaveDrop(data, {dtFiles}, modd, target);
+        data->Release();
+        complete = complete && Entries(out) == thousand.size();
+    });
+    const double cp1000 = cp(thousand);
+    Print("saving function, 1,000 files", save1000, cp1000, "cp");
+
+    double command10000 = 0, cp10000 = 1;
+    if (!binary.empty()) {
+        std::vector<std::string> args{binary, "drop", "--to", out.string()};
+        args.insert(args.end(), tenThousand.begin(), tenThousand.end());
+        command10000 = Seconds(out, [&] {
+            complete = complete && Run(args) == 0 && Entries(out) == tenThousand.size();
+        });
+        cp10000 = cp(tenThousand);
+        Print("command line, 10,000 files", command10000, cp10000, "cp");
+    }
+
+    const double growth = drop10000 / drop1000;
+    const double saveSpeed = cp1000 / save1000;
+    const double commandSpeed = binary.empty() ? 1 : cp10000 / command10000;
+    std::printf("10,000 / 1,000 files: %.2f (target at most 12)\n", growth);
+    std::printf("saving function speed against cp: %.2f (target at least 0.95)\n", saveSpeed);
+    if (!binary.empty())
+        std::printf("command line speed against cp: %.2f (target at least 0.90)\n", commandSpeed);
+    std::printf("every file copied: %s\n", complete ? "yes" : "NO");
+    fs::remove_all(root);
+    return growth <= 12 && saveSpeed >= 0.95 && commandSpeed >= 0.9 && complete ? 0 : 1;
+}
