@@ -53,7 +53,7 @@ protected:
     }
 
     // The offscreen platform's one screen, without panels.
-    static constexpr TRect kScreen{0, 0, 800, 600};
+    static constexpr TRect kScreen{0, 0, 800, 800};
 
     // Presses the left button on the picture, moves the pointer by dx, dy and lets go: the way a
     // user drags, the picture moving with the window between the events.
@@ -131,7 +131,7 @@ TEST_F(Basket, ShowingLoadsTheSettingsAndBuildsTheMenu)
 struct ClampCase {
     const char* name;
     int left, top;
-    QPoint expected;   // on the 800 × 600 screen
+    QPoint expected;   // on the 800 × 800 screen
 };
 
 class BasketClamp : public Basket, public ::testing::WithParamInterface<ClampCase> {};
@@ -149,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(Positions, BasketClamp,
         ClampCase{"half_off_the_left", -20, 100, QPoint(0, 100)},
         ClampCase{"beyond_the_right", 100000, 100, QPoint(746, 100)},
         ClampCase{"above", 100, -30, QPoint(100, 0)},
-        ClampCase{"below", 100, 100000, QPoint(100, 546)},
+        ClampCase{"below", 100, 100000, QPoint(100, 746)},
         ClampCase{"far_corner", 5000, -5000, QPoint(746, 0)},
         ClampCase{"inside", 150, 120, QPoint(150, 120)}),
     [](const auto& info) { return std::string(info.param.name); });

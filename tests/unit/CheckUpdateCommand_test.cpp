@@ -14,6 +14,7 @@
 #include <string>
 
 #include "support/PageServer.h"
+#include "support/ThreadServer.h"
 
 namespace {
 
@@ -82,6 +83,27 @@ TEST(CheckUpdateCommandFailures, AnUnreachablePageSaysWhy)
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, "not newer\n");
     EXPECT_NE(r.err.find("127.0.0.1"), std::string::npos) << r.err;
+}
+
+// A page trickling two bytes a second for ever once kept the command running for ever; the
+// overall limit (30 s) ends it as a failed fetch.
+TEST(CheckUpdateCommandFailures, ATricklingPageEndsAtTheLimitAndSaysWhy)
+{
+    ThreadServer server(ThreadServer::Mode::Trickle);
+    QProcess process;
+    process.start(QString::fromLocal8Bit(std::getenv("DROPBASKET_BINARY")),
+                  {"check-update", "--update-url", QString::fromStdString(server.Url("/update/qev.htm"))});
+    const bool ended = process.waitForFinished(120000);
+    if (!ended) {
+        process.kill();
+        process.waitForFinished();
+    }
+    ASSERT_TRUE(ended) << "still running after two minutes";
+    EXPECT_EQ(server.Requests(), 1);
+    EXPECT_EQ(process.exitCode(), 1);
+    EXPECT_EQ(process.readAllStandardOutput().toStdString(), "not newer\n");
+    const std::string err = process.readAllStandardError().toStdString();
+    EXPECT_NE(err.find("timed out"), std::string::npos) << err;
 }
 
 // The version block is read from the running image, so replacing the program's file while it
