@@ -65,8 +65,9 @@ TEST_P(ClipboardCopy, TakesWhatTheAdapterReads)
     formats.sort();
     EXPECT_EQ(formats, c.copied);
     EXPECT_EQ(named, c.namedAfterMoment);
-    if (c.namedAfterMoment)
+    if (c.namedAfterMoment) {
         EXPECT_EQ(QString::fromUtf8(drag->data(kNameFormat)), QStringLiteral("图片 2026-12-16 143005"));
+    }
     for (const QString& format : formats)
         EXPECT_EQ(drag->data(format), c.offered.at(format)) << format.toStdString();
 }
