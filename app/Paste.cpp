@@ -58,10 +58,12 @@ std::unique_ptr<QMimeData> ClipboardDrag(const QMimeData& clipboard, const QDate
         return drag;
     drag->setData(picture, clipboard.data(picture));
 
-    const bool named = std::any_of(formats.begin(), formats.end(), [](const QString& format) {
-        return format == u"text/uri-list" || format == u"x-special/gnome-copied-files" || format == u"text/html" || format == u"_NETSCAPE_URL" ||
-               format == u"text/x-moz-url" || format == u"application/x-moz-file-promise-dest-filename";
-    });
+    // Formats the adapter takes a picture's name from, or files that come in its place.
+    static const QStringList naming{QStringLiteral("text/uri-list"), QStringLiteral("x-special/gnome-copied-files"),
+                                    QStringLiteral("text/html"), QStringLiteral("_NETSCAPE_URL"),
+                                    QStringLiteral("text/x-moz-url"),
+                                    QStringLiteral("application/x-moz-file-promise-dest-filename")};
+    const bool named = std::any_of(formats.begin(), formats.end(), [](const QString& f) { return naming.contains(f); });
     if (!named)
         drag->setData(QStringLiteral("application/x-moz-file-promise-dest-filename"),
                       (QStringLiteral("图片 ") + now.toString(QStringLiteral("yyyy-MM-dd HHmmss"))).toUtf8());
