@@ -43,9 +43,9 @@ std::string AutostartFile()
 
 std::string DesktopExecArgument(const std::string& argument)
 {
-    // Reserved characters make the launcher's quoting rule apply; inside quotes ", `, $ and \
-    // take a backslash. The key's own string escapes then double every backslash, and %
-    // becomes %% so no field code is seen.
+    // Reserved characters make the launcher's quoting rule apply; inside quotes the characters
+    // " ` $ and the backslash take a backslash. The key's own string escapes then double every
+    // backslash, and % becomes %% so no field code is seen.
     static const std::string reserved = " \t\n\"'\\><~|&;$*?#()`";
     std::string quoted;
     if (!argument.empty() && argument.find_first_of(reserved) == std::string::npos) {

@@ -45,15 +45,25 @@ std::unique_ptr<QMimeData> ClipboardDrag(const QMimeData& clipboard, const QDate
     for (const QString& format : formats)
         if (IsReadText(format))
             drag->setData(format, clipboard.data(format));
+    // Some file managers offer copied files only in GNOME's form: "copy" or "cut", then one URI a line.
+    const QString gnomeFiles = QStringLiteral("x-special/gnome-copied-files");
+    if (!formats.contains(QStringLiteral("text/uri-list")) && formats.contains(gnomeFiles)) {
+        QList<QByteArray> lines = clipboard.data(gnomeFiles).split('\n');
+        if (!lines.isEmpty())
+            lines.removeFirst();
+        drag->setData(QStringLiteral("text/uri-list"), lines.join("\r\n"));
+    }
     const QString picture = PictureFormat(formats);
     if (picture.isEmpty())
         return drag;
     drag->setData(picture, clipboard.data(picture));
 
-    const bool named = std::any_of(formats.begin(), formats.end(), [](const QString& format) {
-        return format == u"text/uri-list" || format == u"text/html" || format == u"_NETSCAPE_URL" ||
-               format == u"text/x-moz-url" || format == u"application/x-moz-file-promise-dest-filename";
-    });
+    // Formats the adapter takes a picture's name from, or files that come in its place.
+    static const QStringList naming{QStringLiteral("text/uri-list"), QStringLiteral("x-special/gnome-copied-files"),
+                                    QStringLiteral("text/html"), QStringLiteral("_NETSCAPE_URL"),
+                                    QStringLiteral("text/x-moz-url"),
+                                    QStringLiteral("application/x-moz-file-promise-dest-filename")};
+    const bool named = std::any_of(formats.begin(), formats.end(), [](const QString& f) { return naming.contains(f); });
     if (!named)
         drag->setData(QStringLiteral("application/x-moz-file-promise-dest-filename"),
                       (QStringLiteral("图片 ") + now.toString(QStringLiteral("yyyy-MM-dd HHmmss"))).toUtf8());

@@ -78,12 +78,23 @@ PasteOptions ParseOptions(int argc, char** argv)
     return o;
 }
 
+std::string Env(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+// Qt ends the process when its window system has no display to talk to; say so instead.
 bool HasDisplay()
 {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        if (const char* value = std::getenv(name); value && *value)
-            return true;
-    return false;
+    const std::string platform = Env("QT_QPA_PLATFORM");
+    if (platform.empty())
+        return !Env("DISPLAY").empty() || !Env("WAYLAND_DISPLAY").empty();
+    if (platform.rfind("xcb", 0) == 0)
+        return !Env("DISPLAY").empty();
+    if (platform.rfind("wayland", 0) == 0)
+        return !Env("WAYLAND_DISPLAY").empty();
+    return true;
 }
 
 }  // namespace

@@ -65,7 +65,7 @@ check "the pasted file is a copy" same "$work/notes/report.pdf" "$work/files/rep
 # --- a screenshot: a picture alone --------------------------------------------------------------
 own clipboard image/png <"$work/shot.png"
 menu p
-sleep 0.5
+for _ in $(seq 50); do ls "$work/notes" | grep -q '^图片 ' && break; sleep 0.1; done
 picture=$(cd "$work/notes" && ls | grep '^图片 ' || true)
 check "the picture is named after the moment" grep -Eq '^图片 [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{6}\.png$' <<<"$picture"
 check "the picture's bytes are kept" same "$work/notes/$picture" "$work/shot.png"

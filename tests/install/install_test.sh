@@ -33,6 +33,7 @@ done
 
 man_warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$dest/usr/share/man/man1/dropbasket.1" 2>&1 >/dev/null || echo "man failed")
 check "the manual page formats without warnings" test -z "$man_warnings"
+check "the manual page names the project version" grep -q "\"dropbasket $version\"" "$dest/usr/share/man/man1/dropbasket.1"
 [ -z "$man_warnings" ] || echo "$man_warnings"
 
 check "the installed program runs and tells its version" \

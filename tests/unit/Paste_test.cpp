@@ -65,10 +65,14 @@ TEST_P(ClipboardCopy, TakesWhatTheAdapterReads)
     formats.sort();
     EXPECT_EQ(formats, c.copied);
     EXPECT_EQ(named, c.namedAfterMoment);
-    if (c.namedAfterMoment)
+    if (c.namedAfterMoment) {
         EXPECT_EQ(QString::fromUtf8(drag->data(kNameFormat)), QStringLiteral("图片 2026-12-16 143005"));
-    for (const QString& format : formats)
-        EXPECT_EQ(drag->data(format), c.offered.at(format)) << format.toStdString();
+    }
+    for (const QString& format : formats) {
+        if (c.offered.count(format)) {
+            EXPECT_EQ(drag->data(format), c.offered.at(format)) << format.toStdString();
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ClipboardCopy,
@@ -85,6 +89,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ClipboardCopy,
         CopyCase{"CopiedFilesKeepTheirNames",
                  {{"image/png", Png()}, {"text/uri-list", "file:///tmp/a.png\r\n"}, {"x-special/gnome-copied-files", "copy"}},
                  {"image/png", "text/uri-list"}, false},
+        CopyCase{"GnomeCopiedFilesBecomeAUriList",
+                 {{"x-special/gnome-copied-files", "copy\nfile:///tmp/a.txt\nfile:///tmp/b.txt"}}, {"text/uri-list"}, false},
         CopyCase{"Link", {{"text/x-moz-url", "h"}, {"_NETSCAPE_URL", "u"}}, {"_NETSCAPE_URL", "text/x-moz-url"}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -142,6 +148,15 @@ TEST_F(PasteSaving, CopiedFilesAreCopied)
     EXPECT_TRUE(Paste(Mime({{"text/uri-list", uri}, {"text/plain", QByteArray::fromStdString(source.string())}})));
     EXPECT_EQ(saved_, std::vector<std::string>{"report.pdf"}) << "the file manager's text rendering is not saved";
     EXPECT_EQ(ReadFileBytes(Folder() / "report.pdf"), "%PDF");
+}
+
+TEST_F(PasteSaving, FilesCopiedInGnomesFormAreCopied)
+{
+    const fs::path source = dir_.Path() / "notes.odt";
+    WriteFileBytes(source, "PK");
+    const QByteArray uri = QUrl::fromLocalFile(QString::fromStdString(source.string())).toEncoded();
+    EXPECT_TRUE(Paste(Mime({{"x-special/gnome-copied-files", "copy\n" + uri}})));
+    EXPECT_EQ(saved_, std::vector<std::string>{"notes.odt"});
 }
 
 TEST_F(PasteSaving, AScreenshotIsAPngNamedAfterTheMomentNeverOverwriting)
