@@ -1,19 +1,19 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer harnesses of tests/fuzz with clang, ASan and UBSan (build-sanitize/) and
+# Builds the libFuzzer harnesses of tests/fuzz with clang, ASan and UBSan (build-fuzz/) and
 # runs each for SECONDS (default 60), starting from its seeds in tests/fuzz/corpus/<name>/.
-# What a run finds is kept in build-sanitize/fuzz/findings/<name>/; exits 1 after any finding.
+# What a run finds is kept in build-fuzz/fuzz/findings/<name>/; exits 1 after any finding.
 #   scripts/fuzz.sh [SECONDS]    FUZZ_JOBS=N runs N harnesses at a time (default 1)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
-build=${SANITIZE_BUILD_DIR:-build-sanitize}
+build=${FUZZ_BUILD_DIR:-build-fuzz}
 jobs=${FUZZ_JOBS:-1}
 if ! command -v clang++ >/dev/null; then
   echo "fuzz: clang++ is not installed (scripts/deps.sh installs it)" >&2
   exit 1
 fi
 [ -f "$build/CMakeCache.txt" ] ||
-  CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDROPBASKET_SANITIZE=ON >/dev/null
+  CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDROPBASKET_FUZZ=ON >/dev/null
 cmake --build "$build" --target fuzz_harnesses
 
 out="$build/fuzz"
