@@ -40,7 +40,10 @@ std::size_t FindFirstChar(std::string_view text, std::size_t from, char c)
 // The last place before end where c stands (c not a letter).
 std::size_t FindLastChar(std::string_view text, std::size_t end, char c)
 {
-    const void* at = memrchr(text.data(), c, std::min(end, text.size()));
+    end = std::min(end, text.size());
+    if (end == 0)
+        return npos;  // an empty view may have no data at all
+    const void* at = memrchr(text.data(), c, end);
     return at ? static_cast<std::size_t>(static_cast<const char*>(at) - text.data()) : npos;
 }
 

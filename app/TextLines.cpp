@@ -4,6 +4,8 @@
 
 std::string_view TextUpToNul(std::string_view text)
 {
+    if (text.empty())
+        return text;  // may have no data at all
     const void* nul = std::memchr(text.data(), '\0', text.size());
     return nul ? text.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - text.data())) : text;
 }
@@ -22,6 +24,8 @@ std::string CrLfLines(std::string_view text)
 std::string_view FirstLine(std::string_view text)
 {
     text = TextUpToNul(text);
+    if (text.empty())
+        return text;
     std::size_t end = text.size();
     for (char brk : {'\r', '\n'})
         if (const void* at = std::memchr(text.data(), brk, end))
