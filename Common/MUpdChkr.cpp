@@ -9,7 +9,7 @@
 #include <exception>
 #include <thread>
 
-#include "platform/HttpGet.h"
+#include "platform/HttpGetViaHelper.h"
 #include "platform/MessageBox.h"
 #include "platform/Module.h"
 
@@ -83,7 +83,7 @@ void TMUpdateThread::Execute()
 {
     std::string page;
     try {
-        page = platform::HttpGet(FURL);
+        page = platform::HttpGetViaHelper(FURL);
     } catch (const std::exception& e) {
         FailureText = e.what();
         return;

@@ -91,7 +91,10 @@ int RunBasket(int& argc, char** argv, const BasketCommandLine& options)
         // The first form is the main form: closing it ends the program.
         auto basket = std::make_unique<TBasketDlg>();
         auto optionsDlg = std::make_unique<TOptionsDlg>();
-        auto targetItem = std::make_unique<TTargetItemDlg>();
+        // The target item dialog is made by the Options dialog when first needed.
+        struct TargetItemOwner {
+            ~TargetItemOwner() { delete TargetItemDlg; }
+        } targetItem;
         QObject::connect(basket.get(), &TBasketDlg::Closed, &app, &QCoreApplication::quit);
         basket->show();
         app.exec();

@@ -84,7 +84,6 @@ TBasketDlg::TBasketDlg(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("BasketDlg"));
-    setFont(DialogFont());
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);
     setWindowOpacity(kInitialAlpha / 255.0);
@@ -142,9 +141,7 @@ TBasketDlg::TBasketDlg(QWidget* parent)
         moddSimpleDrop(Sender, aDataObj, grfKeyState, pt, pdwEffect, aDropTypes);
     });
 
-    AboutDialog1 = new TAboutDialog(this);
-    AboutDialog1->SetReleaseDate("2004");
-    AboutDialog1->SetLicence(AgreementText());
+    AboutDialog1 = nullptr;  // made on first use, by AboutBox
 
     MUpdateChecker1 = new TMUpdateChecker(this);
     MUpdateChecker1->SetURL(UpdatePageUrl());
@@ -277,9 +274,19 @@ void TBasketDlg::miOptionsClick(QObject*)
     FDragX = FDragY = -2;
 }
 
+TAboutDialog* TBasketDlg::AboutBox()
+{
+    if (!AboutDialog1) {
+        AboutDialog1 = new TAboutDialog(this);
+        AboutDialog1->SetReleaseDate("2004");
+        AboutDialog1->SetLicence(AgreementText());
+    }
+    return AboutDialog1;
+}
+
 void TBasketDlg::miAboutClick(QObject*)
 {
-    AboutDialog1->Execute();
+    AboutBox()->Execute();
 }
 
 void TBasketDlg::MUpdateChecker1CheckDone(QObject*)
@@ -446,6 +453,9 @@ bool TBasketDlg::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     case QEvent::ContextMenu:
+        // Only the menu shows text: the fonts are set up when it is first opened.
+        if (!testAttribute(Qt::WA_SetFont))
+            setFont(DialogFont());
         PopupMenu1->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
         return true;
     default:

@@ -39,7 +39,7 @@ public:
     QAction* N2;
     QAction* miExit;
     TMOleDragDrop* modd;   // makes Panel1 the drop target; OnSimpleDrop → moddSimpleDrop
-    TAboutDialog* AboutDialog1;
+    TAboutDialog* AboutDialog1;  // nullptr until AboutBox makes it
     TMUpdateChecker* MUpdateChecker1;  // checks at start-up; OnCheckDone → MUpdateChecker1CheckDone
     QTimer* Timer1;
     // Radio groups of the Targets submenu: 1 holds the placeholder, 2 the target items.
@@ -59,6 +59,8 @@ public:
     void imgDefDblClick(QObject* Sender);
     void miOptionsClick(QObject* Sender);
     void miAboutClick(QObject* Sender);
+    // AboutDialog1, made on first use.
+    TAboutDialog* AboutBox();
     // The update page lists a newer version: asks, and on Yes opens the product site and quits.
     void MUpdateChecker1CheckDone(QObject* Sender);
     // Raises what SaveSettings raises; the menu item shows it in the standard error box.

@@ -44,10 +44,13 @@ void SaveText(const DropContext& drop, TMDropTypes types)
     // Text offered only as Unicode arrives converted to the system code page.
     std::string text;
     drop.modd.GetDropData(drop.dataObj, types.Contains(dtText) ? dtText : dtUnicodeText, text);
-    if (!HasLines(text))
+    const std::string_view lines = TextUpToNul(text);
+    if (lines.empty())
         throw platform::Exception("The dropped text is empty");
-    const std::string name = GetValidFileName(std::string(FirstLine(text)));
-    drop.Saved(WriteNewFile(drop.folder + "/" + name + ".txt", CrLfLines(text)));
+    const std::string name = GetValidFileName(FirstLine(lines));
+    // Line ends are rewritten on the way to the file: a big text is never copied.
+    drop.Saved(WriteNewFile(drop.folder + "/" + name + ".txt",
+                            [lines](const ByteSink& sink) { ForEachCrLfPiece(lines, sink); }));
 }
 
 std::string SystemError(int error)

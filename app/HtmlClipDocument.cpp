@@ -92,25 +92,111 @@ std::size_t Utf8SequenceLength(std::string_view part, std::size_t i)
     return length;
 }
 
-// Broken UTF-8 marks each bad byte with "?" instead of losing the whole part. A UTF-8 system
-// code page needs no conversion, only the marking; pages of megabytes are common.
-std::string Utf8PartToAnsi(std::string_view part)
+// Calls out with the part in pieces: each bad UTF-8 byte as "?", and, when crLf is set, the
+// part's lines as ForEachCrLfPiece gives them. One pass; runs of good bytes are never copied.
+template <typename Out>
+void ForEachMarkedPiece(std::string_view part, bool crLf, Out&& out)
 {
-    if (strcasecmp(platform::SystemCodePage().c_str(), "UTF-8") != 0)
-        return platform::WideToAnsi(platform::AnsiToWide(part, "UTF-8"));
+    const std::size_t n = part.size();
+    std::size_t run = 0;  // start of the good bytes not yet handed out
+    bool lineOpen = false;
+    std::size_t i = 0;
+    while (i < n) {
+        const auto c = static_cast<unsigned char>(part[i]);
+        if (c < 0x80 && (!crLf || (c != '\r' && c != '\n'))) {
+            ++i;
+            lineOpen = true;
+            continue;
+        }
+        if (c >= 0x80) {
+            lineOpen = true;
+            if (std::size_t length = Utf8SequenceLength(part, i)) {
+                i += length;
+                continue;
+            }
+            out(part.substr(run, i - run));
+            out(std::string_view("?", 1));
+            run = ++i;
+            continue;
+        }
+        out(part.substr(run, i - run));
+        out(std::string_view("\r\n", 2));
+        lineOpen = false;
+        i += c == '\r' && i + 1 < n && part[i + 1] == '\n' ? 2 : 1;
+        run = i;
+    }
+    if (run < n)
+        out(part.substr(run));
+    if (crLf && lineOpen)
+        out(std::string_view("\r\n", 2));
+}
+
+// Broken UTF-8 marks each bad byte with "?" instead of losing the whole part.
+std::string MarkedUtf8(std::string_view part)
+{
     std::string out;
     out.reserve(part.size());
-    for (std::size_t i = 0; i < part.size();) {
-        std::size_t length = Utf8SequenceLength(part, i);
-        if (length == 0) {
-            out += '?';
-            ++i;
-        } else {
-            out.append(part, i, length);
-            i += length;
-        }
-    }
+    ForEachMarkedPiece(part, false, [&out](std::string_view piece) { out.append(piece); });
     return out;
+}
+
+bool SystemCodePageIsUtf8() { return strcasecmp(platform::SystemCodePage().c_str(), "UTF-8") == 0; }
+
+std::string Utf8PartToAnsi(std::string_view part)
+{
+    if (!SystemCodePageIsUtf8())
+        return platform::WideToAnsi(platform::AnsiToWide(part, "UTF-8"));
+    return MarkedUtf8(part);
+}
+
+// A UTF-8 system code page needs no conversion: the document is written from the data as it
+// stands, and names are searched in it before marking. Both give what a converted copy would:
+// marking keeps every byte's place and every ASCII byte, and the patterns are ASCII.
+struct ClipParts {
+    std::string_view document;
+    std::string_view fragment;
+};
+
+ClipParts ReadClipParts(const std::string& data)
+{
+    const double version = ReadFloat(GetRegexCapture(data, "^Version:([^\r]*)$"));
+    const bool fromZero = std::trunc(version * 10) == 10;
+    const std::string_view raw = TextUpToNul(data);
+    ClipParts parts;
+    parts.document = Cut(raw, ReadSpan(data, "^StartHTML:([^\r]*)$", "^EndHTML:([^\r]*)$", fromZero));
+    parts.fragment = Cut(raw, ReadSpan(data, "^StartFragment:([^\r]*)$", "^EndFragment:([^\r]*)$", fromZero));
+    return parts;
+}
+
+// The title, or the selection's first words, or a picture's name.
+template <typename ToName>
+std::string DocumentName(std::string title, std::string_view selection, ToName toName)
+{
+    std::string name = std::move(title);
+    if (name.empty())
+        name = toName(FirstTextBetweenTags(selection));
+    if (name.empty()) {
+        name = toName(CapturePictureAfterSlash(selection));
+        if (name.empty())
+            name = toName(CapturePictureSource(selection));
+        if (!name.empty())
+            name = StripExtension(name);
+    }
+    if (name.empty())
+        name = platform::Ansi("未命名");
+    return name;
+}
+
+// The title as it reads in the written document: marked, its line breaks as CR LF.
+std::string TitleOf(std::string_view document)
+{
+    const std::string capture = CaptureTitle(document);
+    std::string title;
+    ForEachMarkedPiece(capture, true, [&title](std::string_view piece) { title.append(piece); });
+    // The capture ends before "</title", so the line it ends in goes on.
+    if (!capture.empty() && capture.back() != '\r' && capture.back() != '\n')
+        title.resize(title.size() - 2);
+    return title;
 }
 
 class AnsicodeOff {
@@ -124,33 +210,26 @@ private:
     TMOleDragDrop& modd_;
 };
 
+HtmlClipDocument ParseConverted(const ClipParts& parts)
+{
+    HtmlClipDocument result;
+    result.Document = CrLfLines(Utf8PartToAnsi(parts.document));
+    const std::string selection = Utf8PartToAnsi(parts.fragment);
+    result.Name = DocumentName(CaptureTitle(result.Document), selection, [](std::string s) { return s; });
+    return result;
+}
+
 }  // namespace
 
 HtmlClipDocument ParseHtmlClipData(const std::string& data)
 {
-    const double version = ReadFloat(GetRegexCapture(data, "^Version:([^\r]*)$"));
-    const bool fromZero = std::trunc(version * 10) == 10;
-
-    const std::string_view raw = TextUpToNul(data);
+    const ClipParts parts = ReadClipParts(data);
+    if (!SystemCodePageIsUtf8())
+        return ParseConverted(parts);
     HtmlClipDocument result;
-    Span document = ReadSpan(data, "^StartHTML:([^\r]*)$", "^EndHTML:([^\r]*)$", fromZero);
-    result.Document = CrLfLines(Utf8PartToAnsi(Cut(raw, document)));
-    Span fragment = ReadSpan(data, "^StartFragment:([^\r]*)$", "^EndFragment:([^\r]*)$", fromZero);
-    const std::string selection = Utf8PartToAnsi(Cut(raw, fragment));
-
-    std::string& name = result.Name;
-    name = CaptureTitle(result.Document);
-    if (name.empty())
-        name = FirstTextBetweenTags(selection);
-    if (name.empty()) {
-        name = CapturePictureAfterSlash(selection);
-        if (name.empty())
-            name = CapturePictureSource(selection);
-        if (!name.empty())
-            name = StripExtension(name);
-    }
-    if (name.empty())
-        name = platform::Ansi("未命名");
+    result.Document.reserve(parts.document.size() + parts.document.size() / 16 + 2);
+    ForEachMarkedPiece(parts.document, true, [&result](std::string_view piece) { result.Document.append(piece); });
+    result.Name = DocumentName(TitleOf(parts.document), parts.fragment, MarkedUtf8);
     return result;
 }
 
@@ -163,8 +242,17 @@ bool SaveHtmlClipDocument(IDataObject* aDataObj, TMOleDragDrop& modd, const std:
         modd.GetDropData(aDataObj, dtHTML, data);
     }
     try {
-        HtmlClipDocument parsed = ParseHtmlClipData(data);
-        std::string path = WriteNewFile(folder + "/" + GetValidFileName(parsed.Name) + ".htm", parsed.Document);
+        std::string path;
+        const ClipParts parts = ReadClipParts(data);
+        if (SystemCodePageIsUtf8()) {
+            const std::string name = DocumentName(TitleOf(parts.document), parts.fragment, MarkedUtf8);
+            path = WriteNewFile(folder + "/" + GetValidFileName(name) + ".htm", [&parts](const ByteSink& sink) {
+                ForEachMarkedPiece(parts.document, true, sink);
+            });
+        } else {
+            const HtmlClipDocument parsed = ParseConverted(parts);
+            path = WriteNewFile(folder + "/" + GetValidFileName(parsed.Name) + ".htm", parsed.Document);
+        }
         if (onFileSaved)
             onFileSaved(path);
         return true;

@@ -1,5 +1,7 @@
 #include "app/HtmlNamePatterns.h"
 
+#include <algorithm>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -18,20 +20,55 @@ bool EqualsNoCaseAt(std::string_view text, std::size_t at, std::string_view lowe
     return true;
 }
 
+bool IsLowerLetter(char c) { return c >= 'a' && c <= 'z'; }
+
+// The next place at or after from where c (either case, for a letter) stands.
+std::size_t FindFirstChar(std::string_view text, std::size_t from, char c)
+{
+    if (from >= text.size())
+        return npos;
+    if (!IsLowerLetter(c)) {
+        const void* at = std::memchr(text.data() + from, c, text.size() - from);
+        return at ? static_cast<std::size_t>(static_cast<const char*>(at) - text.data()) : npos;
+    }
+    for (std::size_t i = from; i < text.size(); ++i)
+        if ((text[i] | 0x20) == c)
+            return i;
+    return npos;
+}
+
+// The last place before end where c stands (c not a letter).
+std::size_t FindLastChar(std::string_view text, std::size_t end, char c)
+{
+    end = std::min(end, text.size());
+    if (end == 0)
+        return npos;  // an empty view may have no data at all
+    const void* at = memrchr(text.data(), c, end);
+    return at ? static_cast<std::size_t>(static_cast<const char*>(at) - text.data()) : npos;
+}
+
 std::size_t FindNoCase(std::string_view text, std::string_view lowerWord, std::size_t from = 0)
 {
-    for (std::size_t i = from; i + lowerWord.size() <= text.size(); ++i)
+    for (std::size_t i = FindFirstChar(text, from, lowerWord[0]); i != npos; i = FindFirstChar(text, i + 1, lowerWord[0]))
         if (EqualsNoCaseAt(text, i, lowerWord))
             return i;
     return npos;
 }
 
+// lowerWord starts with a character that is not a letter.
 std::size_t FindLastNoCase(std::string_view text, std::string_view lowerWord)
 {
-    for (std::size_t i = text.size(); i >= lowerWord.size(); --i)
-        if (EqualsNoCaseAt(text, i - lowerWord.size(), lowerWord))
-            return i - lowerWord.size();
+    for (std::size_t i = FindLastChar(text, text.size(), lowerWord[0]); i != npos; i = i == 0 ? npos : FindLastChar(text, i, lowerWord[0]))
+        if (EqualsNoCaseAt(text, i, lowerWord))
+            return i;
     return npos;
+}
+
+std::size_t FindLastQuote(std::string_view text)
+{
+    const std::size_t dq = FindLastChar(text, text.size(), '"');
+    const std::size_t sq = FindLastChar(text, text.size(), '\'');
+    return dq == npos ? sq : sq == npos ? dq : std::max(dq, sq);
 }
 
 // The white space of "\s" in the classic locale.
@@ -83,7 +120,7 @@ std::string CaptureTitle(std::string_view text)
     std::size_t close = FindLastNoCase(text, "</title");
     if (open == npos || close == npos || close == 0)
         return {};
-    std::size_t gt = text.rfind('>', close - 1);
+    std::size_t gt = FindLastChar(text, close, '>');
     if (gt == npos || gt < open + 6)
         return {};
     return std::string(text.substr(gt + 1, close - gt - 1));
@@ -93,10 +130,10 @@ std::string CapturePictureAfterSlash(std::string_view text)
 {
     // The capture runs from the last "/" before the last quote to that quote; any source whose
     // opening quote comes before that "/" lets the pattern match, the first one most easily.
-    std::size_t lastQuote = text.find_last_of("\"'");
+    std::size_t lastQuote = FindLastQuote(text);
     if (lastQuote == npos || lastQuote == 0)
         return {};
-    std::size_t slash = text.rfind('/', lastQuote - 1);
+    std::size_t slash = FindLastChar(text, lastQuote, '/');
     if (slash == npos)
         return {};
     bool matches = false;
@@ -110,7 +147,7 @@ std::string CapturePictureAfterSlash(std::string_view text)
 std::string CapturePictureSource(std::string_view text)
 {
     // The greedy ".*" before "\s+src" takes the last source that still has a quote after its own.
-    std::size_t lastQuote = text.find_last_of("\"'");
+    std::size_t lastQuote = FindLastQuote(text);
     std::optional<std::size_t> chosen;
     ForEachSource(text, [&](std::size_t quote) {
         if (quote < lastQuote)

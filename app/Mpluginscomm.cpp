@@ -14,6 +14,7 @@
 namespace {
 
 constexpr std::size_t kMaxNameUnits = 32;
+constexpr std::size_t kNameHeadBytes = 1024;
 
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 
@@ -95,9 +96,12 @@ bool FileExists(const std::string& path)
 
 }  // namespace
 
-std::string GetValidFileName(const std::string& text, const platform::CodePage& cp)
+std::string GetValidFileName(std::string_view text, const platform::CodePage& cp)
 {
-    std::u16string wide = platform::AnsiToWide(text, cp);
+    // Only the name's first characters are kept: converting a 1 KiB head gives the same first
+    // units as converting a whole line of megabytes (a character's units depend on at most its
+    // own 4 bytes, and the head holds far more than kMaxNameUnits of them).
+    std::u16string wide = platform::AnsiToWide(text.substr(0, kNameHeadBytes), cp);
     if (wide.size() > kMaxNameUnits) {
         std::size_t keep = kMaxNameUnits;
         if (IsHighSurrogate(wide[keep - 1]))

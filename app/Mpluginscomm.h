@@ -8,7 +8,7 @@
 #include "platform/ExclusiveFile.h"
 
 // At most 32 UTF-16 units of text, with look-alikes for the characters file names cannot hold.
-std::string GetValidFileName(const std::string& text, const platform::CodePage& cp = platform::SystemCodePage());
+std::string GetValidFileName(std::string_view text, const platform::CodePage& cp = platform::SystemCodePage());
 
 // path, or the first of path with "(1)", "(2)", ... before its extension that no file occupies.
 std::string GetUniqueFileName(const std::string& path, const platform::CodePage& cp = platform::SystemCodePage());

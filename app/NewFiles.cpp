@@ -88,6 +88,32 @@ std::string WriteNewFile(const std::string& wantedPath, std::string_view bytes)
     return file.Path();
 }
 
+std::string WriteNewFile(const std::string& wantedPath, const std::function<void(const ByteSink&)>& produce)
+{
+    constexpr std::size_t kChunk = 1 << 20;
+    platform::ExclusiveFile file = CreateUniqueFile(wantedPath);
+    try {
+        std::string buffer;
+        buffer.reserve(kChunk);
+        produce([&](std::string_view bytes) {
+            if (buffer.size() + bytes.size() > kChunk) {
+                file.Write(buffer);
+                buffer.clear();
+            }
+            if (bytes.size() >= kChunk)
+                file.Write(bytes);
+            else
+                buffer.append(bytes);
+        });
+        file.Write(buffer);
+        file.Close();
+    } catch (...) {
+        file.Remove();
+        throw;
+    }
+    return file.Path();
+}
+
 std::optional<std::string> CopyToNewFile(const std::string& source, const std::string& wantedPath)
 {
     // Non-blocking so that a FIFO in the list cannot stall the drop; only regular files copy.

@@ -16,6 +16,12 @@ using FileNotSavedEvent = std::function<void(const std::string& path, const std:
 // is removed.
 std::string WriteNewFile(const std::string& wantedPath, std::string_view bytes);
 
+// Takes the bytes of a file being written, in order.
+using ByteSink = std::function<void(std::string_view bytes)>;
+// As above, with the bytes handed by produce to its sink piece by piece (gathered into large
+// writes), so a file made from a big text needs no copy of it.
+std::string WriteNewFile(const std::string& wantedPath, const std::function<void(const ByteSink&)>& produce);
+
 // Copies a regular file's bytes (kernel copy) into a new file with the source's modification
 // time and permission bits (less the umask) and answers the new path. Anything else (a folder,
 // a missing source, a failed create or copy) answers nothing, errno telling why, and leaves

@@ -1,13 +1,16 @@
 // Drop saving against `cp` of the same bytes: a 1 MB text drop, "HTML Format" drops of 1, 5 and
-// 20 MB with a title and pictures, and 1,000 small files plus one big file; each through the
-// saving function alone and through `dropbasket drop`. Prints times and ratios.
+// 20 MB with a title and pictures, a text of --text-mb MB, and 1,000 small files plus one big
+// file; each through the saving function alone and through `dropbasket drop`. Prints times and
+// ratios, and peak memory: of the saving function above what was resident before it (peak RSS
+// reset through /proc/self/clear_refs), and of the command line (its getrusage maximum RSS).
 //
-// drop_bench [--binary PATH] [--big-mb N] [--dir FOLDER]
+// drop_bench [--binary PATH] [--big-mb N] [--text-mb N] [--dir FOLDER]
 //   --binary  the dropbasket executable for the command-line rows (default $DROPBASKET_BINARY;
 //             without one those rows are skipped)
 //   --big-mb  size of the big file in MiB (default 1024)
 //   --dir     where the test files go (default the system's temporary folder)
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -33,6 +37,22 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr int kRuns = 3;
+
+// Peak resident memory of the last Run and of the last Seconds, in MiB.
+double lastChildPeakMb = 0;
+double lastStepPeakMb = 0;
+
+long StatusKb(const char* field)
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(field, 0) == 0)
+            return std::atol(line.c_str() + std::strlen(field));
+    return 0;
+}
+
+void ResetPeakRss() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 void WriteBytes(const fs::path& file, const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
 
@@ -60,7 +80,9 @@ int Run(const std::vector<std::string>& argv)
         _exit(127);
     }
     int status = 0;
-    waitpid(pid, &status, 0);
+    struct rusage usage {};
+    wait4(pid, &status, 0, &usage);
+    lastChildPeakMb = usage.ru_maxrss / 1024.0;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -68,14 +90,19 @@ int Run(const std::vector<std::string>& argv)
 double Seconds(const fs::path& out, const std::function<void()>& work)
 {
     double best = 1e300;
+    double peak = 0;
     for (int i = 0; i < kRuns; ++i) {
         fs::remove_all(out);
         fs::create_directories(out);
         ::sync();
+        const long before = StatusKb("VmRSS:");
+        ResetPeakRss();
         auto start = Clock::now();
         work();
         best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+        peak = std::max(peak, (StatusKb("VmHWM:") - before) / 1024.0);
     }
+    lastStepPeakMb = peak;
     return best;
 }
 
@@ -101,11 +128,16 @@ struct Row {
     std::string name;
     double ours;
     double cp;
+    double inputMb = 0;  // with peakMb: peak memory against the input's size
+    double peakMb = 0;
 };
 
 void Print(const Row& row)
 {
-    std::printf("%-34s %10.4f s   cp %10.4f s   time ratio %6.2f\n", row.name.c_str(), row.ours, row.cp, row.ours / row.cp);
+    std::printf("%-34s %10.4f s   cp %10.4f s   time ratio %6.2f", row.name.c_str(), row.ours, row.cp, row.ours / row.cp);
+    if (row.inputMb > 0)
+        std::printf("   peak %7.1f MiB = %5.2f x input", row.peakMb, row.peakMb / row.inputMb);
+    std::printf("\n");
 }
 
 }  // namespace
@@ -114,6 +146,7 @@ int main(int argc, char** argv)
 {
     std::string binary = std::getenv("DROPBASKET_BINARY") ? std::getenv("DROPBASKET_BINARY") : "";
     std::size_t bigMb = 1024;
+    std::size_t textMb = 100;
     fs::path dir = fs::temp_directory_path();
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string arg = argv[i];
@@ -121,6 +154,8 @@ int main(int argc, char** argv)
             binary = argv[i + 1];
         else if (arg == "--big-mb")
             bigMb = std::strtoull(argv[i + 1], nullptr, 10);
+        else if (arg == "--text-mb")
+            textMb = std::strtoull(argv[i + 1], nullptr, 10);
         else if (arg == "--dir")
             dir = argv[i + 1];
     }
@@ -165,7 +200,8 @@ int main(int argc, char** argv)
         const double cpHtml = Seconds(out, [&] { cp({file.string()}); });
         const double ours = Seconds(out, [&] { saveDrop(cfHtml, block, {dtHTML}, 1); });
         named = named && fs::exists(out / "Weekly notes.htm");
-        rows.push_back({"html " + std::to_string(mb) + " MB, saving function", ours, cpHtml});
+        const double blockMb = block.size() / 1048576.0;
+        rows.push_back({"html " + std::to_string(mb) + " MB, saving function", ours, cpHtml, blockMb, lastStepPeakMb});
         if (mb == 5)
             html5 = ours;
         if (mb == 20)
@@ -175,7 +211,35 @@ int main(int argc, char** argv)
                             Seconds(out, [&] {
                                 Run({binary, "drop", "--to", out.string(), "--type", "html", "--html-format-file", file.string()});
                             }),
-                            cpHtml});
+                            cpHtml, blockMb, lastChildPeakMb});
+    }
+
+    // A big text: short lines, and one long line.
+    if (textMb > 0) {
+        const std::size_t bytes = textMb << 20;
+        std::string lines;
+        lines.reserve(bytes + 128);
+        for (int i = 0; lines.size() < bytes; ++i)
+            lines += "Line " + std::to_string(i) + " of a big dropped text, about a hundred bytes long, as prose is, or code.\n";
+        const std::string oneLine(bytes, 'x');
+        for (const auto& [label, bytesOf] : {std::pair<const char*, const std::string*>{"lines", &lines}, {"one line", &oneLine}}) {
+            const std::string name = "text " + std::to_string(textMb) + " MB " + label;
+            const fs::path file = in / "big-text.txt";
+            WriteBytes(file, *bytesOf);
+            const double cpBig = Seconds(out, [&] { cp({file.string()}); });
+            const double inputMb = bytesOf->size() / 1048576.0;
+            rows.push_back({name + ", saving function", Seconds(out, [&] { saveDrop(CF_TEXT, *bytesOf, {dtText}, 0); }),
+                            cpBig, inputMb, lastStepPeakMb});
+            if (!binary.empty())
+                rows.push_back({name + ", command line",
+                                Seconds(out, [&] { Run({binary, "drop", "--to", out.string(), "--text-file", file.string()}); }),
+                                cpBig, inputMb, lastChildPeakMb});
+            fs::remove(file);
+        }
+    }
+    if (!binary.empty()) {
+        Run({binary, "drop", "--to", out.string(), "--text", "x"});
+        std::printf("command line peak for a one-word text: %.1f MiB (its fixed cost in the rows above)\n", lastChildPeakMb);
     }
 
     // 1,000 small files and one big file.

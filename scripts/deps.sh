@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config ccache
+  clang libclang-rt-14-dev
   qt6-base-dev libgl-dev libxcb1-dev
   libboost-regex-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -64,7 +64,6 @@ QPushButton* HintedButton(const char* caption, const char* hint, QRect geometry,
 TOptionsDlg::TOptionsDlg(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("选项"));
-    setFont(DialogFont());
     setFixedSize(394, 300);
     setWindowFlags((windowFlags() | Qt::MSWindowsFixedSizeDialogHint) & ~Qt::WindowContextHelpButtonHint);
 
@@ -108,7 +107,6 @@ TOptionsDlg::TOptionsDlg(QWidget* parent) : QDialog(parent)
 
     Label2 = new QLabel(QStringLiteral("不透明度(1-256)："), GroupBox2);
     Label2->move(24, 28);
-    Label2->adjustSize();
     editBasOpacity = new QLineEdit(QStringLiteral("192"), GroupBox2);
     editBasOpacity->setGeometry(128, 24, 65, 20);
     chkNoTaskBar = new QCheckBox(QStringLiteral("不在任务栏显示"), GroupBox2);
@@ -244,6 +242,12 @@ void TOptionsDlg::GetTargetNames(StringList& names) const
 
 void TOptionsDlg::showEvent(QShowEvent* event)
 {
+    // The dialog is made with the basket, which holds its settings; the font (and the fonts'
+    // set-up it needs) waits until the dialog is first seen.
+    if (!testAttribute(Qt::WA_SetFont)) {
+        setFont(DialogFont());
+        Label2->adjustSize();
+    }
     QDialog::showEvent(event);
     if (!event->spontaneous())
         FormShow(this);
@@ -290,15 +294,15 @@ void TOptionsDlg::FormCloseQuery(QObject*, bool& CanClose)
 
 void TOptionsDlg::btnAddClick(QObject*)
 {
-    TargetItemDlg->editName->clear();
-    TargetItemDlg->editPath->clear();
-    TargetItemDlg->editName->setEnabled(true);
-    if (TargetItemDlg->exec() != QDialog::Accepted)
+    TargetItemDialog()->editName->clear();
+    TargetItemDialog()->editPath->clear();
+    TargetItemDialog()->editName->setEnabled(true);
+    if (TargetItemDialog()->exec() != QDialog::Accepted)
         return;
 
-    const TargetItem entered{platform::AnsiFromQString(TargetItemDlg->editName->text()),
-                             platform::AnsiFromQString(TargetItemDlg->editPath->text()),
-                             TargetItemDlg->rgType->ItemIndex(), GetInfoLetters()};
+    const TargetItem entered{platform::AnsiFromQString(TargetItemDialog()->editName->text()),
+                             platform::AnsiFromQString(TargetItemDialog()->editPath->text()),
+                             TargetItemDialog()->rgType->ItemIndex(), GetInfoLetters()};
     const QString name = platform::QStringFromAnsi(entered.Name);
     for (int i = 0; i < lvTargets->topLevelItemCount(); ++i) {
         QTreeWidgetItem* row = lvTargets->topLevelItem(i);
@@ -363,17 +367,17 @@ void TOptionsDlg::lvTargetsDblClick(QObject*)
         return;
     QTreeWidgetItem* row = lvTargets->topLevelItem(first);
     TargetItem target = RowTarget(first);
-    TargetItemDlg->editName->setText(platform::QStringFromAnsi(target.Name));
-    TargetItemDlg->editPath->setText(platform::QStringFromAnsi(target.Path));
+    TargetItemDialog()->editName->setText(platform::QStringFromAnsi(target.Name));
+    TargetItemDialog()->editPath->setText(platform::QStringFromAnsi(target.Path));
     SetInfoLetters(target.Info);
-    TargetItemDlg->rgType->SetItemIndex(target.Type);
-    TargetItemDlg->editName->setEnabled(false);
-    if (TargetItemDlg->exec() != QDialog::Accepted)
+    TargetItemDialog()->rgType->SetItemIndex(target.Type);
+    TargetItemDialog()->editName->setEnabled(false);
+    if (TargetItemDialog()->exec() != QDialog::Accepted)
         return;
 
-    target.Path = EditedBytes(TargetItemDlg->editPath->text(), target.Path);
+    target.Path = EditedBytes(TargetItemDialog()->editPath->text(), target.Path);
     target.Info = GetInfoLetters();
-    target.Type = TargetItemDlg->rgType->ItemIndex();
+    target.Type = TargetItemDialog()->rgType->ItemIndex();
     SetRowTarget(row, target);
     FitColumns();
 }
@@ -394,9 +398,9 @@ void TOptionsDlg::GetSelectedRange(int& first, int& last) const
 std::string TOptionsDlg::GetInfoLetters() const
 {
     std::string letters;
-    if (TargetItemDlg->chkText->isChecked())
+    if (TargetItemDialog()->chkText->isChecked())
         letters += 'T';
-    if (TargetItemDlg->chkURL->isChecked())
+    if (TargetItemDialog()->chkURL->isChecked())
         letters += 'U';
     return letters;
 }
@@ -405,6 +409,6 @@ void TOptionsDlg::SetInfoLetters(const std::string& info) const
 {
     // Character-wise, so a trail byte of a double-byte character is no letter.
     const QString letters = platform::QStringFromAnsi(info);
-    TargetItemDlg->chkText->setChecked(letters.contains(u'T'));
-    TargetItemDlg->chkURL->setChecked(letters.contains(u'U'));
+    TargetItemDialog()->chkText->setChecked(letters.contains(u'T'));
+    TargetItemDialog()->chkURL->setChecked(letters.contains(u'U'));
 }

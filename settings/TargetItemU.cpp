@@ -99,6 +99,11 @@ TTargetItemDlg::TTargetItemDlg(QWidget* parent) : QDialog(parent)
     TargetItemDlg = this;
 }
 
+TTargetItemDlg* TargetItemDialog()
+{
+    return TargetItemDlg ? TargetItemDlg : new TTargetItemDlg;
+}
+
 TTargetItemDlg::~TTargetItemDlg()
 {
     if (TargetItemDlg == this)

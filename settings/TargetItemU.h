@@ -48,3 +48,5 @@ protected:
 
 // The one instance, created at start-up; null while none exists.
 extern TTargetItemDlg* TargetItemDlg;
+// TargetItemDlg, made (without an owner) when there is none yet.
+TTargetItemDlg* TargetItemDialog();

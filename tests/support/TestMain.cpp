@@ -13,6 +13,7 @@ int main(int argc, char** argv)
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     setenv("DROPBASKET_BINARY", DROPBASKET_BINARY_PATH, 0);
     setenv("DROPBASKET_SOURCE_DIR", DROPBASKET_SOURCE_PATH, 0);
+    setenv("DROPBASKET_HTTP_GET", DROPBASKET_HTTP_GET_PATH, 0);
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     // A basket made by a test checks for updates at once; keep that on loopback (nothing listens on port 9).

@@ -1,6 +1,8 @@
 // The basket window driven with real mouse events on the offscreen platform.
 #include "app/BasketU.h"
 
+#include "Common/About.h"
+
 #include "Common/MtCommon.h"
 #include "app/BevelPanel.h"
 #include "settings/SettingsPath.h"
@@ -113,6 +115,16 @@ TEST_F(Basket, HasItsFormAndMenu)
     EXPECT_TRUE(basket.miAutostart->isCheckable());
     EXPECT_EQ(basket.PopupMenu1->defaultAction(), basket.miOptions);
     EXPECT_TRUE(basket.miOptions->font().bold());
+}
+
+TEST_F(Basket, MakesTheAboutBoxOnFirstUseOnly)
+{
+    EXPECT_EQ(basket.AboutDialog1, nullptr);
+    TAboutDialog* about = basket.AboutBox();
+    ASSERT_NE(about, nullptr);
+    EXPECT_EQ(about->ReleaseDate(), "2004");
+    EXPECT_FALSE(about->Licence().empty());
+    EXPECT_EQ(basket.AboutBox(), about);
 }
 
 TEST_F(Basket, ShowingLoadsTheSettingsAndBuildsTheMenu)

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <set>
 
+#include "platform/ClipboardBlocks.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "platform/MessageBox.h"
@@ -119,6 +120,15 @@ TEST(HtmlClipParseEdges, EndBeforeStartGivesEmptyDocument)
     HtmlClipDocument parsed = ParseHtmlClipData(Header("1.0", 150, 120, 150, 120) + std::string(100, 'x'));
     EXPECT_EQ(parsed.Document, "");
     EXPECT_EQ(parsed.Name, kUntitled);
+}
+
+// Found by the html_format fuzzer: an empty drag of HTML makes a block with an empty fragment,
+// whose searches ran over a view with no data (undefined behaviour under the sanitizers).
+TEST(HtmlClipParseEdges, EmptyDraggedHtmlIsAnUnnamedDocument)
+{
+    const HtmlClipDocument parsed = ParseHtmlClipData(platform::HtmlFormatBlock(platform::DecodeMimeText(QByteArray())));
+    EXPECT_EQ(parsed.Document, "<html><body><!--StartFragment--><!--EndFragment--></body></html>\r\n");
+    EXPECT_EQ(parsed.Name, platform::Ansi("未命名"));
 }
 
 TEST(HtmlClipParseEdges, OffsetsBeforeTheStartKeepTheirLength)

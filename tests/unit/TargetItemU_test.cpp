@@ -58,6 +58,17 @@ protected:
 
 TEST_F(TargetItemDialog, IsTheOneInstance) { EXPECT_EQ(TargetItemDlg, &dlg); }
 
+TEST(TargetItemDialogOnFirstUse, IsMadeOnceWhenNoneExists)
+{
+    ASSERT_EQ(TargetItemDlg, nullptr);
+    TTargetItemDlg* made = ::TargetItemDialog();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(TargetItemDlg, made);
+    EXPECT_EQ(::TargetItemDialog(), made);
+    delete made;
+    EXPECT_EQ(TargetItemDlg, nullptr);
+}
+
 struct CloseCase {
     const char* label;
     const char* name;

@@ -1,0 +1,260 @@
+// The text and HTML steps write the same files, under the same names, as the reference
+// implementation recorded in kExpected: generated drops (line ends of every kind, broken UTF-8,
+// titles and pictures in every spelling, header offsets right and wrong), under UTF-8 and GBK.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/DropSaver.h"
+#include "platform/CodePage.h"
+#include "platform/Clipboard.h"
+#include "support/FakeDataObject.h"
+#include "support/MessageBoxRecorder.h"
+#include "support/TempFolder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::vector<std::string> kHtmlPieces = {
+    "<title>", "</title>", "<TITLE lang=\"zh\">", "</TiTlE>", "<title", "</title", "<img src=\"pics/photo.jpg\">",
+    "<IMG alt='x' SRC = 'a/b/c.gif'>", " src=\"", " src = '", "'", "\"", "/", "<p>", "</p>", ">", "<", "word ",
+    "\xE4\xB8\xAD\xE6\x96\x87", "\xFF", "\xC3", "\xE4\xB8", "\xED\xA0\x80", "\xF0\x9F\x98\x80", "\xC3\xA9", "\r", "\n",
+    "\r\n", "\r\r\n", " ", "\t", "=", "img", "src", "Page name", "<!--StartFragment-->", "<b>", "</b>"};
+const std::vector<std::string> kTextPieces = {"line", " ", "\xE4\xB8\xAD\xE6\x96\x87", "\r", "\n", "\r\n", "\r\r\n", "\xFF",
+                                              "a/b:c*?\"<>|", ".", "\t", "x", "\xC3\xA9", "\xE4\xB8"};
+
+class Generator {
+public:
+    explicit Generator(std::uint32_t seed) : random_(seed) {}
+    std::uint32_t Below(std::uint32_t n) { return static_cast<std::uint32_t>(random_() % n); }
+    std::string Pieces(const std::vector<std::string>& pieces, std::uint32_t count)
+    {
+        std::string s;
+        for (std::uint32_t i = 0; i < count; ++i)
+            s += pieces[Below(static_cast<std::uint32_t>(pieces.size()))];
+        return s;
+    }
+
+private:
+    std::mt19937 random_;
+};
+
+std::string Header(const std::string& version, long long a, long long b, long long c, long long d)
+{
+    char buffer[200];
+    std::snprintf(buffer, sizeof buffer, "Version:%s\r\nStartHTML:%010lld\r\nEndHTML:%010lld\r\nStartFragment:%010lld\r\nEndFragment:%010lld\r\n",
+                  version.c_str(), a, b, c, d);
+    return buffer;
+}
+
+// "HTML Format" data: a document with the fragment somewhere inside, offsets mostly right.
+std::string HtmlCase(Generator& g, std::uint32_t pieces)
+{
+    const std::string before = g.Pieces(kHtmlPieces, g.Below(pieces / 2 + 1));
+    const std::string fragment = g.Pieces(kHtmlPieces, g.Below(pieces / 2 + 1));
+    const std::string after = g.Pieces(kHtmlPieces, g.Below(4));
+    const std::uint32_t v = g.Below(10);
+    const std::string version = v < 7 ? "1.0" : v == 7 ? "0.9" : v == 8 ? " 1.0 " : "1.01";
+    const long long start = static_cast<long long>(Header(version, 0, 0, 0, 0).size());
+    long long offsets[4] = {start, start + static_cast<long long>(before.size() + fragment.size() + after.size()),
+                            start + static_cast<long long>(before.size()), start + static_cast<long long>(before.size() + fragment.size())};
+    if (g.Below(4) == 0)
+        offsets[g.Below(4)] += static_cast<long long>(g.Below(40)) - 20;
+    std::string data = Header(version, offsets[0], offsets[1], offsets[2], offsets[3]) + before + fragment + after;
+    if (g.Below(12) == 0)
+        data.insert(data.size() - g.Below(static_cast<std::uint32_t>(data.size() - start)), 1, '\0');
+    return data;
+}
+
+struct DropCase {
+    bool html;
+    std::string data;
+};
+
+std::vector<DropCase> Cases()
+{
+    Generator g(20261216);
+    std::vector<DropCase> cases;
+    for (int i = 0; i < 120; ++i)
+        cases.push_back({true, HtmlCase(g, 40)});
+    for (int i = 0; i < 60; ++i)
+        cases.push_back({false, g.Pieces(kTextPieces, g.Below(30))});
+    // Big enough that any buffering of the output crosses its own boundaries many times.
+    cases.push_back({true, HtmlCase(g, 400000)});
+    cases.push_back({false, g.Pieces(kTextPieces, 600000)});
+    return cases;
+}
+
+// FNV-1a over what a drop left: whether it saved, and each file's name and bytes.
+std::uint64_t Fnv(std::uint64_t hash, std::string_view bytes)
+{
+    for (unsigned char c : bytes) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+struct Outcome {
+    std::uint64_t hash = 14695981039346656037ull;
+    std::string summary;  // for a failure message
+};
+
+Outcome Drop(const DropCase& c, const fs::path& folder)
+{
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    FakeDataObject data;
+    const auto cfHtml = static_cast<CLIPFORMAT>(RegisterClipboardFormatA("HTML Format"));
+    data.Add(c.html ? cfHtml : static_cast<CLIPFORMAT>(CF_TEXT), c.data);
+    const TMDropTypes types{c.html ? dtHTML : dtText};
+    TMOleDragDrop modd(nullptr);
+    MessageBoxRecorder boxes;
+    bool saved = false;
+    try {
+        saved = SaveDrop(&data, types, modd, TargetItem{"t", folder.string(), c.html ? 1 : 0, ""});
+    } catch (const std::exception&) {
+        saved = false;
+    }
+    Outcome o;
+    o.hash = Fnv(o.hash, saved ? "saved" : "not saved");
+    o.summary = saved ? "saved" : "not saved";
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        const std::string bytes = ReadFileBytes(entry.path());
+        o.hash = Fnv(Fnv(o.hash, name + '\0'), bytes);
+        o.summary += " [" + name + ": " + std::to_string(bytes.size()) + " bytes]";
+    }
+    return o;
+}
+
+// Recorded from the implementation before the steps were made single-pass, case by case.
+const std::uint64_t kExpectedUtf8[] = {
+    0xc02299d9b868bda4ull, 0xb5d4806f3aa11591ull, 0x65c1ab517ed6a57eull, 0x317f1dedb19ac014ull,
+    0x99200e767546c3aeull, 0x68b031d7772963deull, 0x8990205a41a311b5ull, 0x97bcf0fcc3928d42ull,
+    0x9b8b1119134eb9ceull, 0x3685baa68332f305ull, 0xe6d284d97531c70cull, 0x6246eb8351a7f10full,
+    0x26e02fd10926f8b3ull, 0x87d31ff504438d24ull, 0x1df03686542aa3d3ull, 0x55523d1097c2619cull,
+    0x7a80a537fb512fd9ull, 0x8bf5a06c85903ec2ull, 0x04da845500950386ull, 0x57e6f7f71b655dc2ull,
+    0x337d5a51201ce590ull, 0x7072ad3009f1bb67ull, 0x1d440d032ec1ec6bull, 0x1a4e25930c6d0c97ull,
+    0xd28bcb330f2a3427ull, 0xd1d7c50cf005c90full, 0x3fba44dcb255682dull, 0x541ef0f92eb40a77ull,
+    0x197d4ddaf5a42df5ull, 0x2da4ec3991ca1db5ull, 0x7175484bdff46925ull, 0x958111493a577b16ull,
+    0x3672a64dec494f10ull, 0x7a0e41176817a751ull, 0x78ca5f6e06a0caa8ull, 0xbea0b4a9bfdf5dfbull,
+    0x815d173bf4dac639ull, 0x2b66bb25315daa9dull, 0x73b1db81eb1e0460ull, 0xf6bc81cbc843f9f5ull,
+    0x6b3a32a77b28fa87ull, 0xe4f758a22fbaec9full, 0x0e3711ae0fdbe00bull, 0xfba027f570d37726ull,
+    0x9be10e55abb7afa7ull, 0x9604ce13f4ccbcd2ull, 0x7c5c334e16fa2654ull, 0xb05829e29a10d785ull,
+    0x186824def92b74d9ull, 0x6881e8f96ed3d6abull, 0xc969552ba7a2dd66ull, 0xb2a104c88b47f424ull,
+    0x6b86fd49a7f87bbcull, 0xcdc33e5200531597ull, 0xcbbbd8ab081d471cull, 0x111ff81bc444048cull,
+    0x961955d7e195ca9aull, 0xd826dc0b032fa4eaull, 0xa74851c6e255bbdeull, 0xdbf49ef0c2b8a102ull,
+    0xabe9844539fdc609ull, 0x87ef5b8da93441aeull, 0x1e253ebf9b9dbc9cull, 0x45e0c56768f5ed07ull,
+    0x4704a47498b16ac6ull, 0xa0841a2f7fcc8a14ull, 0xf7ef841725726a99ull, 0x5e2e91a381370f2aull,
+    0xb9f4fc1d4f78e5deull, 0x3f4d6f7b28340a2cull, 0xe4aad99a4b682724ull, 0x11b116f2f03df7e8ull,
+    0xf246ecefd70c258full, 0x5d16a241ba1a1736ull, 0xf5cc74238ae9ba32ull, 0x1b52673db4cf8f3full,
+    0xaa9c2e86bafe239dull, 0x5e91076105124ad8ull, 0x148293420d410e61ull, 0x0726a7f198875b26ull,
+    0x134e8a6bf6897cc9ull, 0x9834488b940034e5ull, 0xd7f06a116f55b197ull, 0x0fc5a22fb98905a1ull,
+    0x4879a7b911546be5ull, 0x9ff07af8e72d676aull, 0x6d33cb26016e40b1ull, 0x6952e1f8d9c3b263ull,
+    0xce46f6a0033c9d9aull, 0x180fbfa98e7b2e1bull, 0x9cf7f2720bc780c0ull, 0x3e0d43b7070c3611ull,
+    0x4255eb7e94a535acull, 0xec05da64cfa34472ull, 0x3c50704c72ae443full, 0x766f6e3da8888387ull,
+    0x34a7ccb1bd191d23ull, 0x25542354ffd9af1dull, 0x3a05d3cd4fac493cull, 0x5153229656eb682eull,
+    0x881f5df9a231f199ull, 0xd9d536429bf8a6a4ull, 0x70d8c4d7db165b24ull, 0xdb5294a4270d2318ull,
+    0x941e8d2c0af54eb0ull, 0x07f0b1bff05df4e3ull, 0x486c5603216ca6b8ull, 0xd700ed8e59f0a425ull,
+    0xc7f3bce8ea07a6f1ull, 0xbe79a380500e74dcull, 0x2d8a4a0b6be04debull, 0x423e3df346fed5b3ull,
+    0x3b4fbccde70e41c1ull, 0xd3b07b5c4c4c21e0ull, 0xfbeaf47398d71b3dull, 0x1aaec95658bf7d36ull,
+    0xb5250ee6927435f7ull, 0xd7c8698c008ea40full, 0x6b2f8e2aebbb2eafull, 0x6d75527885eefc11ull,
+    0x7e6f5062ee802705ull, 0x1660aaa161d8f3ffull, 0x72422a1cd73ddd6dull, 0xc858a3f8738dbd92ull,
+    0x2a702344d825fbfdull, 0x4c4fece2d19d3e8eull, 0x910a568c8b8e711bull, 0xe698b1212e6a3c5cull,
+    0xb01ee860c01008d3ull, 0x2a1091fe5b91247dull, 0xc49d00e58fd73071ull, 0x7742f1dc0eceab87ull,
+    0x56fbde347c2f8946ull, 0x46f16ff943212a1aull, 0x7cb06078b0271271ull, 0x28ebe770ff1d1e49ull,
+    0x6a9d2cb376a60033ull, 0x20f6d3dfc530d557ull, 0x41c28ea1003b4d2dull, 0xd3799f80663fdbe9ull,
+    0xb2831b44df5517dbull, 0x5cbc8a15c24728b1ull, 0x0c3a855fce6b0ccfull, 0xcfd23e0c9d7c796bull,
+    0x28880a9aab840caeull, 0x3040cf460264ea36ull, 0xb1b6aaf39109c771ull, 0x0b4eb552f27edaedull,
+    0xd05ec79c43720746ull, 0xa4464b7fd56d90ddull, 0x3f393dbdc16f3f0eull, 0x4880d88d6d1c8808ull,
+    0x7240bf14d37b2655ull, 0x00e75e593732a488ull, 0x0b4eb552f27edaedull, 0x558a888f79bedb2eull,
+    0x2283fcd454f405ceull, 0xcca5d907b165c3b3ull, 0xd0512a92322f2b3eull, 0x2c9eb570928703b8ull,
+    0xa1c4ab32a5c3e6e0ull, 0xbe0e29770d4bb363ull, 0x076692cf7668e0c9ull, 0x7128c23b485bbdc1ull,
+    0x0b4eb552f27edaedull, 0xe6286098e8ce00e2ull, 0xb9b27f24f5dd797dull, 0x6f6972558f20ed86ull,
+    0xab9e6ac49d17a7b8ull, 0x5138a359dd3e912bull, 0x4b912042f056743dull, 0x968dc332b53baa18ull,
+    0x57984956788a94ecull, 0xee49ca61338b8335ull, 0x4ecdfc0f824f963cull, 0xf7fc8e7c276826aaull,
+    0x2ed5129413717e64ull, 0xf801fed565118cd9ull, 0x02330ebb811d37e4ull, 0x16099729e46e1341ull,
+    0xe468676ff172f388ull, 0xa6cd0f0777777c52ull,
+};
+const std::uint64_t kExpectedGbk[] = {
+    0x1ab9db8dc48e5f0bull, 0x69f8c08a3ecb5450ull, 0x8b94b456d9d52e4bull, 0xe5e36acedd8afd60ull,
+    0xcb4cdeef1741f3e5ull, 0xb2ae441aaca90042ull, 0x58b04b58b9e90fdeull, 0x97bcf0fcc3928d42ull,
+    0x6eb45ba650111314ull, 0x3685baa68332f305ull, 0x410373840803f07cull, 0xfa8fba738480e802ull,
+    0x7ebd7f2b70948b79ull, 0xdc0a6ce6d6ed16e1ull, 0x53d3c22be17cd767ull, 0x738e8f3e3bfb7d36ull,
+    0x00733a3220805a0aull, 0x771ad1ca97809a82ull, 0xe729b6c31444f2deull, 0x4df30f8c6dd6f4feull,
+    0x8605484403caf9f0ull, 0x887b7d7c4564d613ull, 0x1d440d032ec1ec6bull, 0x6ce35503ab6ba1d7ull,
+    0xc0a1a4f11e5c01d8ull, 0x54d916005b22406full, 0x2dd2e04d3ed9e2d9ull, 0x996ca2774c4238bbull,
+    0x044761dd35647453ull, 0x8e6b694ef3ebf1b3ull, 0x4efaf415122a1ed3ull, 0x859ba0d217c8e686ull,
+    0x3595f1ca22da153full, 0x681fc9f13caa3bfdull, 0x97e9f0f843a328d8ull, 0x94a1d2163d9770a3ull,
+    0xdd510e57250e98b1ull, 0x5ca5d9b05a63d4f9ull, 0xa7ab48f6875c100cull, 0x6627690f983146fbull,
+    0xa46725c6b8a2ced6ull, 0xa01196c073b11167ull, 0x0e3711ae0fdbe00bull, 0x2b03e28c7d265d2eull,
+    0x7417dd408d83e831ull, 0x0e935a1b341625d2ull, 0x9bc625eb63805311ull, 0x8d501f397a6593f6ull,
+    0x3a7e74a6e9ff70f9ull, 0xb1d8d14cce33f7ebull, 0x384d2bc95bc1ed1dull, 0x50b30e2585309bfdull,
+    0x3cfef971761ad307ull, 0xc43d70217ce00161ull, 0xc0fd959c9a1e8fc0ull, 0xb96e4571509928f7ull,
+    0xcc28d138fa3bf8efull, 0x00633c4857a0c25eull, 0xd0db43ee7632fa0aull, 0x0de6c62b54a7b90eull,
+    0x61b5580ca9c65639ull, 0x8884cad882ae021aull, 0x5f2137755cd7e89bull, 0x45e0c56768f5ed07ull,
+    0x2f24d434e8c1d28cull, 0x34cf4f7f643ee696ull, 0xf7ef841725726a99ull, 0xf61c3b488fd7d776ull,
+    0x139b2ec52ea3c19cull, 0x050f7ef4fba66418ull, 0x0ae388640c465de1ull, 0x4ea92bd936712472ull,
+    0xfcfdc31d4bed31abull, 0x42a561c07cb81c7bull, 0x32b53af3c4864cceull, 0x7f99d3c96563d50bull,
+    0x4069fdf47a23cbfdull, 0xa2c5f93edae16becull, 0x95d3f19c0c02e9adull, 0x22dae7002943811aull,
+    0x3be6fe24eee0080full, 0x364f146650f40b77ull, 0xbc0eb9faaacddf63ull, 0xabb6657d28cca397ull,
+    0xfe99c58b61998d56ull, 0xfa09fb031b52eac6ull, 0x82b39755eb2b2792ull, 0x555953e633ffde48ull,
+    0x824aba637485e6b3ull, 0x13efeca00158f82full, 0x5ed55c104866c846ull, 0xe7d88dd43d45c920ull,
+    0x75df3e1b1d85a269ull, 0x5c34840bb4eb01c3ull, 0x0f5eced6628aa52bull, 0x89e08294c5337cfcull,
+    0xac46809c48c4f4abull, 0x9a50abceef44a1fcull, 0xed399e1463971398ull, 0x3cdeee0dc1106b00ull,
+    0x01bc26189be9b665ull, 0x478d54325e027c13ull, 0x3d5e2c90663d9e2dull, 0xdb5294a4270d2318ull,
+    0xc641850bd28b1054ull, 0xe8607a7c42ab3bfaull, 0xe459c47558865e4cull, 0xc17b8af08427211dull,
+    0x8bc17441f95696ceull, 0x2ec66fc0c9a59772ull, 0xe9f95e9ac8ad9aa9ull, 0x9017e355274a08eeull,
+    0x5f8e76dff8e2f462ull, 0x1ce40d1aa95e21beull, 0xcd2e9088d35b44f2ull, 0x49521918f1f687e2ull,
+    0xf7377d377ea0b63aull, 0x3ef5af56abab6255ull, 0x6b2f8e2aebbb2eafull, 0x63e0950c3de830a4ull,
+    0x7e6f5062ee802705ull, 0x1660aaa161d8f3ffull, 0x72422a1cd73ddd6dull, 0x4c8d791610ebd8c6ull,
+    0x2a702344d825fbfdull, 0xa2f3e35f6423aa3cull, 0x910a568c8b8e711bull, 0xe698b1212e6a3c5cull,
+    0xb01ee860c01008d3ull, 0x2a1091fe5b91247dull, 0xc49d00e58fd73071ull, 0x43b0d235deee5ac3ull,
+    0x56fbde347c2f8946ull, 0x46f16ff943212a1aull, 0xbda4e59b5c45c7a0ull, 0xcc2cdedd754b076dull,
+    0xefd8b96036039e37ull, 0x20f6d3dfc530d557ull, 0x41c28ea1003b4d2dull, 0xf44e668eb63b9435ull,
+    0xc6c3f6593d3fb8d0ull, 0xacd1de0cd2a430ccull, 0x5dc750f03cface6bull, 0xcfd23e0c9d7c796bull,
+    0x2c24d6b144d670daull, 0x6557c1b2d8e2f015ull, 0xb1b6aaf39109c771ull, 0x0b4eb552f27edaedull,
+    0x22a6c21fa0337ab2ull, 0xa4464b7fd56d90ddull, 0x3f393dbdc16f3f0eull, 0x8033ceae8a882248ull,
+    0xcee9d42acc547de1ull, 0x00e75e593732a488ull, 0x0b4eb552f27edaedull, 0x43e53e5f6210614cull,
+    0x6f07d2b7e91da8f4ull, 0xcca5d907b165c3b3ull, 0xb9bdb59fd7299affull, 0xce3da14682fc8304ull,
+    0xc245791c14639c20ull, 0xbe0e29770d4bb363ull, 0x076692cf7668e0c9ull, 0xcd36430304b3c977ull,
+    0x0b4eb552f27edaedull, 0xc201ec9b62b6a64dull, 0xb9b27f24f5dd797dull, 0x6f6972558f20ed86ull,
+    0xab9e6ac49d17a7b8ull, 0x5138a359dd3e912bull, 0x74a264d66ad6add9ull, 0x87a368f4d0308c5eull,
+    0x57984956788a94ecull, 0xdc2cb7ca666bf893ull, 0x19e2cea873519840ull, 0xf7fc8e7c276826aaull,
+    0x2ed5129413717e64ull, 0xf801fed565118cd9ull, 0x7529fe2a4472afacull, 0x80c702640d0d54cbull,
+    0x13bba0356f8078fcull, 0xbb1d04bc1b89cb35ull,
+};
+
+struct CodePageCase {
+    const char* codePage;
+    const std::uint64_t* expected;
+};
+void PrintTo(const CodePageCase& c, std::ostream* os) { *os << c.codePage; }
+
+class DropSaverSameBytes : public ::testing::TestWithParam<CodePageCase> {};
+
+TEST_P(DropSaverSameBytes, EveryDropWritesTheRecordedFiles)
+{
+    TempFolder dir;
+    const std::vector<DropCase> cases = Cases();
+    ASSERT_EQ(cases.size(), std::size(kExpectedUtf8));
+    const platform::CodePage previous = platform::SystemCodePage();
+    platform::SetSystemCodePage(GetParam().codePage);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Outcome o = Drop(cases[i], dir.Path() / "out");
+        EXPECT_EQ(o.hash, GetParam().expected[i]) << "case " << i << (cases[i].html ? " (html): " : " (text): ") << o.summary;
+    }
+    platform::SetSystemCodePage(previous);
+}
+
+INSTANTIATE_TEST_SUITE_P(CodePages, DropSaverSameBytes,
+                         ::testing::Values(CodePageCase{"UTF-8", kExpectedUtf8}, CodePageCase{"GBK", kExpectedGbk}));
+
+}  // namespace
