@@ -56,6 +56,7 @@ protected:
             [this](const std::string& path, const std::string& reason) {
                 EXPECT_FALSE(reason.empty()) << path;
                 notSaved_.push_back(path);
+                reasons_.push_back(reason);
             });
     }
 
@@ -74,6 +75,7 @@ protected:
     MessageBoxRecorder boxes_;
     std::vector<std::string> written_;
     std::vector<std::string> notSaved_;
+    std::vector<std::string> reasons_;
 };
 
 // ---- which steps run ----
@@ -387,7 +389,7 @@ TEST_F(DropSaverTest, PathsLongerThanTheOldLimitAreCopied)
 
         FakeDataObject data;
         data.Add(CF_HDROP, platform::DropFilesBytes({(folder / name).string()}));
-        ASSERT_TRUE(Save(data, {dtFiles}, Target())) << length;
+        ASSERT_TRUE(Save(data, {dtFiles}, Target())) << length << ": " << ::testing::PrintToString(reasons_);
         EXPECT_EQ(Saved(name), "deep") << length;
     }
 }
