@@ -394,6 +394,24 @@ TEST_F(DropSaverTest, PathsLongerThanTheOldLimitAreCopied)
     }
 }
 
+TEST_F(DropSaverTest, PathTooLongForLinuxIsNamedNotSavedAndNoFileAtItsPrefixIsCopied)
+{
+    fs::path folder = Sources() / "long";
+    while (folder.string().size() + 1 + 255 < 4095)  // until a name of at most 255 bytes ends it at 4095
+        folder /= std::string(200, 'd');
+    fs::create_directories(folder);
+    const std::string prefix = (folder / std::string(4095 - folder.string().size() - 1, 'p')).string();
+    ASSERT_EQ(prefix.size(), 4095u);
+    WriteFileBytes(prefix, "another file");
+    const std::string tooLong = prefix + std::string(1000, 'q');
+
+    FakeDataObject data;
+    data.Add(CF_HDROP, platform::DropFilesBytes({tooLong}));
+    EXPECT_FALSE(Save(data, {dtFiles}, Target()));
+    EXPECT_EQ(notSaved_, std::vector<std::string>{tooLong});
+    EXPECT_TRUE(FolderNames().empty());
+}
+
 TEST_F(DropSaverTest, FolderIsCopiedWholeUnderAFreeName)
 {
     fs::create_directories(Sources() / "photos" / "inner");

@@ -553,7 +553,7 @@ TEST_F(ComponentTest, FileNamesAreAppendedInDropOrder)
     EXPECT_EQ(list, (TStrings{"line 1", "line 2", "/home/u/a.txt", "/tmp/\xD6\xD0.png", "/b c"}));
 }
 
-TEST_F(ComponentTest, FileNamesComeWholeUpToTheLinuxPathLimit)
+TEST_F(ComponentTest, FileNamesComeWholeWhateverTheirLength)
 {
     const std::string longName = "/" + std::string(400, 'n');
     const std::string longest = "/" + std::string(PATH_MAX_BYTES - 2, 'm');
@@ -561,7 +561,7 @@ TEST_F(ComponentTest, FileNamesComeWholeUpToTheLinuxPathLimit)
     data.Add(Entry(CF_HDROP, platform::DropFilesBytes({longName, "/short", longest, tooLong})));
     TStrings list;
     EXPECT_TRUE(modd.GetDropData(&data, dtFiles, &list));
-    EXPECT_EQ(list, (TStrings{longName, "/short", longest, tooLong.substr(0, PATH_MAX_BYTES - 1)}));
+    EXPECT_EQ(list, (TStrings{longName, "/short", longest, tooLong}));
 }
 
 // ---------------------------------------------------------------------------------------------
