@@ -285,8 +285,9 @@ void TMOleDropTarget::ReadFileNames(IDataObject* aDataObj, FORMATETC* fe, TStrin
             HDROP drop = medium.hGlobal;
             UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
             for (UINT i = 0; i < count; ++i) {
-                char name[PATH_MAX_BYTES];
-                if (DragQueryFileA(drop, i, name, PATH_MAX_BYTES) > 0)
+                // Whole, whatever its length: a cut path could name another file.
+                std::string name(DragQueryFileA(drop, i, nullptr, 0), '\0');
+                if (!name.empty() && DragQueryFileA(drop, i, name.data(), static_cast<UINT>(name.size() + 1)) > 0)
                     list->push_back(name);
             }
         } catch (...) {

@@ -55,8 +55,8 @@ int Run(const std::vector<std::string>& argv)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Best of kRuns, each into a fresh, empty output folder.
-double Seconds(const fs::path& out, const std::function<void()>& work)
+// Best of kRuns, each into a fresh, empty output folder; check runs after each, untimed.
+double Seconds(const fs::path& out, const std::function<void()>& work, const std::function<void()>& check = {})
 {
     double best = 1e300;
     for (int i = 0; i < kRuns; ++i) {
@@ -66,6 +66,8 @@ double Seconds(const fs::path& out, const std::function<void()>& work)
         auto start = Clock::now();
         work();
         best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+        if (check)
+            check();
     }
     return best;
 }
@@ -128,15 +130,17 @@ int main(int argc, char** argv)
     auto dragDrop = [&](const std::vector<std::string>& files) {
         QMimeData drag;
         FileManagerDrag(drag, files);
-        return Seconds(out, [&] {
-            platform::MimeDataObject* data = platform::MimeDataObject::Create(drag);
-            DWORD effect = DROPEFFECT_COPY;
-            modd.DropTarget()->DragEnter(data, 0, POINTL{0, 0}, &effect);
-            modd.DropTarget()->DragLeave();
-            SaveDrop(data, modd.DropTypes(), modd, target);
-            data->Release();
-            complete = complete && Entries(out) == files.size();
-        });
+        return Seconds(
+            out,
+            [&] {
+                platform::MimeDataObject* data = platform::MimeDataObject::Create(drag);
+                DWORD effect = DROPEFFECT_COPY;
+                modd.DropTarget()->DragEnter(data, 0, POINTL{0, 0}, &effect);
+                modd.DropTarget()->DragLeave();
+                SaveDrop(data, modd.DropTypes(), modd, target);
+                data->Release();
+            },
+            [&] { complete = complete && Entries(out) == files.size(); });
     };
     const double drop1000 = dragDrop(thousand);
     const double drop10000 = dragDrop(tenThousand);
@@ -149,13 +153,15 @@ int main(int argc, char** argv)
         return Seconds(out, [&] { Run(args); });
     };
     const std::string hdrop = platform::DropFilesBytes(thousand);
-    const double save1000 = Seconds(out, [&] {
-        auto* data = new platform::BlockDataObject;
-        data->Add(CF_HDROP, hdrop);
-        SaveDrop(data, {dtFiles}, modd, target);
-        data->Release();
-        complete = complete && Entries(out) == thousand.size();
-    });
+    const double save1000 = Seconds(
+        out,
+        [&] {
+            auto* data = new platform::BlockDataObject;
+            data->Add(CF_HDROP, hdrop);
+            SaveDrop(data, {dtFiles}, modd, target);
+            data->Release();
+        },
+        [&] { complete = complete && Entries(out) == thousand.size(); });
     const double cp1000 = cp(thousand);
     Print("saving function, 1,000 files", save1000, cp1000, "cp");
 
@@ -163,11 +169,13 @@ int main(int argc, char** argv)
     if (!binary.empty()) {
         std::vector<std::string> args{binary, "drop", "--to", out.string()};
         args.insert(args.end(), tenThousand.begin(), tenThousand.end());
-        command10000 = Seconds(out, [&] {
-            complete = complete && Run(args) == 0 && Entries(out) == tenThousand.size();
-        });
+        int status = 0;
+        command10000 = Seconds(
+            out, [&] { status = Run(args); },
+            [&] { complete = complete && status == 0 && Entries(out) == tenThousand.size(); });
         cp10000 = cp(tenThousand);
         Print("command line, 10,000 files", command10000, cp10000, "cp");
+        Print("cp itself, 10,000 files against 1,000", cp10000, cp1000, "1,000");
     }
 
     const double growth = drop10000 / drop1000;

@@ -41,22 +41,24 @@ std::string HtmlHeader(std::size_t startHtml, std::size_t endHtml, std::size_t s
 
 enum class Utf16Order { None, LittleEndian, BigEndian };
 
-// Which byte order unmarked UTF-16 shows: a whole number of characters, and NULs (the high
-// bytes of Latin characters) only at odd offsets (little-endian) or only at even ones
-// (big-endian). The NULs that end a payload are its terminator, not text; a stray NUL in
-// 8-bit text rarely keeps to one side of an even-sized payload.
+// Which byte order unmarked UTF-16 shows: a whole number of characters, and its NULs (the
+// high bytes of Latin characters) at odd offsets (little-endian) or at even ones (big-endian),
+// bar the odd low byte of a character such as U+4E00 or a surrogate's U+DE00. The NULs that
+// end a payload are its terminator, not text; NULs on both sides alike are no UTF-16.
 Utf16Order UnmarkedUtf16Order(std::string_view bytes)
 {
     if (bytes.size() % 2)
         return Utf16Order::None;
     while (!bytes.empty() && bytes.back() == '\0')
         bytes.remove_suffix(1);
-    bool even = false, odd = false;
+    std::size_t even = 0, odd = 0;
     for (std::size_t at = bytes.find('\0'); at != std::string_view::npos; at = bytes.find('\0', at + 1))
-        (at % 2 ? odd : even) = true;
-    if (odd == even)
-        return Utf16Order::None;
-    return odd ? Utf16Order::LittleEndian : Utf16Order::BigEndian;
+        ++(at % 2 ? odd : even);
+    if (odd > 0 && odd >= 4 * even)
+        return Utf16Order::LittleEndian;
+    if (even > 0 && even >= 4 * odd)
+        return Utf16Order::BigEndian;
+    return Utf16Order::None;
 }
 
 }  // namespace

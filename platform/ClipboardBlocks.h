@@ -12,8 +12,8 @@ class QImage;
 namespace platform {
 
 // Whether a MIME payload is UTF-16: it starts with a UTF-16 byte-order mark, or (as some
-// sources send UTF-16 without saying so) it has an even size and every NUL before its
-// terminating ones sits in the high byte of a character of one byte order.
+// sources send UTF-16 without saying so) it has an even size and its NULs before the
+// terminating ones sit, nearly all, in the high bytes of characters of one byte order.
 bool IsUtf16Payload(std::string_view bytes);
 
 // Text from a MIME payload: UTF-16 when IsUtf16Payload says so, UTF-8 otherwise; trailing

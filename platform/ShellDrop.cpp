@@ -67,11 +67,12 @@ private:
     bool wide_ = false;
 };
 
-// Callers walk a list in order (its count, then path 0, 1, 2, ...); remembering where the last
-// path ended keeps that walk linear in the size of the block instead of quadratic.
+// Callers walk a list in order (its count, then path 0, 1, 2, ..., each perhaps asked for its
+// length first); remembering where the last path asked for starts keeps that walk linear in
+// the size of the block instead of quadratic.
 struct Cursor {
     std::uint64_t serial = 0;
-    UINT next = 0;
+    UINT index = 0;
     std::size_t offset = 0;
 };
 thread_local Cursor cursor;
@@ -79,15 +80,17 @@ thread_local Cursor cursor;
 std::optional<std::string> PathAt(HDROP drop, const unsigned char* block, UINT iFile)
 {
     const std::uint64_t serial = platform::GlobalSerial(drop);
-    const bool resume = cursor.serial == serial && cursor.next <= iFile && cursor.offset > 0;
+    const bool resume = cursor.serial == serial && cursor.index <= iFile && cursor.offset > 0;
     PathReader reader(block, GlobalSize(drop), resume ? cursor.offset : 0);
-    UINT index = resume ? cursor.next : 0;
     std::optional<std::string> path;
-    for (; index <= iFile; ++index)
+    std::size_t start = 0;
+    for (UINT index = resume ? cursor.index : 0; index <= iFile; ++index) {
+        start = reader.Offset();
         if (!(path = reader.Next()))
             break;
+    }
     if (path)
-        cursor = Cursor{serial, iFile + 1, reader.Offset()};
+        cursor = Cursor{serial, iFile, start};
     return path;
 }
 

@@ -10,7 +10,7 @@ packages=(
   libboost-regex-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-utils x11-xserver-utils xauth imagemagick fonts-wqy-zenhei
-  python3 python3-gi gir1.2-gtk-3.0 pcmanfm locales nautilus dbus
+  python3 python3-gi gir1.2-gtk-3.0 pcmanfm locales nautilus dbus-daemon
   desktop-file-utils appstream xclip dpkg-dev file
 )
 

@@ -56,6 +56,7 @@ protected:
             [this](const std::string& path, const std::string& reason) {
                 EXPECT_FALSE(reason.empty()) << path;
                 notSaved_.push_back(path);
+                reasons_.push_back(reason);
             });
     }
 
@@ -74,6 +75,7 @@ protected:
     MessageBoxRecorder boxes_;
     std::vector<std::string> written_;
     std::vector<std::string> notSaved_;
+    std::vector<std::string> reasons_;
 };
 
 // ---- which steps run ----
@@ -387,9 +389,27 @@ TEST_F(DropSaverTest, PathsLongerThanTheOldLimitAreCopied)
 
         FakeDataObject data;
         data.Add(CF_HDROP, platform::DropFilesBytes({(folder / name).string()}));
-        ASSERT_TRUE(Save(data, {dtFiles}, Target())) << length;
+        ASSERT_TRUE(Save(data, {dtFiles}, Target())) << length << ": " << ::testing::PrintToString(reasons_);
         EXPECT_EQ(Saved(name), "deep") << length;
     }
+}
+
+TEST_F(DropSaverTest, PathTooLongForLinuxIsNamedNotSavedAndNoFileAtItsPrefixIsCopied)
+{
+    fs::path folder = Sources() / "long";
+    while (folder.string().size() + 1 + 255 < 4095)  // until a name of at most 255 bytes ends it at 4095
+        folder /= std::string(200, 'd');
+    fs::create_directories(folder);
+    const std::string prefix = (folder / std::string(4095 - folder.string().size() - 1, 'p')).string();
+    ASSERT_EQ(prefix.size(), 4095u);
+    WriteFileBytes(prefix, "another file");
+    const std::string tooLong = prefix + std::string(1000, 'q');
+
+    FakeDataObject data;
+    data.Add(CF_HDROP, platform::DropFilesBytes({tooLong}));
+    EXPECT_FALSE(Save(data, {dtFiles}, Target()));
+    EXPECT_EQ(notSaved_, std::vector<std::string>{tooLong});
+    EXPECT_TRUE(FolderNames().empty());
 }
 
 TEST_F(DropSaverTest, FolderIsCopiedWholeUnderAFreeName)

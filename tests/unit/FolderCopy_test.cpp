@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <set>
 
@@ -41,7 +43,7 @@ std::set<std::string> Tree(const fs::path& root)
 {
     std::set<std::string> entries;
     for (const auto& entry : fs::recursive_directory_iterator(root))
-        entries.insert(fs::relative(entry.path(), root).string() + (entry.is_symlink() ? "@" : entry.is_directory() ? "/" : ""));
+        entries.insert(entry.path().lexically_relative(root).string() + (entry.is_symlink() ? "@" : entry.is_directory() ? "/" : ""));
     return entries;
 }
 

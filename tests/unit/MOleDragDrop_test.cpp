@@ -553,13 +553,15 @@ TEST_F(ComponentTest, FileNamesAreAppendedInDropOrder)
     EXPECT_EQ(list, (TStrings{"line 1", "line 2", "/home/u/a.txt", "/tmp/\xD6\xD0.png", "/b c"}));
 }
 
-TEST_F(ComponentTest, FileNameLongerThanThePathLimitIsCut)
+TEST_F(ComponentTest, FileNamesComeWholeWhateverTheirLength)
 {
     const std::string longName = "/" + std::string(400, 'n');
-    data.Add(Entry(CF_HDROP, platform::DropFilesBytes({longName, "/short"})));
+    const std::string longest = "/" + std::string(PATH_MAX_BYTES - 2, 'm');
+    const std::string tooLong = "/" + std::string(PATH_MAX_BYTES + 10, 'x');
+    data.Add(Entry(CF_HDROP, platform::DropFilesBytes({longName, "/short", longest, tooLong})));
     TStrings list;
     EXPECT_TRUE(modd.GetDropData(&data, dtFiles, &list));
-    EXPECT_EQ(list, (TStrings{longName.substr(0, 259), "/short"}));
+    EXPECT_EQ(list, (TStrings{longName, "/short", longest, tooLong}));
 }
 
 // ---------------------------------------------------------------------------------------------

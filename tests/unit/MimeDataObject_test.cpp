@@ -96,8 +96,8 @@ std::vector<std::string> DroppedFiles(IDataObject& object)
     std::vector<std::string> files;
     const UINT count = DragQueryFileA(medium.hGlobal, 0xFFFFFFFF, nullptr, 0);
     for (UINT i = 0; i < count; ++i) {
-        char path[MAX_PATH];
-        DragQueryFileA(medium.hGlobal, i, path, MAX_PATH);
+        char path[PATH_MAX_BYTES];
+        DragQueryFileA(medium.hGlobal, i, path, PATH_MAX_BYTES);
         files.emplace_back(path);
     }
     ReleaseStgMedium(&medium);
@@ -496,7 +496,8 @@ TEST(MimeDataObjectPicture, FirefoxNameGetsTheSuffixOfTheBytesItCarries)
 {
     QMimeData drag;
     FirefoxPicture(drag);
-    const std::vector<std::string> files = DroppedFiles(*Present(drag));
+    const ObjectPtr object = Present(drag);  // its picture file lives as long as it does
+    const std::vector<std::string> files = DroppedFiles(*object);
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(QFileInfo(QString::fromStdString(files[0])).fileName(), QStringLiteral("cat.png"));
     EXPECT_EQ(FileContents(files[0]), drag.data("image/png").toStdString());
@@ -524,7 +525,8 @@ TEST(MimeDataObjectPicture, OverlongNamesAreCutToWhatTheFileSystemTakes)
     QMimeData drag;
     drag.setData("image/png", Png(SamplePicture()));
     drag.setData("application/x-moz-file-promise-dest-filename", Utf16Le(QString(100, QChar(0x4E2D)) + ".png", false));
-    const std::vector<std::string> files = DroppedFiles(*Present(drag));
+    const ObjectPtr object = Present(drag);
+    const std::vector<std::string> files = DroppedFiles(*object);
     ASSERT_EQ(files.size(), 1u);
     const std::string name = files[0].substr(files[0].rfind('/') + 1);
     EXPECT_EQ(name, Repeat("\xE4\xB8\xAD", 83) + ".png");
