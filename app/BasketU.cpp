@@ -4,8 +4,9 @@
 #include "Common/MUpdChkr.h"
 #include "Common/MtCommon.h"
 #include "app/Agreement.h"
+#include "app/BackgroundSaves.h"
 #include "app/BevelPanel.h"
-#include "app/DropSaver.h"
+#include "app/DropSnapshot.h"
 #include "app/UpdatePage.h"
 #include "platform/Exception.h"
 #include "platform/IniFile.h"
@@ -101,6 +102,8 @@ TBasketDlg::TBasketDlg(QWidget* parent)
     N2 = PopupMenu1->addSeparator();
     miExit = PopupMenu1->addAction(QStringLiteral("退出(&x)"));
     connect(miExit, &QAction::triggered, this, [this] { Guarded([this] { miExitClick(miExit); }); });
+    Saves = new TBackgroundSaves(imgDef, [this](const DropOutcome& outcome) { DropSaved(outcome); });
+    AddCancelSaveItem();
 
     modd = new TMOleDragDrop(this);
     modd->SetDropControl(Panel1);
@@ -262,6 +265,8 @@ void TBasketDlg::MUpdateChecker1CheckDone(QObject*)
 
 void TBasketDlg::miExitClick(QObject*)
 {
+    if (!ConfirmExitDuringSave())
+        return;
     OptionsDlg->FPosLeft = x();
     OptionsDlg->FPosTop = y();
     OptionsDlg->SaveSettings();
@@ -284,8 +289,40 @@ void TBasketDlg::moddSimpleDrop(TObject*, IDataObject* aDataObj, DWORD, POINTL, 
         return;
     }
     const int row = miTargets->actions().at(p)->data().toInt();
-    if (SaveDrop(aDataObj, aDropTypes, *modd, OptionsDlg->RowTarget(row)))
+    Saves->Add(GatherDrop(aDataObj, aDropTypes, OptionsDlg->RowTarget(row)));
+}
+
+void TBasketDlg::DropSaved(const DropOutcome& outcome)
+{
+    for (const platform::RaisedBox& box : outcome.boxes)
+        MessageBoxA(this, box.text.c_str(), box.caption.c_str(), box.type);
+    if (outcome.saved && !outcome.written.empty() && outcome.failure.empty() && !outcome.cancelled)
         ShowDropFeedback();
+}
+
+void TBasketDlg::AddCancelSaveItem()
+{
+    miCancelSave = new QAction(QStringLiteral("取消保存(&C)"), this);
+    miCancelSave->setVisible(false);
+    PopupMenu1->insertAction(miExit, miCancelSave);
+    connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { miCancelSave->setVisible(Saves->Saving()); });
+    connect(miCancelSave, &QAction::triggered, this, [this] { Guarded([this] { miCancelSaveClick(miCancelSave); }); });
+}
+
+void TBasketDlg::miCancelSaveClick(QObject*)
+{
+    Saves->Cancel();
+}
+
+bool TBasketDlg::ConfirmExitDuringSave()
+{
+    if (!Saves->Saving())
+        return true;
+    if (MessageBoxA(this, platform::Ansi("正在保存文件，退出将取消保存。确定要退出吗？").c_str(),
+                    platform::Ansi("退出").c_str(), MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return false;
+    Saves->CancelAndWait();
+    return true;
 }
 
 void TBasketDlg::ShowDropFeedback()

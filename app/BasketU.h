@@ -13,6 +13,8 @@ class QMenu;
 class QTimer;
 class TBevelPanel;
 class TAboutDialog;
+class TBackgroundSaves;
+struct DropOutcome;
 class TMUpdateChecker;
 
 class TBasketDlg : public QWidget {
@@ -32,10 +34,12 @@ public:
     QAction* N1;
     QAction* miAbout;
     QAction* N2;
+    QAction* miCancelSave;  // shown while a save runs
     QAction* miExit;
     TMOleDragDrop* modd;   // makes Panel1 the drop target; OnSimpleDrop → moddSimpleDrop
     TAboutDialog* AboutDialog1;
     TMUpdateChecker* MUpdateChecker1;  // checks at start-up; OnCheckDone → MUpdateChecker1CheckDone
+    TBackgroundSaves* Saves;  // saves the drops after the drop handler has gathered them
     QTimer* Timer1;
     // Radio groups of the Targets submenu: 1 holds the placeholder, 2 the target items.
     QActionGroup* TargetsGroup1;
@@ -65,9 +69,12 @@ public:
     int GetCheckedTarget(QMenu* m) const;
     void miTargetEmptyClick(QObject* Sender);
 
-    // Saves a drop into the current target's folder; raises when the drop fails.
+    // Gathers a drop for the current target and queues it for saving; the drag ends at once.
     void moddSimpleDrop(TObject* Sender, IDataObject* aDataObj, DWORD grfKeyState, POINTL pt, DWORD* pdwEffect,
                         TMDropTypes aDropTypes);
+    // A queued drop has been saved: its boxes, then the feedback when it wrote something.
+    void DropSaved(const DropOutcome& outcome);
+    void miCancelSaveClick(QObject* Sender);
 
     // After a drop that saved something: the "dropped" picture for 500 ms from the first such
     // drop (a running timer is not restarted).
@@ -88,6 +95,9 @@ protected:
 
 private:
     void SetTaskbarButton(bool shown);
+    void AddCancelSaveItem();
+    // True when nothing is being saved, or the user chose to cancel the save and it stopped.
+    bool ConfirmExitDuringSave();
 };
 
 // The one instance, the main form; null while none exists.

@@ -6,5 +6,7 @@ extern const char kDropUsage[];
 
 // args are the words after "drop". Prints each saved file's full path on standard output and
 // message boxes on standard error as "CAPTION: TEXT". Exit code 0 when something was saved,
-// 1 when nothing was or the drop failed, 2 for a bad command line.
+// 1 when nothing was or the drop failed, 2 for a bad command line, 128 + the signal when SIGINT,
+// SIGTERM or SIGHUP cancelled the save (130 for Ctrl-C). On a terminal, a save that takes more
+// than a second shows its progress in one line on standard error.
 int RunDropCommand(int argc, char** argv);

@@ -16,5 +16,6 @@ std::string WriteNewFile(const std::string& wantedPath, std::string_view bytes);
 
 // Copies a regular file's bytes (kernel copy) into a new file with the source's modification
 // time and answers the new path. Anything else (a folder, a missing source, a failed create or
-// copy) answers nothing and leaves nothing behind.
+// copy) answers nothing and leaves nothing behind. The calling thread's CopyControl, if any,
+// hears of the progress; once it is cancelled the copy stops and its partial file is removed.
 std::optional<std::string> CopyToNewFile(const std::string& source, const std::string& wantedPath);
