@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <mutex>
 #include <set>
+#include <thread>
 
 #include "app/DropSaver.h"
 #include "platform/BlockDataObject.h"
@@ -75,6 +76,14 @@ protected:
     {
         std::unique_lock lock(mutex_);
         return arrived_.wait_for(lock, std::chrono::seconds(30), [&] { return outcomes_.size() >= count; });
+    }
+
+    // The queue stays busy until the last outcome has been handed over.
+    bool WaitUntilIdle()
+    {
+        for (int i = 0; i < 4000 && queue_.Busy(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return !queue_.Busy();
     }
 
     TempFolder dir_;
@@ -171,6 +180,7 @@ TEST_F(DropQueueTest, ProgressCountsTheRunningAndTheWaitingDrops)
 
     gate_.Open();
     ASSERT_TRUE(WaitForOutcomes(2));
+    ASSERT_TRUE(WaitUntilIdle());
     EXPECT_EQ(queue_.Progress().filesTotal, 0) << "an idle queue starts the count afresh";
 }
 
