@@ -5,8 +5,9 @@
 #include "Common/MtCommon.h"
 #include "app/Agreement.h"
 #include "app/Autostart.h"
+#include "app/BackgroundSaves.h"
 #include "app/BevelPanel.h"
-#include "app/DropSaver.h"
+#include "app/DropSnapshot.h"
 #include "app/OpenFolder.h"
 #include "app/Paste.h"
 #include "app/UpdatePage.h"
@@ -132,6 +133,8 @@ TBasketDlg::TBasketDlg(QWidget* parent)
     N2 = PopupMenu1->addSeparator();
     miExit = PopupMenu1->addAction(QStringLiteral("退出(&x)"));
     connect(miExit, &QAction::triggered, this, [this] { Guarded([this] { miExitClick(miExit); }); });
+    Saves = new TBackgroundSaves(imgDef, [this](const DropOutcome& outcome) { DropSaved(outcome); });
+    AddCancelSaveItem();
 
     modd = new TMOleDragDrop(this);
     modd->SetDropControl(Panel1);
@@ -300,6 +303,8 @@ void TBasketDlg::MUpdateChecker1CheckDone(QObject*)
 
 void TBasketDlg::miExitClick(QObject*)
 {
+    if (!ConfirmExitDuringSave())
+        return;
     OptionsDlg->FPosLeft = x();
     OptionsDlg->FPosTop = y();
     OptionsDlg->SaveSettings();
@@ -331,15 +336,22 @@ void TBasketDlg::moddSimpleDrop(TObject*, IDataObject* aDataObj, DWORD, POINTL, 
     const int row = CheckedTargetRow();
     if (row < 0)
         return;
-    std::vector<std::string> notSaved;
-    const bool saved = SaveDrop(aDataObj, aDropTypes, *modd, OptionsDlg->RowTarget(row), {},
-                                [&](const std::string& path, const std::string& reason) {
-                                    notSaved.push_back(platform::Utf8ToAnsi(path) + " (" + reason + ")");
-                                });
-    if (saved)
+    Saves->Add(GatherDrop(aDataObj, aDropTypes, OptionsDlg->RowTarget(row)));
+}
+
+void TBasketDlg::DropSaved(const DropOutcome& outcome)
+{
+    for (const platform::RaisedBox& box : outcome.boxes)
+        MessageBoxA(this, box.text.c_str(), box.caption.c_str(), box.type);
+    if (outcome.saved && !outcome.written.empty() && outcome.failure.empty() && !outcome.cancelled)
         ShowDropFeedback();
-    if (!notSaved.empty())
+    // A cancelled save leaves the rest unsaved on purpose.
+    if (!outcome.notSaved.empty() && !outcome.cancelled) {
+        std::vector<std::string> notSaved;
+        for (const auto& [path, reason] : outcome.notSaved)
+            notSaved.push_back(platform::Utf8ToAnsi(path) + " (" + reason + ")");
         MessageBoxA(this, NotSavedText(notSaved).c_str(), platform::Ansi("错误").c_str(), MB_OK | MB_ICONERROR);
+    }
 }
 
 void TBasketDlg::miPasteClick(QClipboard::Mode mode)
@@ -361,6 +373,31 @@ void TBasketDlg::miAutostartClick(QObject*)
     miAutostart->setChecked(!wanted);
     SetAutostart(wanted);
     miAutostart->setChecked(IsAutostartOn());
+}
+
+void TBasketDlg::AddCancelSaveItem()
+{
+    miCancelSave = new QAction(QStringLiteral("取消保存(&C)"), this);
+    miCancelSave->setVisible(false);
+    PopupMenu1->insertAction(miExit, miCancelSave);
+    connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { miCancelSave->setVisible(Saves->Saving()); });
+    connect(miCancelSave, &QAction::triggered, this, [this] { Guarded([this] { miCancelSaveClick(miCancelSave); }); });
+}
+
+void TBasketDlg::miCancelSaveClick(QObject*)
+{
+    Saves->Cancel();
+}
+
+bool TBasketDlg::ConfirmExitDuringSave()
+{
+    if (!Saves->Saving())
+        return true;
+    if (MessageBoxA(this, platform::Ansi("正在保存文件，退出将取消保存。确定要退出吗？").c_str(),
+                    platform::Ansi("退出").c_str(), MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return false;
+    Saves->CancelAndWait();
+    return true;
 }
 
 void TBasketDlg::ShowDropFeedback()

@@ -14,6 +14,8 @@ class QMenu;
 class QTimer;
 class TBevelPanel;
 class TAboutDialog;
+class TBackgroundSaves;
+struct DropOutcome;
 class TMUpdateChecker;
 
 class TBasketDlg : public QWidget {
@@ -37,10 +39,12 @@ public:
     QAction* N1;
     QAction* miAbout;
     QAction* N2;
+    QAction* miCancelSave;  // shown while a save runs
     QAction* miExit;
     TMOleDragDrop* modd;   // makes Panel1 the drop target; OnSimpleDrop → moddSimpleDrop
     TAboutDialog* AboutDialog1;  // nullptr until AboutBox makes it
     TMUpdateChecker* MUpdateChecker1;  // checks at start-up; OnCheckDone → MUpdateChecker1CheckDone
+    TBackgroundSaves* Saves;  // saves the drops after the drop handler has gathered them
     QTimer* Timer1;
     // Radio groups of the Targets submenu: 1 holds the placeholder, 2 the target items.
     QActionGroup* TargetsGroup1;
@@ -75,9 +79,12 @@ public:
     // its row has gone since the menu was built.
     int CheckedTargetRow();
 
-    // Saves a drop into the current target's folder; raises when the drop fails.
+    // Gathers a drop for the current target and queues it for saving; the drag ends at once.
     void moddSimpleDrop(TObject* Sender, IDataObject* aDataObj, DWORD grfKeyState, POINTL pt, DWORD* pdwEffect,
                         TMDropTypes aDropTypes);
+    // A queued drop has been saved: its boxes, then the feedback when it wrote something.
+    void DropSaved(const DropOutcome& outcome);
+    void miCancelSaveClick(QObject* Sender);
 
     // Paste, open the target folder, start with the desktop: built around the drop, in files of their own.
     void miPasteClick(QClipboard::Mode mode);
@@ -103,6 +110,9 @@ protected:
 
 private:
     void SetTaskbarButton(bool shown);
+    void AddCancelSaveItem();
+    // True when nothing is being saved, or the user chose to cancel the save and it stopped.
+    bool ConfirmExitDuringSave();
 };
 
 // The one instance, the main form; null while none exists.

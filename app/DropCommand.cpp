@@ -14,7 +14,8 @@
 #include <QByteArray>
 
 #include "Common/MOleDragDrop.h"
-#include "app/DropSaver.h"
+#include "app/CommandLineSave.h"
+#include "app/DropSnapshot.h"
 #include "platform/BlockDataObject.h"
 #include "platform/Clipboard.h"
 #include "platform/ClipboardBlocks.h"
@@ -167,11 +168,6 @@ platform::BlockDataObject* MakeDataObject(const DropOptions& o)
     return data;
 }
 
-struct ReleaseLater {
-    IUnknown* object;
-    ~ReleaseLater() { object->Release(); }
-};
-
 }  // namespace
 
 std::optional<TargetItem> SettingsTarget(const std::string& settingsFile, std::optional<int> targetRow)
@@ -229,24 +225,30 @@ int RunDropCommand(int argc, char** argv)
             return 1;
         }
 
-        platform::BlockDataObject* data = MakeDataObject(options);
-        ReleaseLater release{data};
+        const std::shared_ptr<IDataObject> data = HoldDataObject(MakeDataObject(options));
         TMOleDragDrop modd(nullptr);
         DWORD effect = DROPEFFECT_COPY;
-        modd.DropTarget()->DragEnter(data, 0, POINTL{0, 0}, &effect);
+        modd.DropTarget()->DragEnter(data.get(), 0, POINTL{0, 0}, &effect);
         modd.DropTarget()->DragLeave();
 
-        SaveDrop(
-            data, modd.DropTypes(), modd, *target,
-            [&](const std::string& path) {
+        const CommandLineSaveResult result =
+            SaveFromCommandLine(DropSnapshot{data, modd.DropTypes(), *target}, [&](const std::string& path) {
                 std::printf("%s\n", path.c_str());
                 std::fflush(stdout);
                 ++written;
-            },
-            [&](const std::string& path, const std::string& reason) {
-                std::fprintf(stderr, "dropbasket drop: not saved: %s (%s)\n", path.c_str(), reason.c_str());
-                ++failures;
             });
+        for (const platform::RaisedBox& box : result.outcome.boxes)
+            MessageBoxA(nullptr, box.text.c_str(), box.caption.c_str(), box.type);
+        if (result.signal) {
+            std::fputs("dropbasket drop: cancelled\n", stderr);
+            return 128 + result.signal;
+        }
+        for (const auto& [path, reason] : result.outcome.notSaved) {
+            std::fprintf(stderr, "dropbasket drop: not saved: %s (%s)\n", path.c_str(), reason.c_str());
+            ++failures;
+        }
+        if (!result.outcome.failure.empty())
+            throw platform::Exception(result.outcome.failure);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "dropbasket drop: %s\n", e.what());
         return 1;

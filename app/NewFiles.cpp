@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 
+#include "app/CopyControl.h"
 #include "app/Mpluginscomm.h"
 #include "platform/Exception.h"
 
@@ -27,17 +29,38 @@ private:
     int fd_;
 };
 
-bool CopyByReading(int in, int out)
+// Small enough that a cancel stops a copy within a few hundred milliseconds even on a slow
+// disk, large enough that the calls cost nothing beside the copying.
+constexpr std::size_t kChunk = std::size_t{16} << 20;
+
+bool Stopped(const CopyControl* control) { return control && control->Cancelled(); }
+
+void Report(CopyControl* control, std::uint64_t bytes)
+{
+    if (control && bytes)
+        control->Copied(bytes);
+}
+
+bool CopyByReading(int in, int out, CopyControl* control)
 {
     char buffer[1 << 16];
+    std::uint64_t unreported = 0;
     for (;;) {
+        if (unreported >= kChunk) {
+            Report(control, unreported);
+            unreported = 0;
+            if (Stopped(control))
+                return false;
+        }
         ssize_t n = ::read(in, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
             return false;
-        if (n == 0)
+        if (n == 0) {
+            Report(control, unreported);
             return true;
+        }
         for (ssize_t done = 0; done < n;) {
             ssize_t w = ::write(out, buffer + done, static_cast<std::size_t>(n - done));
             if (w < 0 && errno == EINTR)
@@ -46,32 +69,53 @@ bool CopyByReading(int in, int out)
                 return false;
             done += w;
         }
+        unreported += static_cast<std::uint64_t>(n);
     }
 }
 
-// Copies until the end of the source, whatever its size was when looked at.
-bool CopyBytes(int in, int out, off_t expectedSize)
+// Copies until the end of the source, whatever its size was when looked at. A cancel between
+// chunks ends it as a failure.
+bool CopyBytes(int in, int out, off_t expectedSize, CopyControl* control)
 {
     bool first = true;
     for (;;) {
-        ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, std::size_t{1} << 30, 0);
+        if (Stopped(control))
+            return false;
+        ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, kChunk, 0);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
             // Kernels and file systems that cannot copy in place: the plain way, from the start.
             if (first && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP))
-                return CopyByReading(in, out);
+                return CopyByReading(in, out, control);
             return false;
         }
         if (n == 0) {
             // Pseudo files report a size but copy nothing in place.
             if (first && expectedSize > 0)
-                return CopyByReading(in, out);
+                return CopyByReading(in, out, control);
             return true;
         }
+        Report(control, static_cast<std::uint64_t>(n));
         first = false;
     }
 }
+
+// Tells the control that a regular file's copy ended, on every way out.
+class FileEnd {
+public:
+    explicit FileEnd(CopyControl* control) : control_(control) {}
+    ~FileEnd()
+    {
+        if (control_)
+            control_->FileEnded();
+    }
+    FileEnd(const FileEnd&) = delete;
+    FileEnd& operator=(const FileEnd&) = delete;
+
+private:
+    CopyControl* control_;
+};
 
 }  // namespace
 
@@ -116,6 +160,9 @@ std::string WriteNewFile(const std::string& wantedPath, const std::function<void
 
 std::optional<std::string> CopyToNewFile(const std::string& source, const std::string& wantedPath)
 {
+    CopyControl* control = CurrentCopyControl();
+    if (Stopped(control))
+        return std::nullopt;
     // Non-blocking so that a FIFO in the list cannot stall the drop; only regular files copy.
     Descriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     struct stat st;
@@ -126,6 +173,7 @@ std::optional<std::string> CopyToNewFile(const std::string& source, const std::s
         return std::nullopt;
     }
     ::fcntl(in.get(), F_SETFL, ::fcntl(in.get(), F_GETFL) & ~O_NONBLOCK);
+    const FileEnd ended(control);
 
     std::optional<platform::ExclusiveFile> out;
     try {
@@ -135,7 +183,7 @@ std::optional<std::string> CopyToNewFile(const std::string& source, const std::s
         return std::nullopt;
     }
     int error = 0;
-    if (!CopyBytes(in.get(), out->Descriptor(), st.st_size)) {
+    if (!CopyBytes(in.get(), out->Descriptor(), st.st_size, control)) {
         error = errno;
     } else {
         const struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};

@@ -26,4 +26,6 @@ std::string WriteNewFile(const std::string& wantedPath, const std::function<void
 // time and permission bits (less the umask) and answers the new path. Anything else (a folder,
 // a missing source, a failed create or copy) answers nothing, errno telling why, and leaves
 // nothing behind.
+// The calling thread's CopyControl, if any, hears of the progress; once it is cancelled the copy
+// stops and its partial file is removed.
 std::optional<std::string> CopyToNewFile(const std::string& source, const std::string& wantedPath);

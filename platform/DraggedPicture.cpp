@@ -7,7 +7,10 @@
 #include <QImageReader>
 #include <QTemporaryDir>
 
+#include <QHash>
+
 #include <cstdlib>
+#include <mutex>
 
 namespace platform {
 
@@ -22,6 +25,10 @@ QTemporaryDir& PrivateFolder()
     (void)removedAtQuickExit;
     return folder;
 }
+
+// How many hold each picture file; drops are saved on another thread than the drag's.
+std::mutex holdersMutex;
+QHash<QString, int> holders;
 
 QString DetectedSuffix(const QByteArray& bytes)
 {
@@ -50,11 +57,30 @@ QString WriteDraggedPicture(const QString& name, const QByteArray& bytes)
         file.remove();
         return {};
     }
+    const std::lock_guard lock(holdersMutex);
+    holders.insert(file.fileName(), 1);
     return file.fileName();
+}
+
+bool HoldDraggedPicture(const QString& path)
+{
+    const std::lock_guard lock(holdersMutex);
+    const auto held = holders.find(path);
+    if (held == holders.end())
+        return false;
+    ++*held;
+    return true;
 }
 
 void RemoveDraggedPicture(const QString& path)
 {
+    {
+        const std::lock_guard lock(holdersMutex);
+        const auto held = holders.find(path);
+        if (held != holders.end() && --*held > 0)
+            return;
+        holders.remove(path);
+    }
     const QFileInfo file(path);
     const QString folder = file.absolutePath();
     if (QFileInfo(folder).absolutePath() != QFileInfo(PrivateFolder().path()).absoluteFilePath())

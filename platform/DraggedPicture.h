@@ -12,8 +12,13 @@ namespace platform {
 // string when the file cannot be written.
 QString WriteDraggedPicture(const QString& name, const QByteArray& bytes);
 
-// Removes a file WriteDraggedPicture wrote, with its folder; any other path is left alone.
+// Lets go of a file WriteDraggedPicture wrote: the last holder removes it, with its folder. Any
+// other path is left alone.
 void RemoveDraggedPicture(const QString& path);
+
+// Holds a file WriteDraggedPicture wrote for one more holder, who lets go with
+// RemoveDraggedPicture (a drop saved after its drag has gone). False for any other path.
+bool HoldDraggedPicture(const QString& path);
 
 // The name with the suffix that fits the picture's format (as detected from its bytes):
 // an image suffix that does not fit is replaced, a missing one is added.

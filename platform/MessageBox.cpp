@@ -17,6 +17,8 @@ MessageBoxHook& Hook()
     return hook;
 }
 
+thread_local BoxCollector* collector = nullptr;
+
 int DefaultAnswer(unsigned type)
 {
     switch (type & MB_TYPEMASK) {
@@ -29,6 +31,10 @@ int DefaultAnswer(unsigned type)
 }
 
 }  // namespace
+
+BoxCollector::BoxCollector() : previous_(collector) { collector = this; }
+
+BoxCollector::~BoxCollector() { collector = previous_; }
 
 MessageBoxHook SetMessageBoxHook(MessageBoxHook hook)
 {
@@ -89,6 +95,10 @@ int MessageBoxA(HWND owner, const char* text, const char* caption, unsigned type
 {
     std::string t = text ? text : "";
     std::string c = caption ? caption : "";
+    if (platform::BoxCollector* kept = platform::collector) {
+        kept->boxes_.push_back({std::move(t), std::move(c), type});
+        return platform::DefaultAnswer(type);
+    }
     if (const auto& hook = platform::Hook())
         return hook(t, c, type);
     return platform::ShowMessageBox(owner, t, c, type);

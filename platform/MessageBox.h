@@ -4,6 +4,7 @@
 #include <exception>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/ComTypes.h"
 
@@ -43,5 +44,29 @@ int ShowMessageBox(HWND owner, const std::string& text, const std::string& capti
 
 // The application's standard error box for an exception that reached it.
 void ShowException(const std::exception& e);
+
+struct RaisedBox {
+    std::string text;     // in the system code page
+    std::string caption;
+    unsigned type;
+};
+
+// While one exists, boxes raised on the thread that made it are kept here instead of shown,
+// each answered with its default button: work off the user-interface thread hands its boxes
+// over to be shown there later. The hook does not see them.
+class BoxCollector {
+public:
+    BoxCollector();
+    ~BoxCollector();
+    BoxCollector(const BoxCollector&) = delete;
+    BoxCollector& operator=(const BoxCollector&) = delete;
+
+    std::vector<RaisedBox> Take() { return std::move(boxes_); }
+
+private:
+    friend int ::MessageBoxA(HWND, const char*, const char*, unsigned);
+    BoxCollector* previous_;
+    std::vector<RaisedBox> boxes_;
+};
 
 }  // namespace platform

@@ -52,10 +52,19 @@ shot rest
 drag 200 25 $target_x $target_y &
 drag_pid=$!
 check "text saved" wait_for "$work/text/First line： 中文.txt"
-shot dropped
+# The feedback follows the end of the save, for half a second: look for it meanwhile.
+dropped_shown() {
+    local i
+    for i in $(seq 20); do
+        shot dropped
+        differs "$work/shots/rest.png" "$work/shots/dropped.png" && return 0
+        sleep 0.02
+    done
+    return 1
+}
+check "dropped picture shown" dropped_shown
 wait "$drag_pid"
 check "text bytes" holds "$work/text/First line： 中文.txt" 'First line: 中文\r\nsecond line\r\n'
-check "dropped picture shown" differs "$work/shots/rest.png" "$work/shots/dropped.png"
 sleep 1
 shot after
 same_picture() { compare -metric AE "$1" "$2" null: 2>/dev/null; }

@@ -4,10 +4,14 @@
 #include "Common/About.h"
 
 #include "Common/MtCommon.h"
+#include "app/BackgroundSaves.h"
 #include "app/BevelPanel.h"
+#include "app/SaveProgressOverlay.h"
+#include "platform/ShellDrop.h"
+#include "platform/TerminationSignals.h"
 #include "settings/SettingsPath.h"
 #include "platform/CodePage.h"
-#include "platform/ShellDrop.h"
+#include "support/CopyGate.h"
 #include "support/FakeDataObject.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/TempFolder.h"
@@ -30,11 +34,14 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <chrono>
 #include <fstream>
 #include <thread>
+#include <set>
 
 namespace fs = std::filesystem;
 
@@ -89,6 +96,13 @@ protected:
         return captions;
     }
 
+    // Until the queue is idle and every outcome has reached the basket.
+    void WaitForSaves()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(!basket.Saves->Saving(), 20000);
+        QCoreApplication::sendPostedEvents();
+    }
+
     QTemporaryDir dir;
     std::string path = (fs::path(dir.path().toStdString()) / "dropbasket.ini").string();
     TBasketDlg basket;
@@ -107,12 +121,15 @@ TEST_F(Basket, HasItsFormAndMenu)
 
     QStringList captions;
     for (QAction* item : basket.PopupMenu1->actions())
-        captions << (item->isSeparator() ? QStringLiteral("-") : item->text());
+        if (item->isVisible())
+            captions << (item->isSeparator() ? QStringLiteral("-") : item->text());
     EXPECT_EQ(captions, QStringList({"目标(&T)", "-", "粘贴(&P)", "打开目标文件夹(&F)", "登录时启动(&L)", "-", "选项(&O)", "-",
                                      "关于(&A)", "-", "退出(&x)"}));
     EXPECT_EQ(basket.miPaste->shortcut(), QKeySequence(QKeySequence::Paste));
     EXPECT_TRUE(basket.actions().contains(basket.miPaste)) << "Ctrl+V works while the basket has focus";
     EXPECT_TRUE(basket.miAutostart->isCheckable());
+    emit basket.PopupMenu1->aboutToShow();
+    EXPECT_FALSE(basket.miCancelSave->isVisible()) << "shown only while a save runs";
     EXPECT_EQ(basket.PopupMenu1->defaultAction(), basket.miOptions);
     EXPECT_TRUE(basket.miOptions->font().bold());
 }
@@ -378,7 +395,10 @@ TEST_F(Basket, ADropGoesToTheTargetChosenInTheMenu)
     data.Add(CF_TEXT, std::string("first line\r\nsecond\0", 20));
 
     basket.moddSimpleDrop(basket.modd, &data, 0, {0, 0}, nullptr, TMDropTypes{dtText});
+    const int fetched = data.getDataCalls;
+    WaitForSaves();
 
+    EXPECT_EQ(data.getDataCalls, fetched) << "the drag is not used after the drop handler";
     EXPECT_EQ(ReadFileBytes((web / "first line.txt").string()), "first line\r\nsecond\r\n");
     EXPECT_TRUE(fs::is_empty(notes));
     EXPECT_TRUE(basket.imgDrop->isVisible());
@@ -392,8 +412,11 @@ TEST_F(Basket, ADropIntoAMissingFolderFailsWithoutFeedback)
     FakeDataObject data;
     data.Add(CF_TEXT, std::string("x\0", 2));
 
-    EXPECT_ANY_THROW(basket.moddSimpleDrop(basket.modd, &data, 0, {0, 0}, nullptr, TMDropTypes{dtText}));
+    MessageBoxRecorder boxes;
+    basket.moddSimpleDrop(basket.modd, &data, 0, {0, 0}, nullptr, TMDropTypes{dtText});
+    WaitForSaves();
     EXPECT_TRUE(basket.imgDef->isVisible());
+    EXPECT_TRUE(boxes.Boxes().empty());
 }
 
 // ---- paste, open the target folder, start with the desktop
@@ -428,6 +451,7 @@ TEST_F(BasketExtras, PasteSavesTheClipboardAsADropWithItsFeedback)
     QGuiApplication::clipboard()->setMimeData(mime);
 
     basket.miPaste->trigger();
+    WaitForSaves();
 
     EXPECT_EQ(ReadFileBytes((notes / "pasted note.txt").string()), "pasted note\r\nmore\r\n");
     EXPECT_TRUE(basket.imgDrop->isVisible());
@@ -546,6 +570,7 @@ TEST_F(Basket, CancelAfterTheFileLostRowsRebuildsTheMenuAndTheNextDropIsSaved)
     FakeDataObject data;
     data.Add(CF_TEXT, std::string("kept\0", 5));
     basket.moddSimpleDrop(basket.modd, &data, 0, {0, 0}, nullptr, TMDropTypes{dtText});
+    WaitForSaves();
     EXPECT_TRUE(fs::exists(notes / "kept.txt"));
     EXPECT_EQ(boxes.Boxes().size(), 1u);
 }
@@ -584,6 +609,7 @@ TEST_F(Basket, FilesNotSavedAreNamedInOneBoxAndOnlyAWrittenFileShowsSuccess)
         data.Add(CF_HDROP, platform::DropFilesBytes({gone1, gone2}));
         MessageBoxRecorder boxes;
         basket.moddSimpleDrop(basket.modd, &data, 0, {0, 0}, nullptr, TMDropTypes{dtFiles});
+        WaitForSaves();
         ASSERT_EQ(boxes.Boxes().size(), 1u);
         EXPECT_EQ(boxes.Boxes()[0].caption, platform::Ansi("错误"));
         EXPECT_EQ(boxes.Boxes()[0].type, MB_OK | MB_ICONERROR);
@@ -597,6 +623,7 @@ TEST_F(Basket, FilesNotSavedAreNamedInOneBoxAndOnlyAWrittenFileShowsSuccess)
         data.Add(CF_HDROP, platform::DropFilesBytes({gone1, (sources / "kept.txt").string()}));
         MessageBoxRecorder boxes;
         basket.moddSimpleDrop(basket.modd, &data, 0, {0, 0}, nullptr, TMDropTypes{dtFiles});
+        WaitForSaves();
         ASSERT_EQ(boxes.Boxes().size(), 1u);
         EXPECT_NE(boxes.Boxes()[0].text.find(gone1), std::string::npos);
         EXPECT_TRUE(basket.imgDrop->isVisible());
@@ -693,6 +720,205 @@ TEST_F(TargetsMenu, TagsComeFromTheObjectSlot)
     EXPECT_EQ(Item(3)->data().toInt(), 2) << "an empty slot gives the position";
     Item(2)->trigger();
     EXPECT_EQ(options.FCurTarget, 7);
+}
+
+// ---- saving in the background
+
+constexpr std::uintmax_t kMiB = 1 << 20;
+
+// A big file that is mostly a hole: cheap to make, copied in several chunks.
+void MakeBigFile(const fs::path& file, std::uintmax_t size)
+{
+    WriteFileBytes(file, "head");
+    ASSERT_EQ(::truncate(file.c_str(), static_cast<off_t>(size)), 0);
+}
+
+std::set<std::string> Names(const fs::path& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+class BasketSaving : public Basket {
+protected:
+    void SetUp() override
+    {
+        Basket::SetUp();
+        fs::create_directories(Target());
+        fs::create_directories(Sources());
+        WriteFileBytes(Sources() / "first.txt", "finished");
+        MakeBigFile(Sources() / "big.bin", 48 * kMiB);
+        basket.Saves->Queue().SetChunkEvent(gate.Event());
+    }
+    void TearDown() override
+    {
+        gate.Open();
+        Basket::TearDown();
+    }
+
+    fs::path Root() const { return fs::path(dir.path().toStdString()); }
+    fs::path Target() const { return Root() / "target"; }
+    fs::path Sources() const { return Root() / "sources"; }
+
+    void ShowWithTarget(int type = 0, const std::string& info = "")
+    {
+        Prepare("[Targets]\nTarget_0=T\n[Target_0]\nPath=" + Target().string() + "\nType=" + std::to_string(type) +
+                "\nInfo=" + info + "\n[State]\nPosLeft=200\nPosTop=150\n");
+        basket.show();
+    }
+
+    // Drops files (and more entries) through the handler; the drag is gone when it returns.
+    void DropFiles(const std::vector<std::string>& names, std::vector<std::pair<CLIPFORMAT, std::string>> more = {},
+                   TMDropTypes types = {dtFiles})
+    {
+        FakeDataObject drag;
+        for (auto& [format, bytes] : more)
+            drag.Add(format, bytes);
+        std::vector<std::string> paths;
+        for (const auto& name : names)
+            paths.push_back((Sources() / name).string());
+        drag.Add(CF_HDROP, platform::DropFilesBytes(paths));
+        basket.moddSimpleDrop(basket.modd, &drag, 0, {0, 0}, nullptr, types);
+    }
+
+    // Drops first.txt and big.bin and waits until big.bin's first chunk is held.
+    void DropAndHoldMidCopy()
+    {
+        gate.Pass();  // first.txt
+        DropFiles({"first.txt", "big.bin"});
+        ASSERT_TRUE(gate.WaitForChunks(2));
+        ASSERT_TRUE(fs::exists(Target() / "big.bin"));
+    }
+
+    CopyGate gate;
+};
+
+TEST_F(BasketSaving, ProgressShowsOverThePictureAndTheFeedbackWhenTheSaveEnds)
+{
+    ShowWithTarget();
+    DropFiles({"big.bin"});
+    ASSERT_TRUE(gate.WaitForChunks(1));
+    EXPECT_TRUE(basket.Saves->Overlay()->isHidden()) << "not before half a second";
+
+    QTRY_VERIFY_WITH_TIMEOUT(basket.Saves->Overlay()->isVisible(), 5000);
+    EXPECT_EQ(basket.imgDef->toolTip(), QStringLiteral("正在保存 1/1 个文件，16.0 MB / 48.0 MB"));
+    EXPECT_NEAR(basket.Saves->Overlay()->Fraction(), 1.0 / 3, 1e-9);
+    EXPECT_EQ(basket.Saves->Overlay()->geometry(), basket.imgDef->geometry());
+    EXPECT_FALSE(basket.imgDrop->isVisible()) << "no feedback before the save has ended";
+
+    gate.Open();
+    WaitForSaves();
+    EXPECT_EQ(fs::file_size(Target() / "big.bin"), 48 * kMiB);
+    EXPECT_TRUE(basket.imgDrop->isVisible());
+    EXPECT_TRUE(basket.Saves->Overlay()->isHidden());
+    EXPECT_TRUE(basket.imgDef->toolTip().isEmpty());
+}
+
+TEST_F(BasketSaving, ADropThatWroteNothingShowsNoFeedback)
+{
+    ShowWithTarget();
+    fs::create_directories(Sources() / "folder");
+    DropFiles({"folder"});
+    WaitForSaves();
+    EXPECT_TRUE(basket.imgDef->isVisible());
+    EXPECT_FALSE(basket.Timer1->isActive());
+}
+
+TEST_F(BasketSaving, ABoxAStepRaisesAppearsAfterThatDropFinished)
+{
+    ShowWithTarget(1, "T");
+    MessageBoxRecorder boxes;
+    DropFiles({"big.bin"}, {{static_cast<CLIPFORMAT>(CF_HTML), "Version:1.0\r\nStartHTML:10\r\nEndHTML:20\r\n"}},
+              {dtHTML, dtFiles});
+    ASSERT_TRUE(gate.WaitForChunks(1));  // the HTML step has failed; the copy runs
+    QTest::qWait(50);
+    EXPECT_TRUE(boxes.Boxes().empty());
+
+    gate.Open();
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.Boxes().size(), std::size_t{1}, 20000);
+    EXPECT_EQ(boxes.Boxes()[0].text, "'' is not a valid integer value");
+    EXPECT_EQ(boxes.Boxes()[0].caption, platform::Ansi("错误"));
+    EXPECT_EQ(fs::file_size(Target() / "big.bin"), 48 * kMiB) << "shown once the drop had finished";
+}
+
+TEST_F(BasketSaving, CancelFromTheMenuStopsTheCopyAndKeepsFinishedFiles)
+{
+    ShowWithTarget();
+    DropAndHoldMidCopy();
+    DropFiles({"first.txt"});  // waits behind, and is forgotten
+    emit basket.PopupMenu1->aboutToShow();
+    ASSERT_TRUE(basket.miCancelSave->isVisible());
+    EXPECT_EQ(basket.miCancelSave->text(), QStringLiteral("取消保存(&C)"));
+
+    basket.miCancelSave->trigger();
+    WaitForSaves();
+    EXPECT_EQ(Names(Target()), std::set<std::string>{"first.txt"});
+    EXPECT_TRUE(basket.imgDef->isVisible()) << "a cancelled drop gives no feedback";
+}
+
+class BasketExitMidCopy : public BasketSaving, public ::testing::WithParamInterface<int> {};
+
+TEST_P(BasketExitMidCopy, AsksAndOnYesCancelsSavesTheSettingsAndEnds)
+{
+    const bool yes = GetParam() == IDYES;
+    ShowWithTarget();
+    DropAndHoldMidCopy();
+    QSignalSpy closed(&basket, &TBasketDlg::Closed);
+    MessageBoxRecorder boxes(GetParam());
+
+    basket.miExit->trigger();
+
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, platform::Ansi("正在保存文件，退出将取消保存。确定要退出吗？"));
+    EXPECT_EQ(boxes.Boxes()[0].type & MB_TYPEMASK, MB_YESNO);
+    EXPECT_EQ(closed.count(), yes ? 1 : 0);
+    if (yes) {
+        EXPECT_FALSE(basket.Saves->Saving()) << "the save stopped before the end";
+        EXPECT_EQ(Names(Target()), std::set<std::string>{"first.txt"});
+        EXPECT_NE(ReadFileBytes(path).find("PosLeft=200"), std::string::npos);
+    } else {
+        EXPECT_TRUE(basket.Saves->Saving());
+        gate.Open();
+        WaitForSaves();
+        EXPECT_EQ(fs::file_size(Target() / "big.bin"), 48 * kMiB);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, BasketExitMidCopy, ::testing::Values(IDYES, IDNO),
+                         [](const auto& info) { return std::string(info.param == IDYES ? "Yes" : "No"); });
+
+TEST(BasketSignal, SigtermMidCopyEndsTheLoopAndLeavesNoPartialFile)
+{
+    QTemporaryDir dir;
+    const fs::path root(dir.path().toStdString());
+    fs::create_directories(root / "target");
+    WriteFileBytes(root / "first.txt", "finished");
+    MakeBigFile(root / "big.bin", 48 * kMiB);
+    SetSettingsFile((root / "dropbasket.ini").string());
+    WriteFileBytes(root / "dropbasket.ini", "[Targets]\nTarget_0=T\n[Target_0]\nPath=" + (root / "target").string() + "\n");
+    TOptionsDlg options;
+    auto basket = std::make_unique<TBasketDlg>();
+    basket->show();
+    CopyGate gate;
+    basket->Saves->Queue().SetChunkEvent(gate.Event());
+    QuitOnTerminationSignals();
+
+    gate.Pass();
+    FakeDataObject drag;
+    drag.Add(CF_HDROP, platform::DropFilesBytes({(root / "first.txt").string(), (root / "big.bin").string()}));
+    basket->moddSimpleDrop(basket->modd, &drag, 0, {0, 0}, nullptr, {dtFiles});
+    ASSERT_TRUE(gate.WaitForChunks(2));
+    ASSERT_TRUE(fs::exists(root / "target" / "big.bin"));
+
+    ::raise(SIGTERM);
+    QTimer::singleShot(20000, [] { QCoreApplication::exit(1); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    basket.reset();
+
+    EXPECT_EQ(Names(root / "target"), std::set<std::string>{"first.txt"});
+    SetSettingsFile("");
 }
 
 }  // namespace

@@ -4,6 +4,11 @@
 #include <QProcess>
 #include <QStringList>
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <thread>
+
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -236,5 +241,53 @@ TEST_F(DropCommandSettings, NoTargetsShowsTheBox)
     EXPECT_NE(r.err.find("\xE9\x94\x99\xE8\xAF\xAF: \xE5\xB0\x9A\xE6\x9C\xAA\xE5\xAE\x9A\xE4\xB9\x89"), std::string::npos)
         << r.err;  // "错误: 尚未定义"
 }
+
+// Ctrl-C and kill while a big file is being copied: the partial file goes, the finished one stays.
+class DropCommandSignal : public DropCommand, public ::testing::WithParamInterface<int> {};
+
+TEST_P(DropCommandSignal, MidCopyRemovesThePartialFileAndExitsWith128PlusTheSignal)
+{
+    // In memory when possible: a quick copy that writes nothing to disk, yet long enough to interrupt.
+    const fs::path shm("/dev/shm");
+    const bool inMemory = fs::is_directory(shm) && ::access(shm.c_str(), W_OK) == 0;
+    const fs::path big = (inMemory ? shm : dir_.Path()) / ("dropbasket-signal-" + std::to_string(::getpid()) + ".bin");
+    const fs::path target = inMemory ? shm / ("dropbasket-target-" + std::to_string(::getpid())) : Target();
+    fs::create_directories(target);
+    WriteFileBytes(big, "head");
+    ASSERT_EQ(::truncate(big.c_str(), static_cast<off_t>(1) << 30), 0);
+    const std::string first = Input("first.txt", "finished");
+
+    const char* binary = std::getenv("DROPBASKET_BINARY");
+    QProcess process;
+    process.start(QString::fromLocal8Bit(binary ? binary : "dropbasket"),
+                  {"drop", "--to", QString::fromStdString(target.string()), QString::fromStdString(first),
+                   QString::fromStdString(big.string())});
+    ASSERT_TRUE(process.waitForStarted());
+    const fs::path partial = target / big.filename();
+    for (int i = 0; i < 20000 && !fs::exists(partial); ++i)
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    const bool midCopy = fs::exists(partial) && fs::file_size(partial) < (std::uintmax_t{1} << 30);
+    ::kill(static_cast<pid_t>(process.processId()), GetParam());
+    ASSERT_TRUE(process.waitForFinished(30000));
+    const int exitCode = process.exitCode();
+    const auto names = [&] {
+        std::set<std::string> found;
+        for (const auto& entry : fs::directory_iterator(target))
+            found.insert(entry.path().filename().string());
+        return found;
+    }();
+    fs::remove(big);
+    if (inMemory)
+        fs::remove_all(target);
+    if (!midCopy)
+        GTEST_SKIP() << "the copy ended before the signal could reach it";
+
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(exitCode, 128 + GetParam());
+    EXPECT_EQ(names, std::set<std::string>{"first.txt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, DropCommandSignal, ::testing::Values(SIGINT, SIGTERM),
+                         [](const auto& info) { return std::string(info.param == SIGINT ? "Sigint" : "Sigterm"); });
 
 }  // namespace

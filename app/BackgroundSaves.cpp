@@ -1,0 +1,85 @@
+#include "app/BackgroundSaves.h"
+
+#include <QCursor>
+#include <QTimer>
+#include <QToolTip>
+#include <QWidget>
+
+#include "app/SaveProgressOverlay.h"
+
+namespace {
+
+constexpr auto kShowAfter = std::chrono::milliseconds(500);
+constexpr int kTickMs = 250;
+
+}  // namespace
+
+TBackgroundSaves::TBackgroundSaves(QWidget* picture, DoneEvent onDone)
+    : QObject(picture), onDone_(std::move(onDone)), tipped_(picture->parentWidget())
+{
+    overlay_ = new TSaveProgressOverlay(tipped_);
+    overlay_->setGeometry(picture->geometry());
+    overlay_->hide();
+    ticker_ = new QTimer(this);
+    ticker_->setInterval(kTickMs);
+    connect(ticker_, &QTimer::timeout, this, [this] { Tick(); });
+    queue_ = std::make_unique<DropQueue>([this](DropOutcome outcome) {
+        auto delivered = std::make_shared<DropOutcome>(std::move(outcome));
+        QMetaObject::invokeMethod(this, [this, delivered] { Delivered(*delivered); }, Qt::QueuedConnection);
+    });
+}
+
+// The queue goes first, while this object can still receive what its worker posts.
+TBackgroundSaves::~TBackgroundSaves() { queue_.reset(); }
+
+void TBackgroundSaves::Add(DropSnapshot drop)
+{
+    queue_->Add(std::move(drop));
+    if (!ticker_->isActive())
+        ticker_->start();
+}
+
+void TBackgroundSaves::Cancel() { queue_->Cancel(); }
+
+void TBackgroundSaves::CancelAndWait() { queue_->CancelAndWait(); }
+
+bool TBackgroundSaves::Saving() const { return queue_->Busy(); }
+
+void TBackgroundSaves::Tick()
+{
+    const SaveProgress progress = queue_->Progress();
+    if (!queue_->Busy()) {
+        ticker_->stop();
+        overlay_->hide();
+        SetTip(QString());
+        return;
+    }
+    if (progress.running < kShowAfter)
+        return;
+    overlay_->SetFraction(progress.Fraction());
+    if (overlay_->isHidden()) {
+        overlay_->raise();
+        overlay_->show();
+    }
+    SetTip(QString::fromStdString(SaveProgressText(progress)));
+}
+
+void TBackgroundSaves::Delivered(const DropOutcome& outcome)
+{
+    if (!queue_->Busy())
+        Tick();
+    if (onDone_)
+        onDone_(outcome);
+}
+
+void TBackgroundSaves::SetTip(const QString& tip)
+{
+    if (tipped_->toolTip() == tip)
+        return;
+    tipped_->setToolTip(tip);
+    for (QWidget* child : tipped_->findChildren<QWidget*>())
+        child->setToolTip(tip);
+    // A tooltip already open follows the text.
+    if (QToolTip::isVisible() && tipped_->underMouse())
+        QToolTip::showText(QCursor::pos(), tip, tipped_);
+}

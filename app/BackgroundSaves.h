@@ -1,0 +1,45 @@
+#pragma once
+// The basket's side of background saving: queues gathered drops, shows their progress over the
+// picture and in the tooltip once a save has run for half a second, and delivers each drop's
+// outcome on the user-interface thread.
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+#include "app/DropQueue.h"
+
+class QTimer;
+class QWidget;
+class TSaveProgressOverlay;
+
+class TBackgroundSaves : public QObject {
+    Q_OBJECT
+public:
+    using DoneEvent = std::function<void(const DropOutcome& outcome)>;
+
+    // The overlay covers picture's place on its parent; the tooltip goes on the picture's parent
+    // and its children. onDone runs on the user-interface thread.
+    TBackgroundSaves(QWidget* picture, DoneEvent onDone);
+    ~TBackgroundSaves() override;
+
+    void Add(DropSnapshot drop);
+    // See DropQueue.
+    void Cancel();
+    void CancelAndWait();
+    bool Saving() const;
+
+    DropQueue& Queue() { return *queue_; }
+    TSaveProgressOverlay* Overlay() const { return overlay_; }
+
+private:
+    void Tick();
+    void Delivered(const DropOutcome& outcome);
+    void SetTip(const QString& tip);
+
+    DoneEvent onDone_;
+    QWidget* tipped_;
+    TSaveProgressOverlay* overlay_;
+    QTimer* ticker_;
+    std::unique_ptr<DropQueue> queue_;
+};

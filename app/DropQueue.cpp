@@ -1,0 +1,256 @@
+#include "app/DropQueue.h"
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <filesystem>
+
+#include "app/CopyControl.h"
+#include "app/DropSaver.h"
+
+namespace {
+
+struct Size {
+    int files = 0;
+    std::uint64_t bytes = 0;
+};
+
+// What the files step will copy: regular files, and those inside dropped folders.
+void AddSize(const std::string& path, Size& size)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0)
+        return;
+    if (S_ISREG(st.st_mode)) {
+        ++size.files;
+        size.bytes += static_cast<std::uint64_t>(st.st_size);
+        return;
+    }
+    if (!S_ISDIR(st.st_mode))
+        return;
+    std::error_code error;
+    for (std::filesystem::recursive_directory_iterator it(path, error), end; !error && it != end; it.increment(error)) {
+        std::error_code ignored;
+        if (it->is_regular_file(ignored)) {
+            ++size.files;
+            size.bytes += it->file_size(ignored);
+        }
+    }
+}
+
+}  // namespace
+
+struct DropQueue::Job {
+    DropSnapshot drop;
+    FileSavedEvent onFileSaved;
+    std::atomic<bool> cancelled{false};
+    bool sized = false;  // written by the worker only
+    // Guarded by the queue's mutex.
+    Size size;
+    Size done;
+};
+
+class DropQueue::Control final : public CopyControl {
+public:
+    Control(DropQueue& queue, Job& job) : queue_(queue), job_(job) {}
+
+    bool Cancelled() const override { return job_.cancelled; }
+
+    void Copied(std::uint64_t bytes) override
+    {
+        ChunkEvent onChunk;
+        {
+            std::lock_guard lock(queue_.mutex_);
+            job_.done.bytes += bytes;
+            onChunk = queue_.onChunk_;
+        }
+        queue_.SizeWaitingJobs();
+        if (onChunk)
+            onChunk(*this);
+    }
+
+    void FileEnded() override
+    {
+        std::lock_guard lock(queue_.mutex_);
+        ++job_.done.files;
+    }
+
+private:
+    DropQueue& queue_;
+    Job& job_;
+};
+
+DropQueue::DropQueue(DoneEvent onDone)
+    : onDone_(std::move(onDone)), reader_(std::make_unique<TMOleDragDrop>(nullptr)), worker_([this] { Work(); })
+{
+}
+
+DropQueue::~DropQueue()
+{
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        waiting_.clear();
+        if (running_)
+            running_->cancelled = true;
+    }
+    changed_.notify_all();
+    worker_.join();
+}
+
+void DropQueue::Add(DropSnapshot drop, FileSavedEvent onFileSaved)
+{
+    auto job = std::make_shared<Job>();
+    job->drop = std::move(drop);
+    job->onFileSaved = std::move(onFileSaved);
+    {
+        std::lock_guard lock(mutex_);
+        if (!BusyLocked()) {
+            batchStart_ = std::chrono::steady_clock::now();
+            finishedFiles_ = 0;
+            finishedBytes_ = 0;
+        }
+        waiting_.push_back(std::move(job));
+    }
+    changed_.notify_all();
+}
+
+void DropQueue::Cancel()
+{
+    std::lock_guard lock(mutex_);
+    waiting_.clear();
+    if (running_)
+        running_->cancelled = true;
+}
+
+void DropQueue::CancelAndWait()
+{
+    Cancel();
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return !BusyLocked(); });
+}
+
+bool DropQueue::Busy() const
+{
+    std::lock_guard lock(mutex_);
+    return BusyLocked();
+}
+
+bool DropQueue::BusyLocked() const { return running_ || delivering_ || !waiting_.empty(); }
+
+SaveProgress DropQueue::Progress() const
+{
+    std::lock_guard lock(mutex_);
+    SaveProgress p;
+    if (!BusyLocked())
+        return p;
+    p.filesDone = p.filesTotal = finishedFiles_;
+    p.bytesDone = p.bytesTotal = finishedBytes_;
+    if (running_) {
+        p.filesDone += running_->done.files;
+        p.bytesDone += running_->done.bytes;
+        p.filesTotal += std::max(running_->size.files, running_->done.files);
+        p.bytesTotal += std::max(running_->size.bytes, running_->done.bytes);
+    }
+    for (const auto& job : waiting_) {
+        p.filesTotal += job->size.files;
+        p.bytesTotal += job->size.bytes;
+    }
+    p.running = std::chrono::steady_clock::now() - batchStart_;
+    return p;
+}
+
+void DropQueue::SetChunkEvent(ChunkEvent onChunk)
+{
+    std::lock_guard lock(mutex_);
+    onChunk_ = std::move(onChunk);
+}
+
+void DropQueue::Work()
+{
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
+        if (waiting_.empty())
+            return;
+        running_ = waiting_.front();
+        waiting_.pop_front();
+        lock.unlock();
+
+        DropOutcome outcome = Save(*running_);
+
+        // The queue stays busy until the outcome is handed over, so whoever sees it idle has
+        // every outcome in hand.
+        lock.lock();
+        finishedFiles_ += running_->done.files;
+        finishedBytes_ += running_->done.bytes;
+        running_.reset();
+        delivering_ = true;
+        lock.unlock();
+        if (onDone_)
+            onDone_(std::move(outcome));
+        lock.lock();
+        delivering_ = false;
+        changed_.notify_all();
+    }
+}
+
+DropOutcome DropQueue::Save(Job& job)
+{
+    if (!job.sized)
+        SizeJob(job);
+
+    DropOutcome outcome;
+    platform::BoxCollector boxes;
+    Control control(*this, job);
+    ScopedCopyControl watched(control);
+    try {
+        outcome.saved = SaveDrop(job.drop.data.get(), job.drop.types, *reader_, job.drop.target,
+                                 [&](const std::string& path) {
+                                     outcome.written.push_back(path);
+                                     if (job.onFileSaved)
+                                         job.onFileSaved(path);
+                                 },
+                                 [&](const std::string& path, const std::string& reason) {
+                                     outcome.notSaved.emplace_back(path, reason);
+                                 });
+    } catch (const std::exception& e) {
+        outcome.failure = *e.what() ? e.what() : "the drop failed";
+    } catch (...) {
+        outcome.failure = "the drop failed";
+    }
+    outcome.boxes = boxes.Take();
+    outcome.cancelled = job.cancelled;
+    return outcome;
+}
+
+void DropQueue::SizeJob(Job& job)
+{
+    Size size;
+    if (job.drop.types.Contains(dtFiles)) {
+        TStrings files;
+        reader_->GetDropData(job.drop.data.get(), dtFiles, &files);
+        for (const std::string& file : files)
+            AddSize(file, size);
+    }
+    std::lock_guard lock(mutex_);
+    job.size = size;
+    job.sized = true;
+}
+
+// One waiting drop at a time, between chunks: the queued drops count in the totals soon after
+// they arrive, without a second thread and without delaying the copy.
+void DropQueue::SizeWaitingJobs()
+{
+    std::shared_ptr<Job> next;
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& job : waiting_)
+            if (!job->sized) {
+                next = job;
+                break;
+            }
+    }
+    if (next)
+        SizeJob(*next);
+}

@@ -1,0 +1,84 @@
+#pragma once
+// The second half of a drop: one worker thread saving the gathered drops one after another, in
+// the order they arrived, with the same steps as ever. It can be cancelled, tells how far it
+// has come, and hands each drop's outcome back to whoever queued it.
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "app/DropSnapshot.h"
+#include "app/NewFiles.h"
+#include "app/SaveProgress.h"
+#include "platform/MessageBox.h"
+
+class CopyControl;
+
+struct DropOutcome {
+    bool saved = false;                    // the steps' answer: something was saved
+    std::vector<std::string> written;      // every file written, in order
+    std::vector<std::pair<std::string, std::string>> notSaved;  // files offered but not saved, and why
+    std::vector<platform::RaisedBox> boxes;  // boxes the steps raised, to be shown now
+    std::string failure;                   // what ended the drop early; empty when nothing did
+    bool cancelled = false;
+};
+
+class DropQueue {
+public:
+    // Called on the worker thread once a drop has been saved, failed or was cancelled.
+    using DoneEvent = std::function<void(DropOutcome outcome)>;
+    // Called on the worker thread after each chunk of a copy; tests hold a copy half-way with it.
+    using ChunkEvent = std::function<void(const CopyControl& running)>;
+
+    explicit DropQueue(DoneEvent onDone);
+    // Cancels what runs and waits for the worker: no partial file outlives the queue.
+    ~DropQueue();
+    DropQueue(const DropQueue&) = delete;
+    DropQueue& operator=(const DropQueue&) = delete;
+
+    // onFileSaved runs on the worker thread for each file the drop writes.
+    void Add(DropSnapshot drop, FileSavedEvent onFileSaved = {});
+    // Stops the running copy between two chunks (its partial file is removed), keeps the files
+    // already finished and forgets the drops waiting. Returns at once.
+    void Cancel();
+    // Cancel, then wait until the worker is idle.
+    void CancelAndWait();
+    // Something is being saved or waits.
+    bool Busy() const;
+    SaveProgress Progress() const;
+    void SetChunkEvent(ChunkEvent onChunk);
+
+private:
+    struct Job;
+    class Control;
+
+    void Work();
+    DropOutcome Save(Job& job);
+    bool BusyLocked() const;
+    void SizeJob(Job& job);
+    void SizeWaitingJobs();
+
+    DoneEvent onDone_;
+    ChunkEvent onChunk_;
+    // Used only on the worker; made here, on the thread that owns the queue, so its start-up
+    // touches nothing shared from the worker.
+    std::unique_ptr<TMOleDragDrop> reader_;
+
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::shared_ptr<Job>> waiting_;
+    std::shared_ptr<Job> running_;
+    bool delivering_ = false;  // the last outcome is being handed over
+    bool stopping_ = false;
+    // The batch: the drops since the queue was last idle.
+    std::chrono::steady_clock::time_point batchStart_;
+    int finishedFiles_ = 0;
+    std::uint64_t finishedBytes_ = 0;
+
+    std::thread worker_;
+};

@@ -1,0 +1,22 @@
+#pragma once
+// A drop copied out of the drag while the drag is alive: the blocks the saving steps read (the
+// link, the texts, the HTML data, the file list), the drop types and the target. The drag's own
+// data object is never used after the drop handler returns; the copy is saved later, elsewhere.
+#include <memory>
+
+#include "Common/MOleDragDrop.h"
+#include "settings/TargetItem.h"
+
+struct DropSnapshot {
+    std::shared_ptr<IDataObject> data;  // an in-memory data object listing the blocks in the drag's order
+    TMDropTypes types;
+    TargetItem target;
+    // Pictures the drag wrote as files for its file list, kept until the drop has been saved.
+    std::shared_ptr<void> heldPictures;
+};
+
+// Reads each listed format the saving steps use (the first entry of each format), all in memory.
+DropSnapshot GatherDrop(IDataObject* drag, TMDropTypes types, const TargetItem& target);
+
+// Holds a data object made with a count of 1, releasing it with the last holder.
+std::shared_ptr<IDataObject> HoldDataObject(IDataObject* made);

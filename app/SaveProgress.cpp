@@ -1,0 +1,43 @@
+#include "app/SaveProgress.h"
+
+#include <algorithm>
+#include <cstdio>
+
+double SaveProgress::Fraction() const
+{
+    double fraction = 0;
+    if (bytesTotal > 0)
+        fraction = static_cast<double>(bytesDone) / static_cast<double>(bytesTotal);
+    else if (filesTotal > 0)
+        fraction = static_cast<double>(filesDone) / filesTotal;
+    return std::clamp(fraction, 0.0, 1.0);
+}
+
+std::string ByteSizeText(std::uint64_t bytes)
+{
+    static const char* const units[] = {"KB", "MB", "GB", "TB"};
+    if (bytes < 1024)
+        return std::to_string(bytes) + " B";
+    double value = static_cast<double>(bytes) / 1024;
+    std::size_t unit = 0;
+    while (value >= 1024 && unit + 1 < std::size(units)) {
+        value /= 1024;
+        ++unit;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f %s", value, units[unit]);
+    return text;
+}
+
+std::string SaveProgressText(const SaveProgress& progress)
+{
+    std::string text = "正在保存";
+    if (progress.filesTotal > 0) {
+        const int current = std::min(progress.filesDone + 1, progress.filesTotal);
+        text += " " + std::to_string(current) + "/" + std::to_string(progress.filesTotal) + " 个文件";
+    }
+    if (progress.bytesTotal > 0)
+        text += "，" + ByteSizeText(std::min(progress.bytesDone, progress.bytesTotal)) + " / " +
+                ByteSizeText(progress.bytesTotal);
+    return text;
+}
