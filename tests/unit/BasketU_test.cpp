@@ -819,11 +819,13 @@ TEST_F(BasketSaving, ProgressShowsOverThePictureAndTheFeedbackWhenTheSaveEnds)
 TEST_F(BasketSaving, ADropThatWroteNothingShowsNoFeedback)
 {
     ShowWithTarget();
-    fs::create_directories(Sources() / "folder");
-    DropFiles({"folder"});
+    MessageBoxRecorder boxes;
+    DropFiles({"vanished.txt"});
     WaitForSaves();
     EXPECT_TRUE(basket.imgDef->isVisible());
     EXPECT_FALSE(basket.Timer1->isActive());
+    ASSERT_EQ(boxes.Boxes().size(), 1u) << "the file not saved is named";
+    EXPECT_NE(boxes.Boxes()[0].text.find("vanished.txt"), std::string::npos);
 }
 
 TEST_F(BasketSaving, ABoxAStepRaisesAppearsAfterThatDropFinished)
