@@ -490,7 +490,7 @@ bool TBasketDlg::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     case QEvent::ContextMenu:
-        // Only the menu shows text: the fonts are set up when it is first opened.
+        // Only the menu shows text: the basket takes the dialog font when it is first opened.
         if (!testAttribute(Qt::WA_SetFont))
             setFont(DialogFont());
         PopupMenu1->popup(static_cast<QContextMenuEvent*>(event)->globalPos());

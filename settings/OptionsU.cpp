@@ -242,8 +242,8 @@ void TOptionsDlg::GetTargetNames(StringList& names) const
 
 void TOptionsDlg::showEvent(QShowEvent* event)
 {
-    // The dialog is made with the basket, which holds its settings; the font (and the fonts'
-    // set-up it needs) waits until the dialog is first seen.
+    // The dialog is made with the basket, as it holds the settings; its font waits until it is
+    // first seen.
     if (!testAttribute(Qt::WA_SetFont)) {
         setFont(DialogFont());
         Label2->adjustSize();

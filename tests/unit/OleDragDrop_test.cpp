@@ -118,9 +118,10 @@ protected:
         return event.isAccepted();
     }
 
+    // Outlives the widget, whose drop binding releases it when the widget goes.
+    RecordingTarget target;
     std::unique_ptr<QWidget> widget;
     QMimeData mime;
-    RecordingTarget target;
     Qt::DropAction lastAction = Qt::IgnoreAction;
 };
 
