@@ -2,12 +2,14 @@
 # Builds the libFuzzer harnesses of tests/fuzz with clang, ASan and UBSan (build-fuzz/) and
 # runs each for SECONDS (default 60), starting from its seeds in tests/fuzz/corpus/<name>/.
 # What a run finds is kept in build-fuzz/fuzz/findings/<name>/; exits 1 after any finding.
-#   scripts/fuzz.sh [SECONDS]    FUZZ_JOBS=N runs N harnesses at a time (default 1)
+#   scripts/fuzz.sh [SECONDS]    FUZZ_JOBS=N runs N harnesses at a time (default 1);
+#                                FUZZ_SEED=N repeats the same mutations (default 0: a new seed)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 build=${FUZZ_BUILD_DIR:-build-fuzz}
 jobs=${FUZZ_JOBS:-1}
+seed=${FUZZ_SEED:-0}
 if ! command -v clang++ >/dev/null; then
   echo "fuzz: clang++ is not installed (scripts/deps.sh installs it)" >&2
   exit 1
@@ -23,7 +25,7 @@ run_one() {
   name=$(basename "$harness" _fuzz)
   mkdir -p "$out/corpus/$name" "$out/findings/$name"
   # New inputs go to the build's corpus; the seeds in the source tree stay as they are.
-  if QT_QPA_PLATFORM=offscreen "$harness" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+  if QT_QPA_PLATFORM=offscreen "$harness" -max_total_time="$seconds" -seed="$seed" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
       -print_final_stats=1 -artifact_prefix="$out/findings/$name/" \
       "$out/corpus/$name" "tests/fuzz/corpus/$name" >"$out/logs/$name.log" 2>&1; then
     local runs
@@ -36,5 +38,5 @@ run_one() {
   fi
 }
 export -f run_one
-export out seconds
+export out seconds seed
 ls "$build"/tests/fuzz/*_fuzz | xargs -P "$jobs" -I{} bash -c 'run_one {}'

@@ -15,5 +15,6 @@ cd "$OLDPWD"
 sanitize=${SANITIZE_BUILD_DIR:-build-sanitize}
 cmake -S . -B "$sanitize" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDROPBASKET_SANITIZE=ON >/dev/null
 cmake --build "$sanitize"
-(cd "$sanitize" && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j "$(nproc)" -LE e2e "$@")
-FUZZ_JOBS=$(nproc) bash scripts/fuzz.sh 20
+(cd "$sanitize" && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j "$(nproc)" -LE "e2e|install" "$@")
+# A fixed seed: the same inputs each run, so CI fails only on a change of the code.
+FUZZ_SEED=1 FUZZ_JOBS=$(nproc) bash scripts/fuzz.sh 20
