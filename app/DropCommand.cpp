@@ -16,15 +16,14 @@
 #include "Common/MOleDragDrop.h"
 #include "app/CommandLineSave.h"
 #include "app/DropSnapshot.h"
+#include "app/TargetOptions.h"
 #include "platform/BlockDataObject.h"
 #include "platform/Clipboard.h"
 #include "platform/ClipboardBlocks.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
-#include "platform/IniFile.h"
 #include "platform/MessageBox.h"
 #include "platform/ShellDrop.h"
-#include "settings/SettingsPath.h"
 
 const char kDropUsage[] =
     "usage: dropbasket drop [OPTIONS] [FILE...]\n"
@@ -42,16 +41,7 @@ const char kDropUsage[] =
 
 namespace {
 
-struct UsageError {
-    std::string what;
-};
-
-struct DropOptions {
-    std::string settings;
-    std::optional<int> targetRow;
-    std::optional<std::string> to;
-    std::optional<int> type;
-    std::optional<std::string> info;
+struct DropOptions : TargetOptions {
     std::optional<std::string> text;
     std::optional<std::string> textFile;
     std::optional<std::string> url;
@@ -74,29 +64,15 @@ DropOptions ParseOptions(int argc, char** argv)
             optionsEnd = true;
             continue;
         }
-        static const char* const known[] = {"--settings", "--target", "--to", "--type", "--info", "--text",
-                                            "--text-file", "--url", "--html-file", "--html-format-file"};
-        if (std::find(std::begin(known), std::end(known), arg) == std::end(known))
+        static const char* const known[] = {"--text", "--text-file", "--url", "--html-file", "--html-format-file"};
+        if (!TargetOptions::Names(arg) && std::find(std::begin(known), std::end(known), arg) == std::end(known))
             throw UsageError{"unknown option " + arg};
         if (i + 1 >= argc)
             throw UsageError{arg + " needs a value"};
         const std::string value = argv[++i];
-        if (arg == "--settings") {
-            o.settings = value;
-        } else if (arg == "--target") {
-            int row = 0;
-            if (!platform::TryStrToInt(value, row) || row < 0)
-                throw UsageError{"--target needs a row number"};
-            o.targetRow = row;
-        } else if (arg == "--to") {
-            o.to = value;
-        } else if (arg == "--type") {
-            if (value != "text" && value != "html")
-                throw UsageError{"--type is text or html"};
-            o.type = value == "text" ? 0 : 1;
-        } else if (arg == "--info") {
-            o.info = value;
-        } else if (arg == "--text") {
+        if (o.Take(arg, value))
+            continue;
+        if (arg == "--text") {
             o.text = value;
         } else if (arg == "--text-file") {
             o.textFile = value;
@@ -108,10 +84,7 @@ DropOptions ParseOptions(int argc, char** argv)
             o.htmlFormatFile = value;
         }
     }
-    if (o.to && o.targetRow)
-        throw UsageError{"--to and --target exclude each other"};
-    if (!o.to && (o.type || o.info))
-        throw UsageError{"--type and --info go with --to"};
+    o.Check();
     if (o.text && o.textFile)
         throw UsageError{"--text and --text-file exclude each other"};
     if (o.htmlFile && o.htmlFormatFile)
@@ -170,26 +143,6 @@ platform::BlockDataObject* MakeDataObject(const DropOptions& o)
 
 }  // namespace
 
-std::optional<TargetItem> SettingsTarget(const std::string& settingsFile, std::optional<int> targetRow)
-{
-    SetSettingsFile(settingsFile);
-    const platform::IniFile ini(SettingsFileName());
-    const TargetItem absent;
-    std::vector<TargetItem> targets;
-    for (const auto& [section, name] : ini.ReadSectionValues("Targets"))
-        targets.push_back({name, ini.ReadString(section, "Path", absent.Path), ini.ReadInteger(section, "Type", absent.Type),
-                           ini.ReadString(section, "Info", absent.Info)});
-    if (targets.empty())
-        return std::nullopt;
-    int row = targetRow ? *targetRow : ini.ReadInteger("State", "CurTarget", 0);
-    if (row < 0 || row >= static_cast<int>(targets.size())) {
-        if (targetRow)
-            throw platform::Exception("there is no target row " + std::to_string(row));
-        row = 0;
-    }
-    return targets[static_cast<std::size_t>(row)];
-}
-
 int RunDropCommand(int argc, char** argv)
 {
     DropOptions options;
@@ -214,11 +167,7 @@ int RunDropCommand(int argc, char** argv)
         ~HookRestore() { platform::SetMessageBoxHook(previous); }
     } restore{previous};
     try {
-        std::optional<TargetItem> target;
-        if (options.to)
-            target = TargetItem{"", *options.to, options.type.value_or(0), options.info.value_or("")};
-        else
-            target = SettingsTarget(options.settings, options.targetRow);
+        const std::optional<TargetItem> target = options.Target();
         if (!target) {
             MessageBoxA(nullptr, platform::Ansi("尚未定义存放目标，请先到选项里定义存放目标！").c_str(),
                         platform::Ansi("错误").c_str(), MB_OK | MB_ICONERROR);

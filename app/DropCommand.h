@@ -8,10 +8,6 @@
 
 extern const char kDropUsage[];
 
-// The settings' current target, or row N; the first target when the current one names no row.
-// Nothing when the settings list no target; raises platform::Exception for a row that is not there.
-std::optional<TargetItem> SettingsTarget(const std::string& settingsFile, std::optional<int> targetRow);
-
 // args are the words after "drop". Prints each saved file's full path on standard output, each
 // dropped file not saved and message boxes on standard error. Exit code 0 when everything the
 // drop's rules call for was saved, 1 otherwise, 2 for a bad command line, 128 + the signal when

@@ -11,9 +11,9 @@
 #include "app/BasketApp.h"
 #include "app/DropCommand.h"
 #include "app/DropSaver.h"
+#include "app/TargetOptions.h"
 #include "app/Paste.h"
 #include "platform/CodePage.h"
-#include "platform/IniFile.h"
 #include "platform/MessageBox.h"
 
 const char kPasteUsage[] =
@@ -27,16 +27,7 @@ const char kPasteUsage[] =
 
 namespace {
 
-struct UsageError {
-    std::string what;
-};
-
-struct PasteOptions {
-    std::string settings;
-    std::optional<int> targetRow;
-    std::optional<std::string> to;
-    std::optional<int> type;
-    std::optional<std::string> info;
+struct PasteOptions : TargetOptions {
     bool primary = false;
 };
 
@@ -49,32 +40,13 @@ PasteOptions ParseOptions(int argc, char** argv)
             o.primary = true;
             continue;
         }
-        if (arg != "--settings" && arg != "--target" && arg != "--to" && arg != "--type" && arg != "--info")
+        if (!TargetOptions::Names(arg))
             throw UsageError{"unknown argument " + arg};
         if (i + 1 >= argc)
             throw UsageError{arg + " needs a value"};
-        const std::string value = argv[++i];
-        if (arg == "--settings") {
-            o.settings = value;
-        } else if (arg == "--target") {
-            int row = 0;
-            if (!platform::TryStrToInt(value, row) || row < 0)
-                throw UsageError{"--target needs a row number"};
-            o.targetRow = row;
-        } else if (arg == "--to") {
-            o.to = value;
-        } else if (arg == "--type") {
-            if (value != "text" && value != "html")
-                throw UsageError{"--type is text or html"};
-            o.type = value == "text" ? 0 : 1;
-        } else {
-            o.info = value;
-        }
+        o.Take(arg, argv[++i]);
     }
-    if (o.to && o.targetRow)
-        throw UsageError{"--to and --target exclude each other"};
-    if (!o.to && (o.type || o.info))
-        throw UsageError{"--type and --info go with --to"};
+    o.Check();
     return o;
 }
 
@@ -114,13 +86,10 @@ int RunPasteCommand(int argc, char** argv)
     }
 
     int written = 0;
+    int notSaved = 0;
     std::optional<std::string> failure;
     try {
-        std::optional<TargetItem> target;
-        if (options.to)
-            target = TargetItem{"", *options.to, options.type.value_or(0), options.info.value_or("")};
-        else
-            target = SettingsTarget(options.settings, options.targetRow);
+        const std::optional<TargetItem> target = options.Target();
         if (!target) {
             MessageBoxA(nullptr, platform::Ansi("尚未定义存放目标，请先到选项里定义存放目标！").c_str(),
                         platform::Ansi("错误").c_str(), MB_OK | MB_ICONERROR);
@@ -136,11 +105,17 @@ int RunPasteCommand(int argc, char** argv)
         TMOleDragDrop modd(nullptr);
         modd.SetOnSimpleDrop([&](TObject*, IDataObject* data, DWORD, POINTL, DWORD*, TMDropTypes types) {
             try {
-                SaveDrop(data, types, modd, *target, [&](const std::string& path) {
-                    std::printf("%s\n", path.c_str());
-                    std::fflush(stdout);
-                    ++written;
-                });
+                SaveDrop(
+                    data, types, modd, *target,
+                    [&](const std::string& path) {
+                        std::printf("%s\n", path.c_str());
+                        std::fflush(stdout);
+                        ++written;
+                    },
+                    [&](const std::string& path, const std::string& reason) {
+                        std::fprintf(stderr, "dropbasket paste: not saved: %s (%s)\n", path.c_str(), reason.c_str());
+                        ++notSaved;
+                    });
             } catch (const std::exception& e) {
                 failure = e.what();
             }
@@ -160,5 +135,5 @@ int RunPasteCommand(int argc, char** argv)
         std::fputs("dropbasket paste: nothing was saved\n", stderr);
         return 1;
     }
-    return 0;
+    return notSaved == 0 ? 0 : 1;
 }

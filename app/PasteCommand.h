@@ -4,7 +4,8 @@
 
 extern const char kPasteUsage[];
 
-// args are the words after "paste". Prints each saved file's full path on standard output and
-// message boxes on standard error. Exit code 0 when something was saved, 1 when nothing was
-// (an empty clipboard, nothing usable, a failed save, no display), 2 for a bad command line.
+// args are the words after "paste". Prints each saved file's full path on standard output, each
+// file not saved and message boxes on standard error. Exit code 0 when something was saved and
+// no file was left unsaved, 1 otherwise (an empty clipboard, nothing usable, a failed save, no
+// display), 2 for a bad command line.
 int RunPasteCommand(int argc, char** argv);

@@ -1,0 +1,70 @@
+#include "app/TargetOptions.h"
+
+#include <vector>
+
+#include "platform/Exception.h"
+#include "platform/IniFile.h"
+#include "settings/SettingsPath.h"
+
+bool TargetOptions::Names(const std::string& arg)
+{
+    return arg == "--settings" || arg == "--target" || arg == "--to" || arg == "--type" || arg == "--info";
+}
+
+bool TargetOptions::Take(const std::string& arg, const std::string& value)
+{
+    if (arg == "--settings") {
+        settings = value;
+    } else if (arg == "--target") {
+        int row = 0;
+        if (!platform::TryStrToInt(value, row) || row < 0)
+            throw UsageError{"--target needs a row number"};
+        targetRow = row;
+    } else if (arg == "--to") {
+        to = value;
+    } else if (arg == "--type") {
+        if (value != "text" && value != "html")
+            throw UsageError{"--type is text or html"};
+        type = value == "text" ? 0 : 1;
+    } else if (arg == "--info") {
+        info = value;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void TargetOptions::Check() const
+{
+    if (to && targetRow)
+        throw UsageError{"--to and --target exclude each other"};
+    if (!to && (type || info))
+        throw UsageError{"--type and --info go with --to"};
+}
+
+std::optional<TargetItem> TargetOptions::Target() const
+{
+    if (to)
+        return TargetItem{"", *to, type.value_or(0), info.value_or("")};
+    return SettingsTarget(settings, targetRow);
+}
+
+std::optional<TargetItem> SettingsTarget(const std::string& settingsFile, std::optional<int> targetRow)
+{
+    SetSettingsFile(settingsFile);
+    const platform::IniFile ini(SettingsFileName());
+    const TargetItem absent;
+    std::vector<TargetItem> targets;
+    for (const auto& [section, name] : ini.ReadSectionValues("Targets"))
+        targets.push_back({name, ini.ReadString(section, "Path", absent.Path), ini.ReadInteger(section, "Type", absent.Type),
+                           ini.ReadString(section, "Info", absent.Info)});
+    if (targets.empty())
+        return std::nullopt;
+    int row = targetRow ? *targetRow : ini.ReadInteger("State", "CurTarget", 0);
+    if (row < 0 || row >= static_cast<int>(targets.size())) {
+        if (targetRow)
+            throw platform::Exception("there is no target row " + std::to_string(row));
+        row = 0;
+    }
+    return targets[static_cast<std::size_t>(row)];
+}
