@@ -23,7 +23,10 @@ sleep 0.5
 # own SELECTION TYPE: xclip takes the selection with standard input as its only TYPE and serves
 # it until another owner comes.
 own() { xclip -selection "$1" -t "$2" -i; sleep 0.3; }
+# The drop picture, shown for half a second once a save has ended, takes no clicks: let it pass.
+settle() { sleep 1.2; }
 menu() {  # menu KEYS...: right-click the basket, then walk the menu with the keys
+    settle
     xdotool mousemove --window "$window" 27 27
     sleep 0.3
     xdotool click 3
@@ -72,6 +75,7 @@ check "the picture's bytes are kept" same "$work/notes/$picture" "$work/shot.png
 
 # --- the primary selection with a middle click ---------------------------------------------------
 printf 'Selected words' | own primary UTF8_STRING
+settle
 xdotool mousemove --window "$window" 27 27 click 2
 check "the primary selection pasted with a middle click" wait_for "$work/notes/Selected words.txt"
 
