@@ -1,6 +1,7 @@
 #include "platform/FileUri.h"
 
 #include "platform/ClipboardBlocks.h"
+#include "platform/IniFile.h"
 
 #include <strings.h>
 #include <unistd.h>
@@ -11,17 +12,6 @@
 namespace platform {
 
 namespace {
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 bool IsThisMachine(std::string_view host)
 {
@@ -63,8 +53,8 @@ std::optional<std::string> LocalFilePath(std::string_view uri)
     std::string path;
     path.reserve(uri.size());
     for (std::size_t i = 0; i < uri.size(); ++i) {
-        const int high = uri[i] == '%' && i + 2 < uri.size() ? HexValue(uri[i + 1]) : -1;
-        const int low = high >= 0 ? HexValue(uri[i + 2]) : -1;
+        const int high = uri[i] == '%' && i + 2 < uri.size() ? HexDigit(uri[i + 1]) : -1;
+        const int low = high >= 0 ? HexDigit(uri[i + 2]) : -1;
         if (low < 0) {
             path.push_back(uri[i]);
             continue;
