@@ -90,11 +90,14 @@ int RunBasket(int& argc, char** argv, const BasketCommandLine& options)
     try {
         // The first form is the main form: closing it ends the program.
         auto basket = std::make_unique<TBasketDlg>();
-        auto optionsDlg = std::make_unique<TOptionsDlg>();
-        // The target item dialog is made by the Options dialog when first needed.
-        struct TargetItemOwner {
-            ~TargetItemOwner() { delete TargetItemDlg; }
-        } targetItem;
+        // The dialogs are made when first opened.
+        struct DialogOwner {
+            ~DialogOwner()
+            {
+                delete TargetItemDlg;
+                delete OptionsDlg;
+            }
+        } dialogs;
         QObject::connect(basket.get(), &TBasketDlg::Closed, &app, &QCoreApplication::quit);
         basket->show();
         app.exec();

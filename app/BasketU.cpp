@@ -20,14 +20,13 @@
 #include "platform/QtAnsi.h"
 #include "platform/Shell.h"
 #include "settings/DialogFont.h"
+#include "settings/OptionsU.h"
 
 #include <QAction>
 #include <QActionGroup>
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTimer>
@@ -177,16 +176,16 @@ void TBasketDlg::FormShow(QObject*)
 {
     resize(kBasketSize, kBasketSize);
     FDragX = FDragY = -1;
-    OptionsDlg->LoadSettings();
+    Settings().Load();
     {
         StringList names;
-        OptionsDlg->GetTargetNames(names);
+        Settings().GetTargetNames(names);
         BuildTargetsMenu(miTargets, names);
     }
     ApplyOptions();
 
-    int left = OptionsDlg->FPosLeft;
-    int top = OptionsDlg->FPosTop;
+    int left = Settings().Options.PosLeft;
+    int top = Settings().Options.PosTop;
     // A position on a monitor that is gone comes back onto the primary screen.
     const TRect r = VisibleRectAt(QRect(left, top, width(), height()), OffScreen::Primary);
     if (left < r.left)
@@ -203,9 +202,9 @@ void TBasketDlg::FormShow(QObject*)
 void TBasketDlg::ApplyOptions()
 {
     int v;
-    if (platform::TryStrToInt(platform::AnsiFromQString(OptionsDlg->editBasOpacity->text()), v))
+    if (platform::TryStrToInt(Settings().Options.Opacity, v))
         setWindowOpacity(v > 0 && v < 256 ? v / 255.0 : 1.0);
-    SetTaskbarButton(!OptionsDlg->chkNoTaskBar->isChecked());
+    SetTaskbarButton(!Settings().Options.NoTaskBar);
 }
 
 void TBasketDlg::SetTaskbarButton(bool shown)
@@ -269,9 +268,12 @@ void TBasketDlg::imgDefDblClick(QObject*)
 void TBasketDlg::miOptionsClick(QObject*)
 {
     // Cancel reloads the rows from the file, which may hold other rows than the menu was built from.
-    OptionsDlg->exec();
+    TOptionsDlg* dialog = OptionsDialog();
+    dialog->ShowSettings(Settings());
+    dialog->exec();
+    Settings() = dialog->TakeSettings();
     StringList names;
-    OptionsDlg->GetTargetNames(names);
+    Settings().GetTargetNames(names);
     BuildTargetsMenu(miTargets, names);
     ApplyOptions();
     FDragX = FDragY = -2;
@@ -305,9 +307,9 @@ void TBasketDlg::miExitClick(QObject*)
 {
     if (!ConfirmExitDuringSave())
         return;
-    OptionsDlg->FPosLeft = x();
-    OptionsDlg->FPosTop = y();
-    OptionsDlg->SaveSettings();
+    Settings().Options.PosLeft = x();
+    Settings().Options.PosTop = y();
+    Settings().Save();
     close();
 }
 
@@ -323,7 +325,7 @@ int TBasketDlg::CheckedTargetRow()
     const int p = GetCheckedTarget(miTargets);
     // An item whose row has gone since the menu was built names no target either.
     const int row = p < 1 ? -1 : miTargets->actions().at(p)->data().toInt();
-    if (row < 0 || row >= OptionsDlg->lvTargets->topLevelItemCount()) {
+    if (row < 0 || row >= static_cast<int>(Settings().Targets.size())) {
         MessageBoxA(this, platform::Ansi("尚未定义存放目标，请先到选项里定义存放目标！").c_str(),
                     platform::Ansi("错误").c_str(), MB_OK | MB_ICONERROR);
         return -1;
@@ -336,7 +338,7 @@ void TBasketDlg::moddSimpleDrop(TObject*, IDataObject* aDataObj, DWORD, POINTL, 
     const int row = CheckedTargetRow();
     if (row < 0)
         return;
-    Saves->Add(GatherDrop(aDataObj, aDropTypes, OptionsDlg->RowTarget(row)));
+    Saves->Add(GatherDrop(aDataObj, aDropTypes, Settings().Targets[row]));
 }
 
 void TBasketDlg::DropSaved(const DropOutcome& outcome)
@@ -363,7 +365,7 @@ void TBasketDlg::miOpenFolderClick(QObject*)
 {
     const int row = CheckedTargetRow();
     if (row >= 0)
-        OpenTargetFolder(OptionsDlg->RowTarget(row).Path);
+        OpenTargetFolder(Settings().Targets[row].Path);
 }
 
 void TBasketDlg::miAutostartClick(QObject*)
@@ -423,7 +425,7 @@ void TBasketDlg::BuildTargetsMenu(QMenu* m, const StringList& names)
         m->addAction(item);
         item->setCheckable(true);
         TargetsGroup2->addAction(item);
-        if (static_cast<int>(i) == OptionsDlg->FCurTarget)
+        if (static_cast<int>(i) == Settings().Options.CurTarget)
             item->setChecked(true);
     }
 
@@ -432,7 +434,7 @@ void TBasketDlg::BuildTargetsMenu(QMenu* m, const StringList& names)
     if (m->actions().size() > 1 && GetCheckedTarget(m) == 0) {
         QAction* first = m->actions().at(1);
         first->setChecked(true);
-        OptionsDlg->FCurTarget = first->data().toInt();
+        Settings().Options.CurTarget = first->data().toInt();
     }
 }
 
@@ -449,7 +451,7 @@ void TBasketDlg::miTargetEmptyClick(QObject* Sender)
 {
     if (auto* item = qobject_cast<QAction*>(Sender)) {
         item->setChecked(true);
-        OptionsDlg->FCurTarget = item->data().toInt();
+        Settings().Options.CurTarget = item->data().toInt();
     }
 }
 

@@ -64,6 +64,7 @@ QPushButton* HintedButton(const char* caption, const char* hint, QRect geometry,
 TOptionsDlg::TOptionsDlg(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("选项"));
+    setFont(DialogFont());
     setFixedSize(394, 300);
     setWindowFlags((windowFlags() | Qt::MSWindowsFixedSizeDialogHint) & ~Qt::WindowContextHelpButtonHint);
 
@@ -107,6 +108,7 @@ TOptionsDlg::TOptionsDlg(QWidget* parent) : QDialog(parent)
 
     Label2 = new QLabel(QStringLiteral("不透明度(1-256)："), GroupBox2);
     Label2->move(24, 28);
+    Label2->adjustSize();
     editBasOpacity = new QLineEdit(QStringLiteral("192"), GroupBox2);
     editBasOpacity->setGeometry(128, 24, 65, 20);
     chkNoTaskBar = new QCheckBox(QStringLiteral("不在任务栏显示"), GroupBox2);
@@ -134,6 +136,11 @@ TOptionsDlg::TOptionsDlg(QWidget* parent) : QDialog(parent)
     lvTargets->viewport()->installEventFilter(this);
 
     OptionsDlg = this;
+}
+
+TOptionsDlg* OptionsDialog()
+{
+    return OptionsDlg ? OptionsDlg : new TOptionsDlg;
 }
 
 TOptionsDlg::~TOptionsDlg()
@@ -174,25 +181,35 @@ QTreeWidgetItem* TOptionsDlg::AddRow(const TargetItem& target)
     return row;
 }
 
+void TOptionsDlg::ShowSettings(const BasketSettings& settings)
+{
+    lvTargets->clear();
+    for (const TargetItem& target : settings.Targets)
+        AddRow(target);
+    FOpacityBytes = settings.Options.Opacity;
+    editBasOpacity->setText(platform::QStringFromAnsi(FOpacityBytes));
+    chkNoTaskBar->setChecked(settings.Options.NoTaskBar);
+    FPosLeft = settings.Options.PosLeft;
+    FPosTop = settings.Options.PosTop;
+    FCurTarget = settings.Options.CurTarget;
+    FitColumns();
+}
+
+BasketSettings TOptionsDlg::TakeSettings() const
+{
+    BasketSettings settings;
+    for (int i = 0; i < lvTargets->topLevelItemCount(); ++i)
+        settings.Targets.push_back(RowTarget(i));
+    settings.Options = {EditedBytes(editBasOpacity->text(), FOpacityBytes), chkNoTaskBar->isChecked(), FPosLeft,
+                        FPosTop, FCurTarget};
+    return settings;
+}
+
 void TOptionsDlg::LoadSettings()
 {
-    const platform::IniFile ini(SettingsFileName());
-    const TargetItem absent;
-    const BasketOptions defaults;
-
-    auto entries = ini.ReadSectionValues("Targets");
-    lvTargets->clear();
-    for (const auto& [section, name] : entries)
-        AddRow({name, ini.ReadString(section, "Path", absent.Path), ini.ReadInteger(section, "Type", absent.Type),
-                ini.ReadString(section, "Info", absent.Info)});
-
-    FOpacityBytes = ini.ReadString("Basket", "Opacity", defaults.Opacity);
-    editBasOpacity->setText(platform::QStringFromAnsi(FOpacityBytes));
-    chkNoTaskBar->setChecked(ini.ReadBool("Basket", "NoTaskBar", defaults.NoTaskBar));
-    FPosLeft = ini.ReadInteger("State", "PosLeft", defaults.PosLeft);
-    FPosTop = ini.ReadInteger("State", "PosTop", defaults.PosTop);
-    FCurTarget = ini.ReadInteger("State", "CurTarget", defaults.CurTarget);
-    FitColumns();
+    BasketSettings settings;
+    settings.Load();
+    ShowSettings(settings);
 }
 
 void TOptionsDlg::FitColumns()
@@ -210,28 +227,7 @@ void TOptionsDlg::FitColumns()
 
 void TOptionsDlg::SaveSettings()
 {
-    platform::IniFile ini(SettingsFileName());
-    platform::IniFile::Batch batch(ini);
-
-    for (const std::string& section : ini.ReadSection("Targets"))
-        ini.EraseSection(section);
-    ini.EraseSection("Targets");
-
-    for (int i = 0; i < lvTargets->topLevelItemCount(); ++i) {
-        const std::string key = "Target_" + std::to_string(i);
-        const TargetItem target = RowTarget(i);
-        ini.WriteString("Targets", key, target.Name);
-        ini.WriteString(key, "Path", target.Path);
-        ini.WriteString(key, "Info", target.Info);
-        ini.WriteInteger(key, "Type", target.Type);
-    }
-
-    ini.WriteString("Basket", "Opacity", EditedBytes(editBasOpacity->text(), FOpacityBytes));
-    ini.WriteBool("Basket", "NoTaskBar", chkNoTaskBar->isChecked());
-    ini.WriteInteger("State", "PosLeft", FPosLeft);
-    ini.WriteInteger("State", "PosTop", FPosTop);
-    ini.WriteInteger("State", "CurTarget", FCurTarget);
-    batch.Commit();
+    TakeSettings().Save();
 }
 
 void TOptionsDlg::GetTargetNames(StringList& names) const
@@ -242,12 +238,6 @@ void TOptionsDlg::GetTargetNames(StringList& names) const
 
 void TOptionsDlg::showEvent(QShowEvent* event)
 {
-    // The dialog is made with the basket, as it holds the settings; its font waits until it is
-    // first seen.
-    if (!testAttribute(Qt::WA_SetFont)) {
-        setFont(DialogFont());
-        Label2->adjustSize();
-    }
     QDialog::showEvent(event);
     if (!event->spontaneous())
         FormShow(this);

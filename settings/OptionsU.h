@@ -1,7 +1,7 @@
 #pragma once
-// The Options dialog, and the in-memory home of the settings: its list rows are the target list,
-// its opacity edit, taskbar check box and three fields hold the basket's options.
-#include "settings/TargetItem.h"
+// The Options dialog: its list rows are the target list, its opacity edit, taskbar check box and
+// three fields the basket's options, shown from and taken back into BasketSettings.
+#include "settings/BasketSettings.h"
 
 #include <QDialog>
 #include <QIcon>
@@ -17,22 +17,6 @@ class QLineEdit;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
-
-// The basket's options with their defaults when the settings file lacks them.
-struct BasketOptions {
-    std::string Opacity = "192";   // as typed; valid 1 to 256
-    bool NoTaskBar = true;
-    int PosLeft = 200;
-    int PosTop = 100;
-    int CurTarget = 0;             // row index of the current save target
-};
-
-// A string list entry with its associated object, here a target's row index.
-struct StringEntry {
-    std::string String;   // 8-bit text in the system code page
-    int Object = 0;
-};
-using StringList = std::vector<StringEntry>;
 
 class TOptionsDlg : public QDialog {
     Q_OBJECT
@@ -62,9 +46,13 @@ public:
     // The opacity as read, written back as long as the edit still shows it.
     std::string FOpacityBytes = BasketOptions().Opacity;
 
-    // Replaces rows, opacity text, check box and the three fields with the settings file's.
+    // Replaces rows, opacity text, check box and the three fields with the settings given.
+    void ShowSettings(const BasketSettings& settings);
+    // What the dialog shows, as settings.
+    BasketSettings TakeSettings() const;
+    // ShowSettings with the settings file's.
     void LoadSettings();
-    // Writes them to the settings file; a refused write raises platform::Exception.
+    // Writes what the dialog shows to the settings file; a refused write raises platform::Exception.
     void SaveSettings();
     // Appends each row's Name with its row index, in row order.
     void GetTargetNames(StringList& names) const;
@@ -101,5 +89,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
-// The one instance, created at start-up after the basket; null while none exists.
+// The one instance, created when first opened; null while none exists.
 extern TOptionsDlg* OptionsDlg;
+// OptionsDlg, made (without an owner) when there is none yet.
+TOptionsDlg* OptionsDialog();

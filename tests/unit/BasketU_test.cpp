@@ -9,6 +9,7 @@
 #include "app/SaveProgressOverlay.h"
 #include "platform/ShellDrop.h"
 #include "platform/TerminationSignals.h"
+#include "settings/OptionsU.h"
 #include "settings/SettingsPath.h"
 #include "platform/CodePage.h"
 #include "support/CopyGate.h"
@@ -246,6 +247,33 @@ TEST_F(Basket, DoubleClickOpensOptionsAndSpendsItsOwnPress)
     EXPECT_EQ(basket.pos(), QPoint(230, 150));
 }
 
+TEST(BasketStart, MakesTheOptionsDialogOnlyWhenItIsOpened)
+{
+    QTemporaryDir dir;
+    SetSettingsFile((fs::path(dir.path().toStdString()) / "dropbasket.ini").string());
+    WriteFileBytes(fs::path(dir.path().toStdString()) / "dropbasket.ini", "[Targets]\nTarget_0=Notes\n[Basket]\nOpacity=100\n");
+    {
+        TBasketDlg basket;
+        basket.show();
+        EXPECT_EQ(OptionsDlg, nullptr);
+        EXPECT_EQ(basket.miTargets->actions().at(1)->text(), "(&0). Notes") << "the targets are loaded without it";
+        EXPECT_NEAR(basket.windowOpacity(), 100 / 255.0, 1e-6);
+
+        QTimer::singleShot(0, [] {
+            ASSERT_NE(OptionsDlg, nullptr);
+            EXPECT_EQ(OptionsDlg->lvTargets->topLevelItemCount(), 1) << "it opens on the basket's settings";
+            OptionsDlg->AddRow({"Web", "/w", 1, ""});
+            OptionsDlg->accept();
+        });
+        basket.miOptions->trigger();
+        ASSERT_EQ(Settings().Targets.size(), 2u);
+        EXPECT_EQ(Settings().Targets[1].Path, "/w");
+        EXPECT_EQ(basket.miTargets->actions().at(2)->text(), "(&1). Web");
+    }
+    delete OptionsDlg;
+    SetSettingsFile("");
+}
+
 TEST_F(Basket, ConfirmedOptionsRebuildTheMenuAndApplyOptions)
 {
     Prepare("[Targets]\nTarget_0=Notes\n[Basket]\nOpacity=192\nNoTaskBar=1\n");
@@ -292,7 +320,7 @@ TEST_P(BasketOpacity, FollowsTheOpacityText)
 {
     const OpacityCase& c = GetParam();
     basket.setWindowOpacity(0.5);
-    options.editBasOpacity->setText(QString::fromUtf8(c.text));
+    Settings().Options.Opacity = c.text;
     basket.ApplyOptions();
     EXPECT_NEAR(basket.windowOpacity(), c.opacity < 0 ? 0.5 : c.opacity, 0.003);
 }
@@ -319,10 +347,10 @@ TEST_F(Basket, ExitStoresThePositionAndSaves)
 
     EXPECT_EQ(closed.count(), 1);
     EXPECT_FALSE(basket.isVisible());
-    TOptionsDlg reread;
-    reread.LoadSettings();
-    EXPECT_EQ(reread.FPosLeft, 230);
-    EXPECT_EQ(reread.FPosTop, 180);
+    BasketSettings reread;
+    reread.Load();
+    EXPECT_EQ(reread.Options.PosLeft, 230);
+    EXPECT_EQ(reread.Options.PosTop, 180);
 }
 
 TEST_F(Basket, AFailedSaveAtExitIsShownAndTheBasketStays)
@@ -637,7 +665,7 @@ class TargetsMenu : public Basket {
 protected:
     void Build(const std::vector<std::string>& names, int curTarget)
     {
-        options.FCurTarget = curTarget;
+        Settings().Options.CurTarget = curTarget;
         StringList list;
         for (std::size_t i = 0; i < names.size(); ++i)
             list.push_back({names[i], static_cast<int>(i)});
@@ -675,7 +703,7 @@ TEST_P(TargetsMenuCheck, ChecksTheCurrentTargetOrTheFirst)
     for (int p = 1; p <= 3; ++p)
         checked += Item(p)->isChecked();
     EXPECT_EQ(checked, 1);
-    EXPECT_EQ(options.FCurTarget, c.curTargetAfter);
+    EXPECT_EQ(Settings().Options.CurTarget, c.curTargetAfter);
 }
 
 INSTANTIATE_TEST_SUITE_P(CurTarget, TargetsMenuCheck,
@@ -689,7 +717,7 @@ TEST_F(TargetsMenu, ChoosingAnItemMakesItCurrent)
     Item(3)->trigger();
     EXPECT_TRUE(Item(3)->isChecked());
     EXPECT_FALSE(Item(2)->isChecked());
-    EXPECT_EQ(options.FCurTarget, 2);
+    EXPECT_EQ(Settings().Options.CurTarget, 2);
     EXPECT_EQ(basket.GetCheckedTarget(basket.miTargets), 3);
     EXPECT_TRUE(basket.miTargetEmpty->isChecked()) << "the placeholder is in another radio group";
 }
@@ -713,13 +741,13 @@ TEST_F(TargetsMenu, TwelveTargetsAndRebuilding)
 
 TEST_F(TargetsMenu, TagsComeFromTheObjectSlot)
 {
-    options.FCurTarget = 0;
+    Settings().Options.CurTarget = 0;
     basket.BuildTargetsMenu(basket.miTargets, {{"a", 0}, {"b", 7}, {"c", 0}});
     EXPECT_EQ(Item(1)->data().toInt(), 0);
     EXPECT_EQ(Item(2)->data().toInt(), 7);
     EXPECT_EQ(Item(3)->data().toInt(), 2) << "an empty slot gives the position";
     Item(2)->trigger();
-    EXPECT_EQ(options.FCurTarget, 7);
+    EXPECT_EQ(Settings().Options.CurTarget, 7);
 }
 
 // ---- saving in the background
@@ -900,7 +928,6 @@ TEST(BasketSignal, SigtermMidCopyEndsTheLoopAndLeavesNoPartialFile)
     MakeBigFile(root / "big.bin", 48 * kMiB);
     SetSettingsFile((root / "dropbasket.ini").string());
     WriteFileBytes(root / "dropbasket.ini", "[Targets]\nTarget_0=T\n[Target_0]\nPath=" + (root / "target").string() + "\n");
-    TOptionsDlg options;
     auto basket = std::make_unique<TBasketDlg>();
     basket->show();
     CopyGate gate;

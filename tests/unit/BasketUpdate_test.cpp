@@ -45,7 +45,6 @@ protected:
 
     QTemporaryDir dir;
     TBasketDlg basket;
-    TOptionsDlg options;
     MessageBoxRecorder boxes{IDNO};
     UrlRecorder desktop;
 };
