@@ -30,8 +30,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTimer>
-#include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <string>
 #include <vector>
@@ -150,7 +150,6 @@ TBasketDlg::TBasketDlg(QWidget* parent)
     MUpdateChecker1->SetSoftwareName("tovrel");
     MUpdateChecker1->SetAutoCheck(true);
     MUpdateChecker1->SetOnCheckDone([this](TObject* Sender) { Guarded([&] { MUpdateChecker1CheckDone(Sender); }); });
-    MUpdateChecker1->Loaded();
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(500);
@@ -170,6 +169,8 @@ void TBasketDlg::setVisible(bool visible)
     if (visible && !isVisible())
         Guarded([this] { FormShow(this); });
     QWidget::setVisible(visible);
+    if (visible && !FUpdateCheckStarted && windowHandle())
+        windowHandle()->installEventFilter(this);
 }
 
 void TBasketDlg::FormShow(QObject*)
@@ -457,6 +458,12 @@ void TBasketDlg::miTargetEmptyClick(QObject* Sender)
 
 bool TBasketDlg::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed() &&
+        !FUpdateCheckStarted) {
+        FUpdateCheckStarted = true;
+        windowHandle()->removeEventFilter(this);
+        MUpdateChecker1->Loaded();
+    }
     if (watched != imgDef)
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {

@@ -101,7 +101,7 @@ signals:
 
 public:
     // Runs FormShow before the window first becomes visible; a failure in it is shown and the
-    // basket is shown all the same.
+    // basket is shown all the same. The update check starts once the window is first on screen.
     void setVisible(bool visible) override;
 
 protected:
@@ -110,6 +110,8 @@ protected:
 
 private:
     void SetTaskbarButton(bool shown);
+    // Whether the update check was started, which waits for the window so as not to slow its start.
+    bool FUpdateCheckStarted = false;
     void AddCancelSaveItem();
     // True when nothing is being saved, or the user chose to cancel the save and it stopped.
     bool ConfirmExitDuringSave();

@@ -9,12 +9,14 @@
 #include "platform/CodePage.h"
 #include "settings/SettingsPath.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/PageServer.h"
 #include "support/UrlRecorder.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -55,6 +57,27 @@ TEST_F(BasketUpdate, ChecksThisRunsUpdatePageForTovrelAtStart)
     EXPECT_EQ(basket.MUpdateChecker1->SoftwareName(), "tovrel");
     EXPECT_TRUE(basket.MUpdateChecker1->AutoCheck());
     EXPECT_TRUE(basket.MUpdateChecker1->OnCheckDone());
+}
+
+TEST(BasketUpdateStart, WaitsUntilTheBasketIsOnScreen)
+{
+    PageServer server;
+    server.Serve("/update/qev.htm", 200, "tovrel=0,0,0,1");
+    const std::string usual = UpdatePageUrl();
+    SetUpdatePageUrl(server.Url("/update/qev.htm"));
+    QTemporaryDir dir;
+    SetSettingsFile(dir.filePath("dropbasket.ini").toStdString());
+    {
+        TBasketDlg basket;
+        QTest::qWait(300);
+        EXPECT_EQ(server.Connections(), 0) << "nothing is fetched before the basket shows";
+        basket.show();
+        QTRY_COMPARE_WITH_TIMEOUT(server.Requests(), 1, 20000);
+        QTest::qWait(300);
+        EXPECT_EQ(server.Requests(), 1);
+    }
+    SetSettingsFile("");
+    SetUpdatePageUrl(usual);
 }
 
 TEST_F(BasketUpdate, NoDoesNothing)
