@@ -52,15 +52,7 @@ grep -q "_NET_WM_WINDOW_OPACITY(CARDINAL) = $(( 0xC0C0C0C0 ))" <<<"$props" || fa
 grep -q "_NET_WM_WINDOW_TYPE(ATOM) = _NET_WM_WINDOW_TYPE_UTILITY" <<<"$props" || fail "window type: $props"
 grep -q "_NET_WM_STATE_ABOVE" <<<"$props" || fail "not kept above other windows: $props"
 
-# Right-click opens the popup menu; the keys then walk it as a user would.
-menu() {
-    xdotool mousemove --window "$window" 27 27
-    sleep 0.3
-    xdotool click 3
-    sleep 0.6
-    xdotool key --delay 300 "$@"
-    sleep 0.5
-}
+menu() { basket_menu "$@"; }
 menu t 0          # Targets, then (&0). Notes
 kill -0 "$basket_pid" 2>/dev/null || fail "the basket ended while choosing a target"
 menu x            # Exit

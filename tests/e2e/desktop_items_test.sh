@@ -27,15 +27,7 @@ start_basket() {
     sleep 0.5
 }
 stop_basket() { kill "$basket_pid"; wait "$basket_pid" 2>/dev/null || true; }
-menu() {
-    xdotool mousemove --window "$window" 27 27
-    sleep 0.3
-    xdotool click 3
-    sleep 0.6
-    xdotool key --delay 300 "$@"
-    sleep 0.5
-}
-wait_for() { local n; for n in $(seq 50); do [ -e "$1" ] && return 0; sleep 0.1; done; return 1; }
+menu() { basket_menu "$@"; }
 wait_gone_file() { local n; for n in $(seq 50); do [ -e "$1" ] || return 0; sleep 0.1; done; return 1; }
 
 settings "$work/notes"

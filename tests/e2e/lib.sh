@@ -33,3 +33,14 @@ wait_gone() {
 window_of() {
     timeout "${2:-20}" xdotool search --sync --limit 1 --onlyvisible --pid "$1" 2>/dev/null
 }
+
+# basket_menu KEYS...: right-clicks the basket window $window, then walks its popup menu with the
+# keys, as a user would.
+basket_menu() {
+    xdotool mousemove --window "$window" 27 27
+    sleep 0.3
+    xdotool click 3
+    sleep 0.6
+    xdotool key --delay 300 "$@"
+    sleep 0.5
+}

@@ -25,16 +25,7 @@ sleep 0.5
 own() { xclip -selection "$1" -t "$2" -i; sleep 0.3; }
 # The drop picture, shown for half a second once a save has ended, takes no clicks: let it pass.
 settle() { sleep 1.2; }
-menu() {  # menu KEYS...: right-click the basket, then walk the menu with the keys
-    settle
-    xdotool mousemove --window "$window" 27 27
-    sleep 0.3
-    xdotool click 3
-    sleep 0.6
-    xdotool key --delay 300 "$@"
-    sleep 0.5
-}
-wait_for() { local n; for n in $(seq 50); do [ -e "$1" ] && return 0; sleep 0.1; done; return 1; }
+menu() { settle; basket_menu "$@"; }
 same() { cmp -s "$1" "$2"; }
 
 # --- text through the menu, as a drop of the same text --------------------------------------
