@@ -476,3 +476,19 @@ bool TMOleDragDrop::GetDropData(IDataObject* aDataObj, TMDropType aType, TBitmap
     FDropTarget->ReadBitmap(aDataObj, &fe, bitmap);
     return true;
 }
+
+bool TMOleDragDrop::ReadDropBytes(IDataObject* aDataObj, TMDropType aType,
+                                  const std::function<void(std::string_view)>& read)
+{
+    FORMATETC fe;
+    if (!FDropTarget || !GetDropData(aDataObj, aType, &fe))
+        return false;
+    bool given = false;
+    ReadGlobal(aDataObj, &fe, [&](const char* block, std::size_t size) {
+        given = true;
+        read(BytesOf(block, size));
+    });
+    if (!given)
+        read({});
+    return true;
+}

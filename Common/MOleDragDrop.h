@@ -13,6 +13,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 
@@ -158,6 +159,11 @@ public:
     // Appends the dropped paths to list.
     bool GetDropData(IDataObject* aDataObj, TMDropType aType, TStrings* list);
     bool GetDropData(IDataObject* aDataObj, TMDropType aType, TBitmap* bitmap);
+    // Hands the found entry's bytes up to its first zero byte to read, unconverted and not
+    // copied: they are valid during the call only, and the medium is released after it. read
+    // gets no bytes when the medium cannot be had; false, read not called, when no entry
+    // stands for aType.
+    bool ReadDropBytes(IDataObject* aDataObj, TMDropType aType, const std::function<void(std::string_view)>& read);
 
 private:
     friend class TMOleDropTarget;

@@ -1,11 +1,18 @@
 #include "app/DropCommand.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <new>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -22,6 +29,7 @@
 #include "platform/ClipboardBlocks.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
+#include "platform/GlobalMemory.h"
 #include "platform/MessageBox.h"
 #include "platform/ShellDrop.h"
 
@@ -104,23 +112,96 @@ std::string ReadBytes(const std::string& file)
     return bytes.str();
 }
 
+HGLOBAL NewBlock(std::string_view bytes)
+{
+    HGLOBAL block = platform::GlobalFromBytes(bytes);
+    if (!block)
+        throw std::bad_alloc();
+    return block;
+}
+
+// Exactly size bytes of fd, then its end; false when the file turned out longer or shorter.
+bool ReadWhole(int fd, char* bytes, std::size_t size)
+{
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(fd, bytes + done, size - done);
+        if (n > 0)
+            done += static_cast<std::size_t>(n);
+        else if (n == 0 || errno != EINTR)
+            return false;
+    }
+    char more;
+    ssize_t n;
+    while ((n = ::read(fd, &more, 1)) < 0 && errno == EINTR) {
+    }
+    return n == 0;
+}
+
+// The bytes of file followed by suffix. A regular file is read straight into the block that
+// carries it, so a big file is held once; anything else is read as a stream.
+HGLOBAL FileBlock(const std::string& file, std::string_view suffix)
+{
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw platform::Exception("cannot read " + file);
+    struct stat st {};
+    HGLOBAL block = nullptr;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        const auto size = static_cast<std::size_t>(st.st_size);
+        block = GlobalAlloc(GMEM_MOVEABLE, size + suffix.size());
+        if (auto* bytes = static_cast<char*>(GlobalLock(block))) {
+            const bool whole = ReadWhole(fd, bytes, size);
+            std::memcpy(bytes + size, suffix.data(), suffix.size());
+            GlobalUnlock(block);
+            if (!whole)
+                block = GlobalFree(block);
+        }
+    }
+    ::close(fd);
+    return block ? block : NewBlock(ReadBytes(file) + std::string(suffix));
+}
+
 std::string Utf16Block(std::string_view ansi)
 {
     return platform::Utf16LeBytes(platform::AnsiToWide(ansi)) + std::string(2, '\0');
 }
 
+// Lists CF_UNICODETEXT beside CF_TEXT as the drag adapter does, but makes it only when it is
+// asked for: the saving steps read the 8-bit text, so a big text is not held again as UTF-16.
+class CommandLineData final : public platform::BlockDataObject {
+public:
+    // ansi is the text followed by one NUL.
+    void AddText(HGLOBAL ansi)
+    {
+        Add(CF_TEXT, ansi);
+        Promise(CF_UNICODETEXT);
+    }
+
+private:
+    ~CommandLineData() override = default;
+
+    HGLOBAL Render(CLIPFORMAT format) override
+    {
+        if (format != CF_UNICODETEXT)
+            return nullptr;
+        std::string_view text = Block(CF_TEXT);
+        text.remove_suffix(1);
+        return platform::GlobalFromBytes(Utf16Block(text));
+    }
+};
+
 // The formats in the order the drag adapter lists them.
-platform::BlockDataObject* MakeDataObject(const DropOptions& o)
+std::shared_ptr<IDataObject> MakeDataObject(const DropOptions& o)
 {
-    auto* data = new platform::BlockDataObject;
-    std::optional<std::string> text;
-    if (o.text)
-        text = *o.text == "-" ? std::string(std::istreambuf_iterator<char>(std::cin), {}) : *o.text;
-    else if (o.textFile)
-        text = ReadBytes(*o.textFile);
-    if (text) {
-        data->Add(CF_TEXT, *text + '\0');
-        data->Add(CF_UNICODETEXT, Utf16Block(*text));
+    auto* data = new CommandLineData;
+    std::shared_ptr<IDataObject> held = HoldDataObject(data);
+    if (o.text) {
+        std::string text = *o.text == "-" ? std::string(std::istreambuf_iterator<char>(std::cin), {}) : *o.text;
+        text.push_back('\0');
+        data->AddText(NewBlock(text));
+    } else if (o.textFile) {
+        data->AddText(FileBlock(*o.textFile, std::string_view("\0", 1)));
     }
     if (o.url)
         data->Add(static_cast<CLIPFORMAT>(RegisterClipboardFormatA("UniformResourceLocator")), *o.url + '\0');
@@ -129,7 +210,7 @@ platform::BlockDataObject* MakeDataObject(const DropOptions& o)
         const std::string html = ReadBytes(*o.htmlFile);
         data->Add(cfHtml, platform::HtmlFormatBlock(platform::DecodeMimeText(QByteArray(html.data(), html.size()))));
     } else if (o.htmlFormatFile) {
-        data->Add(cfHtml, ReadBytes(*o.htmlFormatFile));
+        data->Add(cfHtml, FileBlock(*o.htmlFormatFile, {}));
     }
     if (!o.files.empty()) {
         std::vector<std::string> paths;
@@ -138,7 +219,7 @@ platform::BlockDataObject* MakeDataObject(const DropOptions& o)
             paths.push_back(!file.empty() && file.front() == '/' ? file : std::filesystem::current_path().string() + "/" + file);
         data->Add(CF_HDROP, platform::DropFilesBytes(paths));
     }
-    return data;
+    return held;
 }
 
 }  // namespace
@@ -174,7 +255,7 @@ int RunDropCommand(int argc, char** argv)
             return 1;
         }
 
-        const std::shared_ptr<IDataObject> data = HoldDataObject(MakeDataObject(options));
+        const std::shared_ptr<IDataObject> data = MakeDataObject(options);
         TMOleDragDrop modd(nullptr);
         DWORD effect = DROPEFFECT_COPY;
         modd.DropTarget()->DragEnter(data.get(), 0, POINTL{0, 0}, &effect);

@@ -41,16 +41,24 @@ void SaveLink(const DropContext& drop)
 
 void SaveText(const DropContext& drop, TMDropTypes types)
 {
+    const auto save = [&drop](std::string_view text) {
+        const std::string_view lines = TextUpToNul(text);
+        if (lines.empty())
+            throw platform::Exception("The dropped text is empty");
+        const std::string name = GetValidFileName(FirstLine(lines));
+        // Line ends are rewritten on the way to the file: a big text is never copied.
+        drop.Saved(WriteNewFile(drop.folder + "/" + name + ".txt",
+                                [lines](const ByteSink& sink) { ForEachCrLfPiece(lines, sink); }));
+    };
+    if (types.Contains(dtText)) {
+        if (!drop.modd.ReadDropBytes(drop.dataObj, dtText, save))
+            save({});
+        return;
+    }
     // Text offered only as Unicode arrives converted to the system code page.
     std::string text;
-    drop.modd.GetDropData(drop.dataObj, types.Contains(dtText) ? dtText : dtUnicodeText, text);
-    const std::string_view lines = TextUpToNul(text);
-    if (lines.empty())
-        throw platform::Exception("The dropped text is empty");
-    const std::string name = GetValidFileName(FirstLine(lines));
-    // Line ends are rewritten on the way to the file: a big text is never copied.
-    drop.Saved(WriteNewFile(drop.folder + "/" + name + ".txt",
-                            [lines](const ByteSink& sink) { ForEachCrLfPiece(lines, sink); }));
+    drop.modd.GetDropData(drop.dataObj, dtUnicodeText, text);
+    save(text);
 }
 
 std::string SystemError(int error)

@@ -1,5 +1,6 @@
 #include "app/DropSnapshot.h"
 
+#include <new>
 #include <set>
 #include <string>
 
@@ -39,24 +40,34 @@ std::shared_ptr<void> HoldPictures(HDROP list)
     });
 }
 
-// The entry's global-memory block, byte for byte; false when the drag cannot give it.
-bool ReadBlock(IDataObject* drag, FORMATETC fe, std::string& bytes, std::shared_ptr<void>& heldPictures)
+// The entry's global-memory block, byte for byte, as a block of the snapshot's own: a medium
+// the drag hands over is taken as it is, a lent one is copied. nullptr when the drag cannot give it.
+HGLOBAL ReadBlock(IDataObject* drag, FORMATETC fe, std::shared_ptr<void>& heldPictures)
 {
     STGMEDIUM medium{};
     if (FAILED(drag->GetData(&fe, &medium)))
-        return false;
-    bool read = false;
+        return nullptr;
+    HGLOBAL block = nullptr;
+    bool outOfMemory = false;
     if (medium.tymed == TYMED_HGLOBAL) {
-        if (const void* block = GlobalLock(medium.hGlobal)) {
-            bytes.assign(static_cast<const char*>(block), GlobalSize(medium.hGlobal));
+        if (const void* bytes = GlobalLock(medium.hGlobal)) {
+            block = medium.pUnkForRelease
+                        ? platform::GlobalFromBytes({static_cast<const char*>(bytes), GlobalSize(medium.hGlobal)})
+                        : medium.hGlobal;
             GlobalUnlock(medium.hGlobal);
-            read = true;
-            if (fe.cfFormat == CF_HDROP)
-                heldPictures = HoldPictures(medium.hGlobal);
+            outOfMemory = !block;
+            if (block == medium.hGlobal) {
+                medium.hGlobal = nullptr;
+                medium.tymed = TYMED_NULL;
+            }
         }
     }
     ReleaseStgMedium(&medium);
-    return read;
+    if (outOfMemory)
+        throw std::bad_alloc();
+    if (block && fe.cfFormat == CF_HDROP)
+        heldPictures = HoldPictures(block);
+    return block;
 }
 
 }  // namespace
@@ -77,10 +88,11 @@ DropSnapshot GatherDrop(IDataObject* drag, TMDropTypes types, const TargetItem& 
     FORMATETC fe;
     ULONG fetched = 0;
     while (formats->Next(1, &fe, &fetched) == S_OK && fetched == 1) {
-        std::string bytes;
-        if (SavingStepsRead(fe.cfFormat) && !taken.count(fe.cfFormat) && ReadBlock(drag, fe, bytes, snapshot.heldPictures)) {
+        if (!SavingStepsRead(fe.cfFormat) || taken.count(fe.cfFormat))
+            continue;
+        if (HGLOBAL block = ReadBlock(drag, fe, snapshot.heldPictures)) {
             taken.insert(fe.cfFormat);
-            copy->Add(fe.cfFormat, std::move(bytes));
+            copy->Add(fe.cfFormat, block);
         }
     }
     formats->Release();

@@ -50,7 +50,7 @@ struct Span {
     long long end;
 };
 
-Span ReadSpan(const std::string& data, const char* startPattern, const char* endPattern, bool fromZero)
+Span ReadSpan(std::string_view data, const char* startPattern, const char* endPattern, bool fromZero)
 {
     long long s = ReadInteger(GetRegexCapture(data, startPattern));
     long long e = ReadInteger(GetRegexCapture(data, endPattern));
@@ -157,7 +157,7 @@ struct ClipParts {
     std::string_view fragment;
 };
 
-ClipParts ReadClipParts(const std::string& data)
+ClipParts ReadClipParts(std::string_view data)
 {
     const double version = ReadFloat(GetRegexCapture(data, "^Version:([^\r]*)$"));
     const bool fromZero = std::trunc(version * 10) == 10;
@@ -199,17 +199,6 @@ std::string TitleOf(std::string_view document)
     return title;
 }
 
-class AnsicodeOff {
-public:
-    explicit AnsicodeOff(TMOleDragDrop& modd) : modd_(modd) { modd_.SetAnsicode(false); }
-    ~AnsicodeOff() { modd_.SetAnsicode(true); }
-    AnsicodeOff(const AnsicodeOff&) = delete;
-    AnsicodeOff& operator=(const AnsicodeOff&) = delete;
-
-private:
-    TMOleDragDrop& modd_;
-};
-
 HtmlClipDocument ParseConverted(const ClipParts& parts)
 {
     HtmlClipDocument result;
@@ -236,23 +225,23 @@ HtmlClipDocument ParseHtmlClipData(const std::string& data)
 bool SaveHtmlClipDocument(IDataObject* aDataObj, TMOleDragDrop& modd, const std::string& folder,
                           const FileSavedEvent& onFileSaved)
 {
-    std::string data;
-    {
-        AnsicodeOff raw(modd);
-        modd.GetDropData(aDataObj, dtHTML, data);
-    }
     try {
         std::string path;
-        const ClipParts parts = ReadClipParts(data);
-        if (SystemCodePageIsUtf8()) {
-            const std::string name = DocumentName(TitleOf(parts.document), parts.fragment, MarkedUtf8);
-            path = WriteNewFile(folder + "/" + GetValidFileName(name) + ".htm", [&parts](const ByteSink& sink) {
-                ForEachMarkedPiece(parts.document, true, sink);
-            });
-        } else {
-            const HtmlClipDocument parsed = ParseConverted(parts);
-            path = WriteNewFile(folder + "/" + GetValidFileName(parsed.Name) + ".htm", parsed.Document);
-        }
+        // Read raw, whatever the component's Ansicode says, from the drop's own block.
+        const auto write = [&folder, &path](std::string_view data) {
+            const ClipParts parts = ReadClipParts(data);
+            if (SystemCodePageIsUtf8()) {
+                const std::string name = DocumentName(TitleOf(parts.document), parts.fragment, MarkedUtf8);
+                path = WriteNewFile(folder + "/" + GetValidFileName(name) + ".htm", [&parts](const ByteSink& sink) {
+                    ForEachMarkedPiece(parts.document, true, sink);
+                });
+            } else {
+                const HtmlClipDocument parsed = ParseConverted(parts);
+                path = WriteNewFile(folder + "/" + GetValidFileName(parsed.Name) + ".htm", parsed.Document);
+            }
+        };
+        if (!modd.ReadDropBytes(aDataObj, dtHTML, write))
+            write({});
         if (onFileSaved)
             onFileSaved(path);
         return true;

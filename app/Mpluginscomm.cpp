@@ -149,14 +149,14 @@ std::string StripExtension(const std::string& path, const platform::CodePage& cp
     return SplitExtension(path, cp).base;
 }
 
-std::string GetRegexCapture(const std::string& text, const std::string& pattern)
+std::string GetRegexCapture(std::string_view text, const std::string& pattern)
 {
     try {
         boost::regex re(pattern, boost::regex::perl | boost::regex::icase);
-        auto first = text.begin();
-        auto last = first + static_cast<std::ptrdiff_t>(std::min(text.find('\0'), text.size()));
-        boost::sregex_token_iterator tokens(first, last, re, 1);
-        if (tokens == boost::sregex_token_iterator())
+        const char* first = text.data() ? text.data() : "";
+        const char* last = first + std::min(text.find('\0'), text.size());
+        boost::cregex_token_iterator tokens(first, last, re, 1);
+        if (tokens == boost::cregex_token_iterator())
             return {};
         return tokens->str();
     } catch (const std::exception&) {

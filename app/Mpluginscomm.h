@@ -3,6 +3,7 @@
 // code page; paths are in Linux form ("/" separates folders).
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/CodePage.h"
 #include "platform/ExclusiveFile.h"
@@ -19,7 +20,7 @@ std::string StripExtension(const std::string& path, const platform::CodePage& cp
 // First capture group of the leftmost match (perl syntax, case-insensitive), or empty text
 // for no match, a group that took no part, or any failure of the engine. The text counts
 // up to its first NUL; every byte is one character.
-std::string GetRegexCapture(const std::string& text, const std::string& pattern);
+std::string GetRegexCapture(std::string_view text, const std::string& pattern);
 
 // Creates a new file at the first name of GetUniqueFileName's sequence that the create finds
 // free, so a file appearing after the test is skipped rather than overwritten. A name longer

@@ -2,12 +2,14 @@
 // 20 MB with a title and pictures, a text of --text-mb MB, and 1,000 small files plus one big
 // file; each through the saving function alone and through `dropbasket drop`. Prints times and
 // ratios, and peak memory: of the saving function above what was resident before it (peak RSS
-// reset through /proc/self/clear_refs), and of the command line (its getrusage maximum RSS).
+// reset through /proc/self/clear_refs), and of the command line (its getrusage maximum RSS, the
+// command started by a small process forked before the inputs exist).
 //
 // drop_bench [--binary PATH] [--big-mb N] [--text-mb N] [--dir FOLDER]
 //   --binary  the dropbasket executable for the command-line rows (default $DROPBASKET_BINARY;
 //             without one those rows are skipped)
 //   --big-mb  size of the big file in MiB (default 1024)
+//   --text-mb size of the big text in MiB (default 100; 0 leaves it out)
 //   --dir     where the test files go (default the system's temporary folder)
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -16,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -66,7 +69,9 @@ void WriteBigFile(const fs::path& file, std::size_t bytes)
         out.write(chunk.data(), static_cast<std::streamsize>(std::min(chunk.size(), bytes - done)));
 }
 
-int Run(const std::vector<std::string>& argv)
+// A command run to its end with its output discarded: its exit code, and its peak memory in
+// lastChildPeakMb.
+int RunHere(const std::vector<std::string>& argv)
 {
     pid_t pid = fork();
     if (pid == 0) {
@@ -85,6 +90,94 @@ int Run(const std::vector<std::string>& argv)
     lastChildPeakMb = usage.ru_maxrss / 1024.0;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+bool ReadAll(int fd, void* to, std::size_t size)
+{
+    for (std::size_t done = 0; done < size;) {
+        const ssize_t n = ::read(fd, static_cast<char*>(to) + done, size - done);
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Commands are started by a process forked before any big input exists. A child's peak memory
+// counts what it held before its exec, so a child forked from here would be charged with the
+// inputs this process holds at that moment.
+class Launcher {
+public:
+    Launcher()
+    {
+        int requests[2], replies[2];
+        if (::pipe(requests) != 0 || ::pipe(replies) != 0)
+            std::exit(2);
+        pid_ = fork();
+        if (pid_ == 0) {
+            ::close(requests[1]);
+            ::close(replies[0]);
+            Serve(requests[0], replies[1]);
+            _exit(0);
+        }
+        ::close(requests[0]);
+        ::close(replies[1]);
+        to_ = requests[1];
+        from_ = replies[0];
+    }
+    ~Launcher()
+    {
+        ::close(to_);
+        ::close(from_);
+        waitpid(pid_, nullptr, 0);
+    }
+    Launcher(const Launcher&) = delete;
+    Launcher& operator=(const Launcher&) = delete;
+
+    int Run(const std::vector<std::string>& argv)
+    {
+        std::string request;
+        for (const auto& a : argv)
+            request.append(a).push_back('\0');
+        const auto size = static_cast<std::uint32_t>(request.size());
+        Reply reply{-1, 0};
+        if (::write(to_, &size, sizeof size) != sizeof size ||
+            ::write(to_, request.data(), request.size()) != static_cast<ssize_t>(request.size()) ||
+            !ReadAll(from_, &reply, sizeof reply))
+            std::exit(2);
+        lastChildPeakMb = reply.peakMb;
+        return reply.exitCode;
+    }
+
+private:
+    struct Reply {
+        int exitCode;
+        double peakMb;
+    };
+
+    static void Serve(int from, int to)
+    {
+        std::uint32_t size = 0;
+        while (ReadAll(from, &size, sizeof size)) {
+            std::string request(size, '\0');
+            if (!ReadAll(from, request.data(), size))
+                break;
+            std::vector<std::string> argv;
+            for (std::size_t at = 0; at < request.size(); at = request.find('\0', at) + 1)
+                argv.emplace_back(request.c_str() + at);
+            Reply reply{RunHere(argv), lastChildPeakMb};
+            if (::write(to, &reply, sizeof reply) != sizeof reply)
+                break;
+        }
+    }
+
+    pid_t pid_ = -1;
+    int to_ = -1;
+    int from_ = -1;
+};
+
+Launcher* launcher = nullptr;
+
+int Run(const std::vector<std::string>& argv) { return launcher->Run(argv); }
 
 // Best of kRuns, each into a fresh, empty output folder.
 double Seconds(const fs::path& out, const std::function<void()>& work)
@@ -144,6 +237,8 @@ void Print(const Row& row)
 
 int main(int argc, char** argv)
 {
+    Launcher commands;
+    launcher = &commands;
     std::string binary = std::getenv("DROPBASKET_BINARY") ? std::getenv("DROPBASKET_BINARY") : "";
     std::size_t bigMb = 1024;
     std::size_t textMb = 100;

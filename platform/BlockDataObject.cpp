@@ -1,21 +1,46 @@
 #include "platform/BlockDataObject.h"
 
 #include <algorithm>
+#include <new>
+#include <utility>
 
 #include "platform/FormatEtcEnumerator.h"
 #include "platform/GlobalMemory.h"
 
 namespace platform {
 
-void BlockDataObject::Add(CLIPFORMAT format, std::string bytes)
+BlockDataObject::~BlockDataObject()
 {
-    formats_.push_back(format);
-    blocks_[format] = std::move(bytes);
+    for (const auto& [format, block] : blocks_)
+        GlobalFree(block);
 }
 
-HGLOBAL BlockDataObject::Render(CLIPFORMAT format)
+void BlockDataObject::Add(CLIPFORMAT format, std::string_view bytes)
 {
-    return GlobalFromBytes(blocks_.at(format));
+    HGLOBAL block = GlobalFromBytes(bytes);
+    if (!block)
+        throw std::bad_alloc();
+    Add(format, block);
+}
+
+void BlockDataObject::Add(CLIPFORMAT format, HGLOBAL block)
+{
+    formats_.push_back(format);
+    if (HGLOBAL replaced = std::exchange(blocks_[format], block))
+        GlobalFree(replaced);
+}
+
+HGLOBAL BlockDataObject::Render(CLIPFORMAT) { return nullptr; }
+
+std::string_view BlockDataObject::Block(CLIPFORMAT format) const
+{
+    const auto found = blocks_.find(format);
+    if (found == blocks_.end())
+        return {};
+    // Added blocks are not locked for a view: nothing moves or frees them while the object lives.
+    const void* bytes = GlobalLock(found->second);
+    GlobalUnlock(found->second);
+    return {static_cast<const char*>(bytes), GlobalSize(found->second)};
 }
 
 HRESULT BlockDataObject::QueryGetData(FORMATETC* pformatetc)
@@ -39,12 +64,18 @@ HRESULT BlockDataObject::GetData(FORMATETC* pformatetcIn, STGMEDIUM* pmedium)
         return E_INVALIDARG;
     if (const HRESULT query = QueryGetData(pformatetcIn); query != S_OK)
         return query;
-    HGLOBAL memory = Render(pformatetcIn->cfFormat);
-    if (!memory)
+    IUnknown* owner = nullptr;
+    HGLOBAL memory = nullptr;
+    if (const auto added = blocks_.find(pformatetcIn->cfFormat); added != blocks_.end()) {
+        memory = added->second;
+        owner = this;
+        AddRef();
+    } else if (!(memory = Render(pformatetcIn->cfFormat))) {
         return E_FAIL;
+    }
     pmedium->tymed = TYMED_HGLOBAL;
     pmedium->hGlobal = memory;
-    pmedium->pUnkForRelease = nullptr;
+    pmedium->pUnkForRelease = owner;
     return S_OK;
 }
 

@@ -14,7 +14,8 @@ constexpr std::uint32_t kBlockMark = 0x474D454D;
 
 struct GlobalBlock {
     std::uint32_t mark;
-    std::uint32_t locks;
+    // A lent block may be locked by readers on several threads at once.
+    std::atomic<std::uint32_t> locks;
     std::size_t size;
     std::uint64_t serial;
     alignas(std::max_align_t) unsigned char data[1];
@@ -56,10 +57,14 @@ void* GlobalLock(HGLOBAL handle)
 BOOL GlobalUnlock(HGLOBAL handle)
 {
     GlobalBlock* block = BlockOf(handle);
-    if (!block || block->locks == 0)
+    if (!block)
         return FALSE;
-    --block->locks;
-    return block->locks > 0 ? TRUE : FALSE;
+    std::uint32_t locks = block->locks;
+    do {
+        if (locks == 0)
+            return FALSE;
+    } while (!block->locks.compare_exchange_weak(locks, locks - 1));
+    return locks > 1 ? TRUE : FALSE;
 }
 
 std::size_t GlobalSize(HGLOBAL handle)

@@ -61,7 +61,6 @@ std::string Fetch(IDataObject& object, CLIPFORMAT format, HRESULT expected = S_O
     if (expected != S_OK)
         return {};
     EXPECT_EQ(medium.tymed, TYMED_HGLOBAL);
-    EXPECT_EQ(medium.pUnkForRelease, nullptr);
     std::string bytes(static_cast<const char*>(GlobalLock(medium.hGlobal)), GlobalSize(medium.hGlobal));
     GlobalUnlock(medium.hGlobal);
     ReleaseStgMedium(&medium);
@@ -93,24 +92,37 @@ TEST(BlockDataObject, ListsFormatsInTheOrderAddedAsContentIndexMinusOneGlobalMem
     object->Release();
 }
 
-TEST(BlockDataObject, GetDataHandsOutAFreshCopyOfTheBlockEachTime)
+TEST(BlockDataObject, AddedBlocksAreLentHeldThroughTheObjectNotCopied)
 {
-    auto* object = new BlockDataObject;
+    bool destroyed = false;
+    auto* object = new PromisingObject(CF_DIB, true);
+    object->destroyed = &destroyed;
     const std::string bytes("a\0b", 3);
-    object->Add(CF_TEXT, bytes);
-    object->Add(CF_HDROP, "");
-    EXPECT_EQ(Fetch(*object, CF_TEXT), bytes);
-    EXPECT_EQ(Fetch(*object, CF_TEXT), bytes);
-    EXPECT_EQ(Fetch(*object, CF_HDROP), "");
+    object->Add(CF_HDROP, bytes);
+    HGLOBAL taken = platform::GlobalFromBytes("taken");
+    object->Add(CF_UNICODETEXT, taken);
+    EXPECT_EQ(Fetch(*object, CF_HDROP), bytes);
+    EXPECT_EQ(Fetch(*object, CF_UNICODETEXT), "taken");
 
-    FORMATETC entry{CF_TEXT, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
-    STGMEDIUM first{}, second{};
+    FORMATETC entry{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    STGMEDIUM first{}, second{}, given{};
     ASSERT_EQ(object->GetData(&entry, &first), S_OK);
     ASSERT_EQ(object->GetData(&entry, &second), S_OK);
-    EXPECT_NE(first.hGlobal, second.hGlobal);
-    ReleaseStgMedium(&first);
-    ReleaseStgMedium(&second);
+    EXPECT_EQ(first.hGlobal, second.hGlobal);
+    EXPECT_EQ(first.pUnkForRelease, static_cast<IUnknown*>(object));
+    entry.cfFormat = CF_UNICODETEXT;
+    ASSERT_EQ(object->GetData(&entry, &given), S_OK);
+    EXPECT_EQ(given.hGlobal, taken);
+
+    // The media keep the object, and so their block, after its maker lets go.
     object->Release();
+    ReleaseStgMedium(&first);
+    ReleaseStgMedium(&given);
+    EXPECT_FALSE(destroyed);
+    EXPECT_EQ(std::string(static_cast<const char*>(GlobalLock(second.hGlobal)), GlobalSize(second.hGlobal)), bytes);
+    GlobalUnlock(second.hGlobal);
+    ReleaseStgMedium(&second);
+    EXPECT_TRUE(destroyed);
 }
 
 // The answers to entries listed otherwise are checked through MimeDataObject.
@@ -137,7 +149,17 @@ TEST(BlockDataObject, PromisedFormatIsListedInOrderAndRenderedOnEveryRequest)
     EXPECT_EQ(Fetch(*object, CF_DIB), std::string("rendered"));
     EXPECT_EQ(Fetch(*object, CF_DIB), std::string("rendered"));
     EXPECT_EQ(Fetch(*object, CF_TEXT), std::string("text", 5));
-    EXPECT_EQ(object->renders, 3);
+    EXPECT_EQ(object->renders, 2) << "an added block is lent, never rendered";
+
+    // A rendered medium is the caller's own.
+    FORMATETC entry{CF_DIB, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    STGMEDIUM first{}, second{};
+    ASSERT_EQ(object->GetData(&entry, &first), S_OK);
+    ASSERT_EQ(object->GetData(&entry, &second), S_OK);
+    EXPECT_NE(first.hGlobal, second.hGlobal);
+    EXPECT_EQ(first.pUnkForRelease, nullptr);
+    ReleaseStgMedium(&first);
+    ReleaseStgMedium(&second);
     object->Release();
 }
 

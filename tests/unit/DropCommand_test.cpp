@@ -90,8 +90,11 @@ TEST_F(DropCommand, TextFromStandardInputAndFromAFileKeepsItsBytes)
     ASSERT_EQ(RunDrop({"--to", To(), "--text", "-"}, "in\r\nput\r\n").exitCode, 0);
     const std::string file = Input("t.bin", std::string("x\ry\0z", 5));
     ASSERT_EQ(RunDrop({"--to", To(), "--text-file", file}).exitCode, 0);
+    // A file that is no regular file is read as a stream.
+    ASSERT_EQ(RunDrop({"--to", To(), "--text-file", "/dev/stdin"}, std::string("pi\npe\0d", 7)).exitCode, 0);
     EXPECT_EQ(FolderContents(Target()), (std::map<std::string, std::string>{{"in.txt", "in\r\nput\r\n"},
-                                                                            {"x.txt", "x\r\ny\r\n"}}));
+                                                                            {"x.txt", "x\r\ny\r\n"},
+                                                                            {"pi.txt", "pi\r\npe\r\n"}}));
 }
 
 TEST_F(DropCommand, HtmlIsSavedAsTheWholeDocumentOnHtmlTargets)

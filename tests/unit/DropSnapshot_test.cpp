@@ -10,6 +10,7 @@
 
 #include <optional>
 
+#include "platform/BlockDataObject.h"
 #include "platform/GlobalMemory.h"
 #include "platform/MimeDataObject.h"
 #include "platform/ShellDrop.h"
@@ -66,6 +67,51 @@ TEST(GatherDrop, CopiesTheFirstBlockOfEachFormatTheStepsReadInTheDragsOrder)
     EXPECT_EQ(drag.mediaGiven, drag.mediaReleased);
     EXPECT_EQ(drag.enumeratorsGiven, drag.enumeratorsReleased);
     EXPECT_EQ(drag.references, 0) << "the snapshot keeps nothing of the drag";
+}
+
+// A drag whose text is lent and whose file list is made afresh for each request.
+class LendingDrag final : public platform::BlockDataObject {
+public:
+    LendingDrag()
+    {
+        Add(CF_TEXT, std::string_view("lent\0", 5));
+        Promise(CF_HDROP);
+    }
+    std::uint64_t rendered = 0;
+
+private:
+    ~LendingDrag() override = default;
+    HGLOBAL Render(CLIPFORMAT) override
+    {
+        HGLOBAL block = platform::GlobalFromBytes(platform::DropFilesBytes({"/tmp/x"}));
+        rendered = platform::GlobalSerial(block);
+        return block;
+    }
+};
+
+std::uint64_t SerialOf(IDataObject* data, CLIPFORMAT format)
+{
+    FORMATETC fe{format, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    STGMEDIUM medium{};
+    EXPECT_EQ(data->GetData(&fe, &medium), S_OK);
+    const std::uint64_t serial = platform::GlobalSerial(medium.hGlobal);
+    ReleaseStgMedium(&medium);
+    return serial;
+}
+
+TEST(GatherDrop, CopiesALentBlockAndKeepsAHandedOverOneAsItIs)
+{
+    auto* drag = new LendingDrag;
+    const DropSnapshot snapshot = GatherDrop(drag, {dtText, dtFiles}, {});
+    const std::uint64_t lent = SerialOf(drag, CF_TEXT);
+    const std::uint64_t rendered = drag->rendered;
+    EXPECT_EQ(drag->Release(), 0u) << "the snapshot holds nothing of the drag";
+
+    EXPECT_EQ(Entries(snapshot.data.get()),
+              (std::vector<std::pair<CLIPFORMAT, std::string>>{{CF_TEXT, std::string("lent\0", 5)},
+                                                               {CF_HDROP, platform::DropFilesBytes({"/tmp/x"})}}));
+    EXPECT_NE(SerialOf(snapshot.data.get(), CF_TEXT), lent);
+    EXPECT_EQ(SerialOf(snapshot.data.get(), CF_HDROP), rendered);
 }
 
 TEST(GatherDrop, AnEntryTheDragCannotGiveIsLeftOut)

@@ -13,6 +13,8 @@
 #include <concepts>
 #include <cstring>
 #include <stdexcept>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -523,6 +525,45 @@ TEST_F(ComponentTest, UnreadableMediumGivesAnEmptyResultButStillAnswersTrue)
     TStrings list = {"kept"};
     EXPECT_TRUE(modd.GetDropData(&data, dtFiles, &list));
     EXPECT_EQ(list, TStrings{"kept"});
+    EXPECT_EQ(data.mediaGiven, 2);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bytes read in place
+
+TEST_F(ComponentTest, ReadDropBytesHandsTheRawBytesUpToTheFirstNulWhateverAnsicode)
+{
+    data.Add(Entry(CF_TEXT, Bytes("\xE4\xB8\xAD\0tail", 8)));
+    data.Add(Entry(kHtml, kUtf8Html + std::string(1, '\0') + "tail"));
+    for (bool ansicode : {true, false}) {
+        modd.SetAnsicode(ansicode);
+        std::vector<std::string> reads;
+        const auto read = [&reads](std::string_view bytes) { reads.emplace_back(bytes); };
+        EXPECT_TRUE(modd.ReadDropBytes(&data, dtHTML, read));
+        EXPECT_TRUE(modd.ReadDropBytes(&data, dtText, read));
+        EXPECT_EQ(reads, (std::vector<std::string>{kUtf8Html, "\xE4\xB8\xAD"})) << ansicode;
+    }
+}
+
+TEST_F(ComponentTest, ReadDropBytesReleasesTheMediumOnEveryWayOut)
+{
+    data.Add(Entry(CF_TEXT, [](FakeEntry& e) { e.getResult = E_OUTOFMEMORY; }));
+    data.Add(Entry(kUrl, [](FakeEntry& e) { e.givenTymed = TYMED_ISTREAM; }));
+    data.Add(Entry(kHtml, "html"));
+    int reads = 0;
+    std::string last = "previous";
+    const auto read = [&](std::string_view bytes) {
+        ++reads;
+        last = bytes;
+    };
+    EXPECT_FALSE(modd.ReadDropBytes(&data, dtFiles, read));
+    EXPECT_EQ(reads, 0);
+    EXPECT_TRUE(modd.ReadDropBytes(&data, dtText, read));
+    EXPECT_TRUE(modd.ReadDropBytes(&data, dtURL, read));
+    EXPECT_EQ(reads, 2) << "a medium that cannot be had reads as no bytes";
+    EXPECT_EQ(last, "");
+    EXPECT_THROW(modd.ReadDropBytes(&data, dtHTML, [](std::string_view) { throw std::runtime_error("reader"); }),
+                 std::runtime_error);
     EXPECT_EQ(data.mediaGiven, 2);
 }
 

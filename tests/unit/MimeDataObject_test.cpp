@@ -613,7 +613,7 @@ TEST(MimeDataObjectInterface, QueryGetDataChecksFormatAspectIndexAndMedium)
     }
 }
 
-TEST(MimeDataObjectInterface, EveryGetDataHandsOutAFreshBlock)
+TEST(MimeDataObjectInterface, TextIsLentHeldThroughTheObject)
 {
     QMimeData drag;
     GtkText(drag);
@@ -622,8 +622,8 @@ TEST(MimeDataObjectInterface, EveryGetDataHandsOutAFreshBlock)
     STGMEDIUM first{}, second{};
     ASSERT_EQ(object->GetData(&entry, &first), S_OK);
     ASSERT_EQ(object->GetData(&entry, &second), S_OK);
-    EXPECT_NE(first.hGlobal, second.hGlobal);
-    EXPECT_EQ(first.pUnkForRelease, nullptr);
+    EXPECT_EQ(first.hGlobal, second.hGlobal);
+    EXPECT_EQ(first.pUnkForRelease, static_cast<IUnknown*>(object.get()));
     ReleaseStgMedium(&first);
     EXPECT_EQ(std::string(static_cast<const char*>(GlobalLock(second.hGlobal))), "gtk \xE2\x9C\x93 text");
     GlobalUnlock(second.hGlobal);
