@@ -80,7 +80,7 @@ std::shared_ptr<IDataObject> HoldDataObject(IDataObject* made)
 DropSnapshot GatherDrop(IDataObject* drag, TMDropTypes types, const TargetItem& target)
 {
     auto* copy = new platform::BlockDataObject;
-    DropSnapshot snapshot{HoldDataObject(copy), types, target};
+    DropSnapshot snapshot{HoldDataObject(copy), types, target, nullptr};
     IEnumFORMATETC* formats = nullptr;
     if (FAILED(drag->EnumFormatEtc(DATADIR_GET, &formats)) || !formats)
         return snapshot;

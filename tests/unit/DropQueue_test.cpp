@@ -61,7 +61,7 @@ protected:
             data->Add(CF_HDROP, platform::DropFilesBytes(paths));
             types << dtFiles;
         }
-        return {HoldDataObject(data), types, {"t", (into.empty() ? Target() : into).string(), 0, "T"}};
+        return {HoldDataObject(data), types, {"t", (into.empty() ? Target() : into).string(), 0, "T"}, nullptr};
     }
 
     std::set<std::string> Names(const fs::path& folder) const
@@ -193,7 +193,7 @@ TEST_F(DropQueueTest, BoxesAStepRaisesAreHandedOverNotShown)
     MessageBoxRecorder shown;
     gate_.Open();
 
-    queue_.Add({HoldDataObject(data), {dtHTML, dtFiles}, {"t", Target().string(), 1, "T"}});
+    queue_.Add({HoldDataObject(data), {dtHTML, dtFiles}, {"t", Target().string(), 1, "T"}, nullptr});
     ASSERT_TRUE(WaitForOutcomes(1));
 
     EXPECT_TRUE(shown.Boxes().empty());
@@ -213,7 +213,7 @@ TEST_F(DropQueueTest, AFailingStepEndsTheDropAndIsReported)
 
     auto* empty = new platform::BlockDataObject;
     empty->Add(CF_TEXT, std::string(1, '\0'));
-    queue_.Add({HoldDataObject(empty), {dtText}, {"t", Target().string(), 0, ""}});
+    queue_.Add({HoldDataObject(empty), {dtText}, {"t", Target().string(), 0, ""}, nullptr});
     ASSERT_TRUE(WaitForOutcomes(2));
     EXPECT_FALSE(outcomes_[1].failure.empty());
     EXPECT_FALSE(outcomes_[1].saved);
