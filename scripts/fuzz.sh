@@ -2,11 +2,13 @@
 # Builds the libFuzzer harnesses of tests/fuzz with clang, ASan and UBSan (build-fuzz/) and
 # runs each for SECONDS (default 60), starting from its seeds in tests/fuzz/corpus/<name>/.
 # What a run finds is kept in build-fuzz/fuzz/findings/<name>/; exits 1 after any finding.
-#   scripts/fuzz.sh [SECONDS]    FUZZ_JOBS=N runs N harnesses at a time (default 1);
+#   scripts/fuzz.sh [SECONDS [NAME...]]   only the harnesses named, when any are;
+#                                FUZZ_JOBS=N runs N harnesses at a time (default 1);
 #                                FUZZ_SEED=N repeats the same mutations (default 0: a new seed)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
+shift $(( $# > 0 ? 1 : 0 ))
 build=${FUZZ_BUILD_DIR:-build-fuzz}
 jobs=${FUZZ_JOBS:-1}
 seed=${FUZZ_SEED:-0}
@@ -39,4 +41,13 @@ run_one() {
 }
 export -f run_one
 export out seconds seed
-ls "$build"/tests/fuzz/*_fuzz | xargs -P "$jobs" -I{} bash -c 'run_one {}'
+if [ $# -gt 0 ]; then
+  harnesses=()
+  for name in "$@"; do
+    [ -x "$build/tests/fuzz/${name}_fuzz" ] || { echo "fuzz: no harness named $name" >&2; exit 2; }
+    harnesses+=("$build/tests/fuzz/${name}_fuzz")
+  done
+else
+  harnesses=("$build"/tests/fuzz/*_fuzz)
+fi
+printf '%s\n' "${harnesses[@]}" | xargs -P "$jobs" -I{} bash -c 'run_one {}'
