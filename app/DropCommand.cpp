@@ -248,12 +248,9 @@ int RunDropCommand(int argc, char** argv)
         ~HookRestore() { platform::SetMessageBoxHook(previous); }
     } restore{previous};
     try {
-        const std::optional<TargetItem> target = options.Target();
-        if (!target) {
-            MessageBoxA(nullptr, platform::Ansi("尚未定义存放目标，请先到选项里定义存放目标！").c_str(),
-                        platform::Ansi("错误").c_str(), MB_OK | MB_ICONERROR);
+        const std::optional<TargetItem> target = options.TargetOrNoTargetBox();
+        if (!target)
             return 1;
-        }
 
         const std::shared_ptr<IDataObject> data = MakeDataObject(options);
         TMOleDragDrop modd(nullptr);

@@ -13,8 +13,6 @@
 #include "app/DropSaver.h"
 #include "app/TargetOptions.h"
 #include "app/Paste.h"
-#include "platform/CodePage.h"
-#include "platform/MessageBox.h"
 
 const char kPasteUsage[] =
     "usage: dropbasket paste [OPTIONS]\n"
@@ -89,12 +87,9 @@ int RunPasteCommand(int argc, char** argv)
     int notSaved = 0;
     std::optional<std::string> failure;
     try {
-        const std::optional<TargetItem> target = options.Target();
-        if (!target) {
-            MessageBoxA(nullptr, platform::Ansi("尚未定义存放目标，请先到选项里定义存放目标！").c_str(),
-                        platform::Ansi("错误").c_str(), MB_OK | MB_ICONERROR);
+        const std::optional<TargetItem> target = options.TargetOrNoTargetBox();
+        if (!target)
             return 1;
-        }
 
         ChooseWindowSystem();
         int qtArgc = 1;

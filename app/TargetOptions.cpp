@@ -1,9 +1,10 @@
 #include "app/TargetOptions.h"
 
-#include <vector>
-
+#include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "platform/IniFile.h"
+#include "platform/MessageBox.h"
+#include "settings/BasketSettings.h"
 #include "settings/SettingsPath.h"
 
 bool TargetOptions::Names(const std::string& arg)
@@ -52,19 +53,24 @@ std::optional<TargetItem> TargetOptions::Target() const
 std::optional<TargetItem> SettingsTarget(const std::string& settingsFile, std::optional<int> targetRow)
 {
     SetSettingsFile(settingsFile);
-    const platform::IniFile ini(SettingsFileName());
-    const TargetItem absent;
-    std::vector<TargetItem> targets;
-    for (const auto& [section, name] : ini.ReadSectionValues("Targets"))
-        targets.push_back({name, ini.ReadString(section, "Path", absent.Path), ini.ReadInteger(section, "Type", absent.Type),
-                           ini.ReadString(section, "Info", absent.Info)});
-    if (targets.empty())
+    BasketSettings settings;
+    settings.Load();
+    if (settings.Targets.empty())
         return std::nullopt;
-    int row = targetRow ? *targetRow : ini.ReadInteger("State", "CurTarget", 0);
-    if (row < 0 || row >= static_cast<int>(targets.size())) {
+    int row = targetRow ? *targetRow : settings.Options.CurTarget;
+    if (row < 0 || row >= static_cast<int>(settings.Targets.size())) {
         if (targetRow)
             throw platform::Exception("there is no target row " + std::to_string(row));
         row = 0;
     }
-    return targets[static_cast<std::size_t>(row)];
+    return settings.Targets[static_cast<std::size_t>(row)];
+}
+
+std::optional<TargetItem> TargetOptions::TargetOrNoTargetBox() const
+{
+    std::optional<TargetItem> target = Target();
+    if (!target)
+        MessageBoxA(nullptr, platform::Ansi("尚未定义存放目标，请先到选项里定义存放目标！").c_str(),
+                    platform::Ansi("错误").c_str(), MB_OK | MB_ICONERROR);
+    return target;
 }

@@ -25,6 +25,8 @@ struct TargetOptions {
     void Check() const;
     // The folder of --to, or the settings' target (SettingsTarget); nothing when there is none.
     std::optional<TargetItem> Target() const;
+    // Target(), with the "no target" box when there is none.
+    std::optional<TargetItem> TargetOrNoTargetBox() const;
 };
 
 // The settings' current target, or row N; the first target when the current one names no row.
