@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "Common/MOleDragDrop.h"
 #include "app/DropSaver.h"
 #include "platform/BlockDataObject.h"
@@ -67,28 +68,6 @@ void WriteBigFile(const fs::path& file, std::size_t bytes)
         chunk[i] = static_cast<char>((i * 7919) >> 3);
     for (std::size_t done = 0; done < bytes; done += chunk.size())
         out.write(chunk.data(), static_cast<std::streamsize>(std::min(chunk.size(), bytes - done)));
-}
-
-// A command run to its end with its output discarded: its exit code, and its peak memory in
-// lastChildPeakMb.
-int RunHere(const std::vector<std::string>& argv)
-{
-    pid_t pid = fork();
-    if (pid == 0) {
-        int devnull = ::open("/dev/null", O_WRONLY);
-        dup2(devnull, 1);
-        std::vector<char*> args;
-        for (const auto& a : argv)
-            args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-    int status = 0;
-    struct rusage usage {};
-    wait4(pid, &status, 0, &usage);
-    lastChildPeakMb = usage.ru_maxrss / 1024.0;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 bool ReadAll(int fd, void* to, std::size_t size)
@@ -164,7 +143,8 @@ private:
             std::vector<std::string> argv;
             for (std::size_t at = 0; at < request.size(); at = request.find('\0', at) + 1)
                 argv.emplace_back(request.c_str() + at);
-            Reply reply{RunHere(argv), lastChildPeakMb};
+            Reply reply;
+            reply.exitCode = RunToEnd(argv, &reply.peakMb);
             if (::write(to, &reply, sizeof reply) != sizeof reply)
                 break;
         }

@@ -6,8 +6,6 @@
 //   --binary  the dropbasket executable for the command-line row (default $DROPBASKET_BINARY;
 //             without one that row is skipped)
 //   --dir     where the test files go (default the system's temporary folder)
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QByteArray>
@@ -24,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "Common/MOleDragDrop.h"
 #include "app/DropSaver.h"
 #include "platform/BlockDataObject.h"
@@ -36,24 +35,6 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr int kRuns = 3;
-
-int Run(const std::vector<std::string>& argv)
-{
-    pid_t pid = fork();
-    if (pid == 0) {
-        int devnull = ::open("/dev/null", O_WRONLY);
-        dup2(devnull, 1);
-        std::vector<char*> args;
-        for (const auto& a : argv)
-            args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // Best of kRuns, each into a fresh, empty output folder; check runs after each, untimed.
 double Seconds(const fs::path& out, const std::function<void()>& work, const std::function<void()>& check = {})
@@ -150,7 +131,7 @@ int main(int argc, char** argv)
         std::vector<std::string> args{"cp"};
         args.insert(args.end(), files.begin(), files.end());
         args.push_back(out.string());
-        return Seconds(out, [&] { Run(args); });
+        return Seconds(out, [&] { RunToEnd(args); });
     };
     const std::string hdrop = platform::DropFilesBytes(thousand);
     const double save1000 = Seconds(
@@ -171,7 +152,7 @@ int main(int argc, char** argv)
         args.insert(args.end(), tenThousand.begin(), tenThousand.end());
         int status = 0;
         command10000 = Seconds(
-            out, [&] { status = Run(args); },
+            out, [&] { status = RunToEnd(args); },
             [&] { complete = complete && status == 0 && Entries(out) == tenThousand.size(); });
         cp10000 = cp(tenThousand);
         Print("command line, 10,000 files", command10000, cp10000, "cp");
