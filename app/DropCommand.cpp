@@ -152,7 +152,7 @@ HGLOBAL FileBlock(const std::string& file, std::string_view suffix)
         block = GlobalAlloc(GMEM_MOVEABLE, size + suffix.size());
         if (auto* bytes = static_cast<char*>(GlobalLock(block))) {
             const bool whole = ReadWhole(fd, bytes, size);
-            std::memcpy(bytes + size, suffix.data(), suffix.size());
+            std::copy(suffix.begin(), suffix.end(), bytes + size);
             GlobalUnlock(block);
             if (!whole)
                 block = GlobalFree(block);

@@ -2,6 +2,7 @@
 
 #include "platform/GdiObjects.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -111,7 +112,7 @@ HGLOBAL GlobalFromBytes(std::string_view bytes)
 {
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
     if (block) {
-        std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
+        std::copy(bytes.begin(), bytes.end(), static_cast<char*>(GlobalLock(block)));
         GlobalUnlock(block);
     }
     return block;
