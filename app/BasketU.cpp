@@ -231,6 +231,8 @@ void TBasketDlg::imgDefMouseDown(QObject*, Qt::MouseButton Button, Qt::KeyboardM
     if (Button == Qt::LeftButton) {
         FDragX = X;
         FDragY = Y;
+        // Read once per drag: each read asks the X server several times, too slow for every move.
+        FDragLayout = CurrentDesktopLayout();
     }
 }
 
@@ -240,7 +242,7 @@ void TBasketDlg::imgDefMouseMove(QObject*, Qt::KeyboardModifiers, int X, int Y)
         return;
     const int nl = x() + X - FDragX;
     const int nt = y() + Y - FDragY;
-    const TRect r = VisibleRectAt(QRect(nl, nt, width(), height()), OffScreen::Nearest);
+    const TRect r = VisibleRectAt(FDragLayout, QRect(nl, nt, width(), height()), OffScreen::Nearest);
     if (nl < r.left + kSnapDistance)
         move(r.left, y());
     else if (nl > r.right - width() - kSnapDistance)

@@ -2,6 +2,7 @@
 // The basket: the program's main window, a 54 × 54 borderless always-on-top window showing one
 // picture, moved by dragging the picture, with its popup menu of targets, Options, About and Exit.
 #include "Common/MOleDragDrop.h"
+#include "platform/DesktopLayout.h"
 #include "settings/BasketSettings.h"
 
 #include <QClipboard>
@@ -54,6 +55,8 @@ public:
     // −2 the next mouse-down on the picture only resets the drag state.
     int FDragX = -1;
     int FDragY = -1;
+    // The desktop as it was when the drag began.
+    DesktopLayout FDragLayout;
 
     void FormShow(QObject* Sender);
     void ApplyOptions();

@@ -102,7 +102,11 @@ QRect AvailableArea(const DesktopLayout& layout, int screen)
 
 TRect VisibleRectAt(const QRect& window, OffScreen offScreen)
 {
-    const DesktopLayout layout = CurrentDesktopLayout();
+    return VisibleRectAt(CurrentDesktopLayout(), window, offScreen);
+}
+
+TRect VisibleRectAt(const DesktopLayout& layout, const QRect& window, OffScreen offScreen)
+{
     const int screen = ScreenOf(layout, window, offScreen);
     if (screen < 0)
         return {0, 0, 0, 0};

@@ -16,5 +16,7 @@ int ScreenOf(const DesktopLayout& layout, const QRect& window, OffScreen offScre
 // The screen's geometry less what Qt, the work area and every strut reaching into it take away.
 QRect AvailableArea(const DesktopLayout& layout, int screen);
 
-// The available area of window's screen on the current desktop; empty without screens.
+// The available area of window's screen in layout; empty without screens.
+TRect VisibleRectAt(const DesktopLayout& layout, const QRect& window, OffScreen offScreen);
+// The same on the current desktop.
 TRect VisibleRectAt(const QRect& window, OffScreen offScreen);
