@@ -1,6 +1,5 @@
 #include "app/Autostart.h"
 
-#include <cstdlib>
 #include <filesystem>
 
 #include <QCoreApplication>
@@ -13,32 +12,27 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Env(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
 std::string RunningProgram()
 {
-    std::error_code ec;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? QCoreApplication::applicationFilePath().toStdString() : exe.string();
+    const std::string exe = ExecutablePath();
+    return exe.empty() ? QCoreApplication::applicationFilePath().toStdString() : exe;
+}
+
+std::string AutostartIn(const std::string& configFolder)
+{
+    return (fs::path(configFolder) / "autostart" / "dropbasket.desktop").string();
 }
 
 }  // namespace
 
 std::string AutostartFile(const std::string& xdgConfigHome, const std::string& home)
 {
-    const fs::path config = !xdgConfigHome.empty() && fs::path(xdgConfigHome).is_absolute()
-                                ? fs::path(xdgConfigHome)
-                                : fs::path(home.empty() ? "/tmp" : home) / ".config";
-    return (config / "autostart" / "dropbasket.desktop").string();
+    return AutostartIn(UserConfigFolder(xdgConfigHome, home));
 }
 
 std::string AutostartFile()
 {
-    return AutostartFile(Env("XDG_CONFIG_HOME"), Env("HOME"));
+    return AutostartIn(UserConfigFolder());
 }
 
 std::string DesktopExecArgument(const std::string& argument)

@@ -21,13 +21,6 @@ bool& Given()
     return given;
 }
 
-std::string ExecutablePath()
-{
-    std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string() : exe.string();
-}
-
 std::string Env(const char* name)
 {
     const char* value = std::getenv(name);
@@ -35,6 +28,26 @@ std::string Env(const char* name)
 }
 
 }  // namespace
+
+std::string ExecutablePath()
+{
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : exe.string();
+}
+
+std::string UserConfigFolder(const std::string& xdgConfigHome, const std::string& home)
+{
+    // Only an absolute XDG_CONFIG_HOME counts; otherwise ~/.config.
+    return !xdgConfigHome.empty() && fs::path(xdgConfigHome).is_absolute()
+               ? xdgConfigHome
+               : (fs::path(home.empty() ? "/tmp" : home) / ".config").string();
+}
+
+std::string UserConfigFolder()
+{
+    return UserConfigFolder(Env("XDG_CONFIG_HOME"), Env("HOME"));
+}
 
 std::string ChooseSettingsFile(const std::string& overrideFile, const std::string& exePath,
                                bool exeFolderWritable, const std::string& xdgConfigHome,
@@ -44,11 +57,7 @@ std::string ChooseSettingsFile(const std::string& overrideFile, const std::strin
         return fs::absolute(overrideFile).lexically_normal().string();
     if (exeFolderWritable && !exePath.empty())
         return fs::path(exePath).replace_extension(".ini").string();
-    // Only an absolute XDG_CONFIG_HOME counts; otherwise ~/.config.
-    fs::path config = !xdgConfigHome.empty() && fs::path(xdgConfigHome).is_absolute()
-                          ? fs::path(xdgConfigHome)
-                          : fs::path(home.empty() ? "/tmp" : home) / ".config";
-    return (config / "dropbasket" / "dropbasket.ini").string();
+    return (fs::path(UserConfigFolder(xdgConfigHome, home)) / "dropbasket" / "dropbasket.ini").string();
 }
 
 std::string SettingsFileName()

@@ -21,3 +21,12 @@ bool SettingsFileGiven();
 // An installed program (one in a folder named bin) keeps its settings per user even where it
 // could write beside itself, as root can in /usr/bin or a user in ~/.local/bin.
 bool SettingsBesideExecutable(const std::string& exePath, bool exeFolderWritable);
+
+// The per-user configuration folder: an absolute XDG_CONFIG_HOME, else ~/.config (under /tmp
+// without a home). xdgConfigHome and home may be empty.
+std::string UserConfigFolder(const std::string& xdgConfigHome, const std::string& home);
+// The same from this process's environment.
+std::string UserConfigFolder();
+
+// This process's executable as /proc/self/exe names it; "" when that cannot be read.
+std::string ExecutablePath();
