@@ -106,6 +106,14 @@ bool IsTempFileOf(const std::string& name, const std::string& fileName)
     return true;
 }
 
+// Whether path still names the file open as fd.
+bool StillNamed(int fd, const std::string& path)
+{
+    struct stat opened, named;
+    return ::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 && opened.st_ino == named.st_ino &&
+           opened.st_dev == named.st_dev;
+}
+
 // A writer holds a lock on its temporary file until the rename; an unlocked one was left by a
 // killed writer and goes.
 void RemoveStrayTempFiles(const std::filesystem::path& target)
@@ -119,9 +127,7 @@ void RemoveStrayTempFiles(const std::filesystem::path& target)
         int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0)
             continue;
-        struct stat opened, named;
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 &&
-            opened.st_ino == named.st_ino && opened.st_dev == named.st_dev)
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && StillNamed(fd, path))
             ::unlink(path.c_str());
         ::close(fd);
     }
@@ -136,9 +142,7 @@ int CreateTempFile(const std::filesystem::path& target, std::string& temp)
         if (fd < 0)
             return -1;
         // A cleaner may have taken the file between its creation and the lock: then make another.
-        struct stat opened, named;
-        if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &opened) == 0 && ::stat(temp.c_str(), &named) == 0 &&
-            opened.st_ino == named.st_ino && opened.st_dev == named.st_dev)
+        if (::flock(fd, LOCK_EX) == 0 && StillNamed(fd, temp))
             return fd;
         ::close(fd);
     }
