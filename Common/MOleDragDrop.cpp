@@ -282,14 +282,8 @@ void TMOleDropTarget::ReadFileNames(IDataObject* aDataObj, FORMATETC* fe, TStrin
         return;
     if (medium.tymed == TYMED_HGLOBAL) {
         try {
-            HDROP drop = medium.hGlobal;
-            UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
-            for (UINT i = 0; i < count; ++i) {
-                // Whole, whatever its length: a cut path could name another file.
-                std::string name(DragQueryFileA(drop, i, nullptr, 0), '\0');
-                if (!name.empty() && DragQueryFileA(drop, i, name.data(), static_cast<UINT>(name.size() + 1)) > 0)
-                    list->push_back(name);
-            }
+            for (std::string& name : platform::DropFilePaths(medium.hGlobal))
+                list->push_back(std::move(name));
         } catch (...) {
             list->clear();
         }

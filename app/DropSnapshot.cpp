@@ -24,10 +24,7 @@ bool SavingStepsRead(UINT format)
 std::shared_ptr<void> HoldPictures(HDROP list)
 {
     QStringList held;
-    const UINT count = DragQueryFileA(list, 0xFFFFFFFF, nullptr, 0);
-    for (UINT i = 0; i < count; ++i) {
-        std::string path(DragQueryFileA(list, i, nullptr, 0) + 1, '\0');
-        path.resize(DragQueryFileA(list, i, path.data(), static_cast<UINT>(path.size())));
+    for (const std::string& path : platform::DropFilePaths(list)) {
         const QString name = QFile::decodeName(QByteArray::fromStdString(path));
         if (platform::HoldDraggedPicture(name))
             held << name;

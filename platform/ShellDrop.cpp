@@ -155,4 +155,16 @@ HGLOBAL CreateDropFiles(const std::vector<std::string>& paths, bool wide)
     return GlobalFromBytes(DropFilesBytes(paths, wide));
 }
 
+std::vector<std::string> DropFilePaths(HDROP drop)
+{
+    std::vector<std::string> paths;
+    const UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) {
+        std::string path(DragQueryFileA(drop, i, nullptr, 0), '\0');
+        if (!path.empty() && DragQueryFileA(drop, i, path.data(), static_cast<UINT>(path.size() + 1)) > 0)
+            paths.push_back(std::move(path));
+    }
+    return paths;
+}
+
 }  // namespace platform

@@ -30,5 +30,8 @@ namespace platform {
 std::string DropFilesBytes(const std::vector<std::string>& paths, bool wide = false);
 // The same block in global memory.
 HGLOBAL CreateDropFiles(const std::vector<std::string>& paths, bool wide = false);
+// Every path the block lists, whole whatever its length (a cut path could name another file);
+// empty names are left out.
+std::vector<std::string> DropFilePaths(HDROP drop);
 
 }  // namespace platform
