@@ -81,7 +81,7 @@ private:
 };
 
 DropQueue::DropQueue(DoneEvent onDone)
-    : onDone_(std::move(onDone)), reader_(std::make_unique<TMOleDragDrop>(nullptr)), worker_([this] { Work(); })
+    : onDone_(std::move(onDone)), reader_(std::make_unique<TMOleDragDrop>(nullptr))
 {
 }
 
@@ -95,7 +95,8 @@ DropQueue::~DropQueue()
             running_->cancelled = true;
     }
     changed_.notify_all();
-    worker_.join();
+    if (worker_.joinable())
+        worker_.join();
 }
 
 void DropQueue::Add(DropSnapshot drop, FileSavedEvent onFileSaved)
@@ -112,6 +113,9 @@ void DropQueue::Add(DropSnapshot drop, FileSavedEvent onFileSaved)
         }
         waiting_.push_back(std::move(job));
     }
+    // Started by the first drop, so an idle basket holds no thread for it.
+    if (!worker_.joinable())
+        worker_ = std::thread([this] { Work(); });
     changed_.notify_all();
 }
 

@@ -41,7 +41,8 @@ public:
     DropQueue(const DropQueue&) = delete;
     DropQueue& operator=(const DropQueue&) = delete;
 
-    // onFileSaved runs on the worker thread for each file the drop writes.
+    // onFileSaved runs on the worker thread for each file the drop writes. Called from one
+    // thread only: the first call starts the worker.
     void Add(DropSnapshot drop, FileSavedEvent onFileSaved = {});
     // Stops the running copy between two chunks (its partial file is removed), keeps the files
     // already finished and forgets the drops waiting. Returns at once.
