@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/DropQueue.h"
+#include "app/saving/DropQueue.h"
 
 class QTimer;
 class QWidget;

@@ -1,7 +1,8 @@
 #include "app/BasketApp.h"
 
 #include "app/BasketU.h"
-#include "app/UpdatePage.h"
+#include "Common/UpdatePage.h"
+#include "platform/DisplayEnvironment.h"
 #include "platform/Exception.h"
 #include "platform/MessageBox.h"
 #include "platform/TerminationSignals.h"
@@ -12,7 +13,6 @@
 #include <QApplication>
 #include <QIcon>
 
-#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -44,12 +44,6 @@ public:
     }
 };
 
-bool Set(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value && *value;
-}
-
 }  // namespace
 
 bool ParseBasketCommandLine(int argc, char** argv, BasketCommandLine& options)
@@ -68,18 +62,9 @@ bool ParseBasketCommandLine(int argc, char** argv, BasketCommandLine& options)
     return true;
 }
 
-void ChooseWindowSystem()
-{
-    if (Set("QT_QPA_PLATFORM") || !Set("DISPLAY"))
-        return;
-    const char* session = std::getenv("XDG_SESSION_TYPE");
-    if (Set("WAYLAND_DISPLAY") || (session && std::string(session) == "wayland"))
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-}
-
 int RunBasket(int& argc, char** argv, const BasketCommandLine& options)
 {
-    ChooseWindowSystem();
+    platform::ChooseWindowSystem();
     SetSettingsFile(options.SettingsFile);
     SetUpdatePageUrl(options.UpdateUrl);
 

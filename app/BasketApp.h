@@ -14,8 +14,3 @@ bool ParseBasketCommandLine(int argc, char** argv, BasketCommandLine& options);
 // Runs the basket until its window closes or the program is told to quit. Returns the exit
 // code, 0 on every way out; an exception that escapes is shown in the standard error box.
 int RunBasket(int& argc, char** argv, const BasketCommandLine& options);
-
-// Under a Wayland session the basket runs through XWayland: Wayland clients cannot keep
-// themselves on top, and drags between X11 and Wayland programs often fail. A platform the
-// user chose with QT_QPA_PLATFORM is kept.
-void ChooseWindowSystem();

@@ -6,9 +6,9 @@
 
 #include "Common/MtCommon.h"
 #include "app/BasketApp.h"
-#include "app/CheckUpdateCommand.h"
-#include "app/DropCommand.h"
-#include "app/PasteCommand.h"
+#include "app/cli/CheckUpdateCommand.h"
+#include "app/cli/DropCommand.h"
+#include "app/cli/PasteCommand.h"
 #include "platform/ProcessExit.h"
 
 namespace {

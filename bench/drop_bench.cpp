@@ -30,7 +30,7 @@
 
 #include "ChildProcess.h"
 #include "Common/MOleDragDrop.h"
-#include "app/DropSaver.h"
+#include "app/saving/DropSaver.h"
 #include "platform/BlockDataObject.h"
 #include "platform/Clipboard.h"
 #include "platform/ShellDrop.h"

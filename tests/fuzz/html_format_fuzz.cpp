@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "FuzzInput.h"
-#include "app/HtmlClipDocument.h"
+#include "app/saving/HtmlClipDocument.h"
 #include "platform/ClipboardBlocks.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"

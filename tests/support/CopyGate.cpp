@@ -1,6 +1,6 @@
 #include "support/CopyGate.h"
 
-#include "app/CopyControl.h"
+#include "app/saving/CopyControl.h"
 
 DropQueue::ChunkEvent CopyGate::Event()
 {

@@ -5,7 +5,7 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "app/DropQueue.h"
+#include "app/saving/DropQueue.h"
 
 class CopyGate {
 public:

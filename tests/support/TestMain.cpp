@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "app/UpdatePage.h"
+#include "Common/UpdatePage.h"
 #include "platform/ProcessExit.h"
 
 int main(int argc, char** argv)

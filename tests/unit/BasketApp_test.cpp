@@ -1,4 +1,5 @@
 #include "app/BasketApp.h"
+#include "platform/DisplayEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -84,7 +85,7 @@ TEST_P(WindowSystem, WaylandSessionsUseXWayland)
     Put("DISPLAY", c.display);
     Put("WAYLAND_DISPLAY", c.wayland);
     Put("XDG_SESSION_TYPE", c.session);
-    ChooseWindowSystem();
+    platform::ChooseWindowSystem();
     const char* chosen = std::getenv("QT_QPA_PLATFORM");
     EXPECT_EQ(chosen ? std::optional<std::string>(chosen) : std::nullopt, c.chosen);
 }

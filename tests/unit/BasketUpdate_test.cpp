@@ -5,7 +5,7 @@
 #include "Common/MUpdChkr.h"
 #include "Common/dlgAbout.h"
 #include "app/Agreement.h"
-#include "app/UpdatePage.h"
+#include "Common/UpdatePage.h"
 #include "platform/CodePage.h"
 #include "settings/SettingsPath.h"
 #include "support/MessageBoxRecorder.h"

@@ -1,5 +1,5 @@
 // Drops saved by the worker queue: order, names, cancel, progress and the boxes of a drop.
-#include "app/DropQueue.h"
+#include "app/saving/DropQueue.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <set>
 #include <thread>
 
-#include "app/DropSaver.h"
+#include "app/saving/DropSaver.h"
 #include "platform/BlockDataObject.h"
 #include "platform/ShellDrop.h"
 #include "support/CopyGate.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/DropSaver.h"
+#include "app/saving/DropSaver.h"
 #include "platform/CodePage.h"
 #include "platform/Clipboard.h"
 #include "support/FakeDataObject.h"

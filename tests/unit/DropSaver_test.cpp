@@ -1,4 +1,4 @@
-#include "app/DropSaver.h"
+#include "app/saving/DropSaver.h"
 
 #include <gtest/gtest.h>
 

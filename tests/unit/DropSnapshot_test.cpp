@@ -1,5 +1,5 @@
 // The first half of a drop: what is copied out of the drag.
-#include "app/DropSnapshot.h"
+#include "app/saving/DropSnapshot.h"
 
 #include <gtest/gtest.h>
 

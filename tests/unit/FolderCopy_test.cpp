@@ -1,4 +1,4 @@
-#include "app/FolderCopy.h"
+#include "app/saving/FolderCopy.h"
 
 #include <gtest/gtest.h>
 

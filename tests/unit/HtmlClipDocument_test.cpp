@@ -1,4 +1,4 @@
-#include "app/HtmlClipDocument.h"
+#include "app/saving/HtmlClipDocument.h"
 
 #include <gtest/gtest.h>
 

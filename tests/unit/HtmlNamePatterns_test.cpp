@@ -1,10 +1,10 @@
-#include "app/HtmlNamePatterns.h"
+#include "app/saving/HtmlNamePatterns.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 
-#include "app/Mpluginscomm.h"
+#include "app/saving/Mpluginscomm.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The one HTTP GET against servers on 127.0.0.1 that run on their own thread, since it blocks.
-#include "platform/HttpGet.h"
+#include "helper/http-get/HttpGet.h"
 
 #include "platform/Exception.h"
 #include "support/ThreadServer.h"

@@ -1,6 +1,6 @@
 // Paste: the clipboard's formats copied for the drag adapter, then saved through a drop target
 // as a drop of the same data, on the offscreen platform's own clipboard.
-#include "app/Paste.h"
+#include "app/saving/Paste.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -17,7 +17,7 @@
 #include <map>
 
 #include "Common/MOleDragDrop.h"
-#include "app/DropSaver.h"
+#include "app/saving/DropSaver.h"
 #include "platform/CodePage.h"
 #include "support/TempFolder.h"
 

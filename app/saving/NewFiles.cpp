@@ -1,4 +1,4 @@
-#include "app/NewFiles.h"
+#include "app/saving/NewFiles.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <cstdint>
 
-#include "app/CopyControl.h"
-#include "app/Mpluginscomm.h"
+#include "app/saving/CopyControl.h"
+#include "app/saving/Mpluginscomm.h"
 #include "platform/Exception.h"
 
 namespace {

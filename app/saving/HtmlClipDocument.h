@@ -4,7 +4,7 @@
 #include <string>
 
 #include "Common/MOleDragDrop.h"
-#include "app/NewFiles.h"
+#include "app/saving/NewFiles.h"
 
 struct HtmlClipDocument {
     std::string Document;  // the document's lines, each followed by CR LF, in the system code page

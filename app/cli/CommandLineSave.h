@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "app/DropQueue.h"
+#include "app/saving/DropQueue.h"
 
 struct CommandLineSaveResult {
     DropOutcome outcome;

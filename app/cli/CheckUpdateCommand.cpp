@@ -1,4 +1,4 @@
-#include "app/CheckUpdateCommand.h"
+#include "app/cli/CheckUpdateCommand.h"
 
 #include <QCoreApplication>
 
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/UpdatePage.h"
+#include "Common/UpdatePage.h"
 #include "Common/MUpdChkr.h"
 
 int RunCheckUpdate(int argc, char** argv)

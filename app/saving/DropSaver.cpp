@@ -1,4 +1,4 @@
-#include "app/DropSaver.h"
+#include "app/saving/DropSaver.h"
 
 #include <sys/stat.h>
 
@@ -6,10 +6,10 @@
 #include <cerrno>
 #include <cstring>
 
-#include "app/FolderCopy.h"
-#include "app/HtmlClipDocument.h"
-#include "app/Mpluginscomm.h"
-#include "app/TextLines.h"
+#include "app/saving/FolderCopy.h"
+#include "app/saving/HtmlClipDocument.h"
+#include "app/saving/Mpluginscomm.h"
+#include "app/saving/TextLines.h"
 #include "platform/Exception.h"
 
 namespace {

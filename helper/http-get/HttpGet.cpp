@@ -1,4 +1,4 @@
-#include "platform/HttpGet.h"
+#include "helper/http-get/HttpGet.h"
 
 #include <curl/curl.h>
 

@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/DropSnapshot.h"
-#include "app/NewFiles.h"
-#include "app/SaveProgress.h"
+#include "app/saving/DropSnapshot.h"
+#include "app/saving/NewFiles.h"
+#include "app/saving/SaveProgress.h"
 #include "platform/MessageBox.h"
 
 class CopyControl;

@@ -1,4 +1,4 @@
-#include "app/SaveProgress.h"
+#include "app/saving/SaveProgress.h"
 
 #include <algorithm>
 #include <cstdio>

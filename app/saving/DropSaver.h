@@ -3,7 +3,7 @@
 // link, the text, the HTML document and the dropped files. The basket and the command line
 // both save through here.
 #include "Common/MOleDragDrop.h"
-#include "app/NewFiles.h"
+#include "app/saving/NewFiles.h"
 #include "settings/TargetItem.h"
 
 // Answers whether at least one file was written. A failure of the link or text step (an empty

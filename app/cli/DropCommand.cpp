@@ -1,4 +1,4 @@
-#include "app/DropCommand.h"
+#include "app/cli/DropCommand.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,9 +21,9 @@
 #include <QByteArray>
 
 #include "Common/MOleDragDrop.h"
-#include "app/CommandLineSave.h"
-#include "app/DropSnapshot.h"
-#include "app/TargetOptions.h"
+#include "app/cli/CommandLineSave.h"
+#include "app/saving/DropSnapshot.h"
+#include "app/cli/TargetOptions.h"
 #include "platform/BlockDataObject.h"
 #include "platform/Clipboard.h"
 #include "platform/ClipboardBlocks.h"

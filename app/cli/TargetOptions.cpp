@@ -1,4 +1,4 @@
-#include "app/TargetOptions.h"
+#include "app/cli/TargetOptions.h"
 
 #include "platform/CodePage.h"
 #include "platform/Exception.h"

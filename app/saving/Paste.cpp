@@ -1,4 +1,4 @@
-#include "app/Paste.h"
+#include "app/saving/Paste.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 #include <exception>
 #include <string>
 
-#include "platform/HttpGet.h"
+#include "helper/http-get/HttpGet.h"
 
 int main(int argc, char** argv)
 {

@@ -1,4 +1,4 @@
-#include "app/FolderCopy.h"
+#include "app/saving/FolderCopy.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "app/Mpluginscomm.h"
-#include "app/NewFiles.h"
+#include "app/saving/Mpluginscomm.h"
+#include "app/saving/NewFiles.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/CommandLineSave.h"
+#include "app/cli/CommandLineSave.h"
 
 #include <unistd.h>
 

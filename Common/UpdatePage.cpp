@@ -1,4 +1,4 @@
-#include "app/UpdatePage.h"
+#include "Common/UpdatePage.h"
 
 #include "BuildSettings.h"
 

@@ -1,4 +1,4 @@
-#include "app/Mpluginscomm.h"
+#include "app/saving/Mpluginscomm.h"
 
 #include <sys/stat.h>
 

@@ -1,12 +1,12 @@
-#include "app/DropQueue.h"
+#include "app/saving/DropQueue.h"
 
 #include <sys/stat.h>
 
 #include <atomic>
 #include <filesystem>
 
-#include "app/CopyControl.h"
-#include "app/DropSaver.h"
+#include "app/saving/CopyControl.h"
+#include "app/saving/DropSaver.h"
 
 namespace {
 

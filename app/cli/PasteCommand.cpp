@@ -1,4 +1,4 @@
-#include "app/PasteCommand.h"
+#include "app/cli/PasteCommand.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,11 +8,11 @@
 #include <QGuiApplication>
 
 #include "Common/MOleDragDrop.h"
-#include "app/BasketApp.h"
-#include "app/DropCommand.h"
-#include "app/DropSaver.h"
-#include "app/TargetOptions.h"
-#include "app/Paste.h"
+#include "platform/DisplayEnvironment.h"
+#include "app/cli/DropCommand.h"
+#include "app/saving/DropSaver.h"
+#include "app/cli/TargetOptions.h"
+#include "app/saving/Paste.h"
 
 const char kPasteUsage[] =
     "usage: dropbasket paste [OPTIONS]\n"
@@ -48,25 +48,6 @@ PasteOptions ParseOptions(int argc, char** argv)
     return o;
 }
 
-std::string Env(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
-// Qt ends the process when its window system has no display to talk to; say so instead.
-bool HasDisplay()
-{
-    const std::string platform = Env("QT_QPA_PLATFORM");
-    if (platform.empty())
-        return !Env("DISPLAY").empty() || !Env("WAYLAND_DISPLAY").empty();
-    if (platform.rfind("xcb", 0) == 0)
-        return !Env("DISPLAY").empty();
-    if (platform.rfind("wayland", 0) == 0)
-        return !Env("WAYLAND_DISPLAY").empty();
-    return true;
-}
-
 }  // namespace
 
 int RunPasteCommand(int argc, char** argv)
@@ -78,7 +59,7 @@ int RunPasteCommand(int argc, char** argv)
         std::fprintf(stderr, "dropbasket paste: %s\n%s", e.what.c_str(), kPasteUsage);
         return 2;
     }
-    if (!HasDisplay()) {
+    if (!platform::HasDisplay()) {
         std::fputs("dropbasket paste: the clipboard needs a display (DISPLAY is not set)\n", stderr);
         return 1;
     }
@@ -91,7 +72,7 @@ int RunPasteCommand(int argc, char** argv)
         if (!target)
             return 1;
 
-        ChooseWindowSystem();
+        platform::ChooseWindowSystem();
         int qtArgc = 1;
         char program[] = "dropbasket";
         char* qtArgv[] = {program, nullptr};

@@ -1,4 +1,4 @@
-#include "app/HtmlNamePatterns.h"
+#include "app/saving/HtmlNamePatterns.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,13 +1,13 @@
-#include "app/HtmlClipDocument.h"
+#include "app/saving/HtmlClipDocument.h"
 
 #include <strings.h>
 
 #include <charconv>
 #include <cmath>
 
-#include "app/HtmlNamePatterns.h"
-#include "app/Mpluginscomm.h"
-#include "app/TextLines.h"
+#include "app/saving/HtmlNamePatterns.h"
+#include "app/saving/Mpluginscomm.h"
+#include "app/saving/TextLines.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "platform/IniFile.h"

@@ -1,4 +1,4 @@
-#include "app/CopyControl.h"
+#include "app/saving/CopyControl.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/TextLines.h"
+#include "app/saving/TextLines.h"
 
 #include <algorithm>
 

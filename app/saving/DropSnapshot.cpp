@@ -1,4 +1,4 @@
-#include "app/DropSnapshot.h"
+#include "app/saving/DropSnapshot.h"
 
 #include <new>
 #include <set>
