@@ -1,6 +1,8 @@
 #pragma once
 // A non-visual component that shows the program's About box: product, version, copyright year,
 // company and author links from the executable's own version block, and the agreement text.
+#include "Common/ClassLibrary.h"
+
 #include <QIcon>
 #include <QObject>
 
@@ -9,10 +11,6 @@
 #include <vector>
 
 class QLabel;
-
-using TObject = QObject;
-using TComponent = QObject;
-using TStrings = std::vector<std::string>;
 
 class TAboutDialog : public QObject {
     Q_OBJECT

@@ -7,6 +7,7 @@
 #include "platform/GlobalMemory.h"
 #include "platform/OleDragDrop.h"
 #include "platform/ShellDrop.h"
+#include "platform/Utf8.h"
 
 #include <QBuffer>
 #include <QWidget>
@@ -101,31 +102,28 @@ std::u16string WideOf(const char* block, std::size_t size)
 // so that a single bad byte does not cost the rest of a clipped document.
 std::u16string DecodeUtf8(std::string_view bytes)
 {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
     std::u16string text;
     text.reserve(bytes.size());
     std::size_t i = 0;
     while (i < bytes.size()) {
-        auto lead = static_cast<unsigned char>(bytes[i]);
-        if (lead < 0x80) {
-            text.push_back(lead);
-            ++i;
+        const unsigned char lead = byte(i);
+        const std::size_t length = platform::Utf8SequenceLength(bytes, i);
+        if (length == 0) {
+            // The '?' stands for the lead byte and the following bytes that continued its sequence.
+            const std::size_t started = platform::Utf8LeadLength(lead);
+            std::size_t taken = 1;
+            while (taken < started && i + taken < bytes.size() && (byte(i + taken) & 0xC0) == 0x80)
+                ++taken;
+            text.push_back(u'?');
+            i += taken;
             continue;
         }
-        std::size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xC2 && lead <= 0xDF ? 2 : 0;
-        char32_t code = length == 4 ? lead & 0x07 : length == 3 ? lead & 0x0F : lead & 0x1F;
-        std::size_t taken = 1;
-        while (length && taken < length && i + taken < bytes.size() &&
-               (static_cast<unsigned char>(bytes[i + taken]) & 0xC0) == 0x80) {
-            code = (code << 6) | (static_cast<unsigned char>(bytes[i + taken]) & 0x3F);
-            ++taken;
-        }
-        const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-        bool valid = length && taken == length && code >= least[length] && code <= 0x10FFFF &&
-                     !(code >= 0xD800 && code <= 0xDFFF);
-        i += taken;
-        if (!valid) {
-            text.push_back(u'?');
-        } else if (code >= 0x10000) {
+        char32_t code = length == 1 ? lead : lead & (0x7F >> length);
+        for (std::size_t k = 1; k < length; ++k)
+            code = (code << 6) | (byte(i + k) & 0x3F);
+        i += length;
+        if (code >= 0x10000) {
             code -= 0x10000;
             text.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
             text.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));

@@ -1,6 +1,7 @@
 #pragma once
 // A non-visual component that makes one control of its form an OLE drop target: it classifies
 // each drag into drop types, raises drag events and pulls the dropped data out afterwards.
+#include "Common/ClassLibrary.h"
 #include "platform/ComObject.h"
 
 #include <QByteArray>
@@ -15,16 +16,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-
-// The class library's types as this component uses them.
-using TObject = QObject;
-using TComponent = QObject;
-using TWinControl = QWidget;
-using AnsiString = std::string;     // 8-bit text in the system code page, or raw bytes
-using WideString = std::u16string;  // UTF-16
-using TStrings = std::vector<std::string>;
-using TBitmap = QImage;
 
 enum TOperation { opInsert, opRemove };
 

@@ -7,11 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "Common/ClassLibrary.h"
 #include "Common/MtCommon.h"
-
-using TObject = QObject;
-using TComponent = QObject;
-using TNotifyEvent = std::function<void(TObject* Sender)>;
 
 // One check: fetches the page on its own thread, then hands itself to the main thread, where
 // OnTerminate runs and the worker frees itself. It holds copies of what it needs, so nothing is

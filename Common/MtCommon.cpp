@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/IniFile.h"
+#include "platform/Numbers.h"
 #include "platform/VersionInfo.h"
 
 namespace {

@@ -14,10 +14,10 @@ constexpr int kTickMs = 250;
 
 }  // namespace
 
-TBackgroundSaves::TBackgroundSaves(QWidget* picture, DoneEvent onDone)
+BackgroundSaves::BackgroundSaves(QWidget* picture, DoneEvent onDone)
     : QObject(picture), onDone_(std::move(onDone)), tipped_(picture->parentWidget())
 {
-    overlay_ = new TSaveProgressOverlay(tipped_);
+    overlay_ = new SaveProgressOverlay(tipped_);
     overlay_->setGeometry(picture->geometry());
     overlay_->hide();
     ticker_ = new QTimer(this);
@@ -30,22 +30,22 @@ TBackgroundSaves::TBackgroundSaves(QWidget* picture, DoneEvent onDone)
 }
 
 // The queue goes first, while this object can still receive what its worker posts.
-TBackgroundSaves::~TBackgroundSaves() { queue_.reset(); }
+BackgroundSaves::~BackgroundSaves() { queue_.reset(); }
 
-void TBackgroundSaves::Add(DropSnapshot drop)
+void BackgroundSaves::Add(DropSnapshot drop)
 {
     queue_->Add(std::move(drop));
     if (!ticker_->isActive())
         ticker_->start();
 }
 
-void TBackgroundSaves::Cancel() { queue_->Cancel(); }
+void BackgroundSaves::Cancel() { queue_->Cancel(); }
 
-void TBackgroundSaves::CancelAndWait() { queue_->CancelAndWait(); }
+void BackgroundSaves::CancelAndWait() { queue_->CancelAndWait(); }
 
-bool TBackgroundSaves::Saving() const { return queue_->Busy(); }
+bool BackgroundSaves::Saving() const { return queue_->Busy(); }
 
-void TBackgroundSaves::Tick()
+void BackgroundSaves::Tick()
 {
     const SaveProgress progress = queue_->Progress();
     if (!queue_->Busy()) {
@@ -64,7 +64,7 @@ void TBackgroundSaves::Tick()
     SetTip(QString::fromStdString(SaveProgressText(progress)));
 }
 
-void TBackgroundSaves::Delivered(const DropOutcome& outcome)
+void BackgroundSaves::Delivered(const DropOutcome& outcome)
 {
     if (!queue_->Busy())
         Tick();
@@ -72,7 +72,7 @@ void TBackgroundSaves::Delivered(const DropOutcome& outcome)
         onDone_(outcome);
 }
 
-void TBackgroundSaves::SetTip(const QString& tip)
+void BackgroundSaves::SetTip(const QString& tip)
 {
     if (tipped_->toolTip() == tip)
         return;

@@ -11,17 +11,17 @@
 
 class QTimer;
 class QWidget;
-class TSaveProgressOverlay;
+class SaveProgressOverlay;
 
-class TBackgroundSaves : public QObject {
+class BackgroundSaves : public QObject {
     Q_OBJECT
 public:
     using DoneEvent = std::function<void(const DropOutcome& outcome)>;
 
     // The overlay covers picture's place on its parent; the tooltip goes on the picture's parent
     // and its children. onDone runs on the user-interface thread.
-    TBackgroundSaves(QWidget* picture, DoneEvent onDone);
-    ~TBackgroundSaves() override;
+    BackgroundSaves(QWidget* picture, DoneEvent onDone);
+    ~BackgroundSaves() override;
 
     void Add(DropSnapshot drop);
     // See DropQueue.
@@ -30,7 +30,7 @@ public:
     bool Saving() const;
 
     DropQueue& Queue() { return *queue_; }
-    TSaveProgressOverlay* Overlay() const { return overlay_; }
+    SaveProgressOverlay* Overlay() const { return overlay_; }
 
 private:
     void Tick();
@@ -39,7 +39,7 @@ private:
 
     DoneEvent onDone_;
     QWidget* tipped_;
-    TSaveProgressOverlay* overlay_;
+    SaveProgressOverlay* overlay_;
     QTimer* ticker_;
     std::unique_ptr<DropQueue> queue_;
 };

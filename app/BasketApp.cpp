@@ -3,7 +3,6 @@
 #include "app/BasketU.h"
 #include "Common/UpdatePage.h"
 #include "platform/DisplayEnvironment.h"
-#include "platform/Exception.h"
 #include "platform/MessageBox.h"
 #include "platform/TerminationSignals.h"
 #include "settings/OptionsU.h"
@@ -17,19 +16,8 @@
 
 namespace {
 
-void ShowEscaped(std::exception_ptr escaped)
-{
-    try {
-        std::rethrow_exception(escaped);
-    } catch (const std::exception& e) {
-        platform::ShowException(e);
-    } catch (...) {
-        platform::ShowException(platform::Exception(""));
-    }
-}
-
 // The application object: what escapes an event handler is shown in the standard error box.
-class TApplication : public QApplication {
+class BasketApplication : public QApplication {
 public:
     using QApplication::QApplication;
 
@@ -38,7 +26,7 @@ public:
         try {
             return QApplication::notify(receiver, event);
         } catch (...) {
-            ShowEscaped(std::current_exception());
+            platform::ShowCurrentException();
             return false;
         }
     }
@@ -68,7 +56,7 @@ int RunBasket(int& argc, char** argv, const BasketCommandLine& options)
     SetSettingsFile(options.SettingsFile);
     SetUpdatePageUrl(options.UpdateUrl);
 
-    TApplication app(argc, argv);
+    BasketApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     app.setWindowIcon(QIcon(QStringLiteral(":/assets/dropbasket.png")));
     QuitOnTerminationSignals();
@@ -87,7 +75,7 @@ int RunBasket(int& argc, char** argv, const BasketCommandLine& options)
         basket->show();
         app.exec();
     } catch (...) {
-        ShowEscaped(std::current_exception());
+        platform::ShowCurrentException();
     }
     return 0;
 }

@@ -13,13 +13,13 @@
 #include "Common/UpdatePage.h"
 #include "app/WorkArea.h"
 #include "platform/CodePage.h"
-#include "platform/Exception.h"
-#include "platform/IniFile.h"
 #include "platform/MessageBox.h"
 #include "platform/MessageLoop.h"
+#include "platform/Numbers.h"
 #include "platform/QtAnsi.h"
 #include "platform/Shell.h"
 #include "settings/DialogFont.h"
+#include "settings/NoTargetBox.h"
 #include "settings/OptionsU.h"
 
 #include <QAction>
@@ -41,7 +41,7 @@ TBasketDlg* BasketDlg = nullptr;
 namespace {
 
 constexpr int kPictureSize = 48;
-constexpr int kBasketSize = TBevelPanel::FrameWidth + kPictureSize + TBevelPanel::FrameWidth;
+constexpr int kBasketSize = BevelPanel::FrameWidth + kPictureSize + BevelPanel::FrameWidth;
 constexpr int kSnapDistance = 8;
 constexpr int kInitialAlpha = 128;
 
@@ -51,10 +51,8 @@ void Guarded(F&& handler)
 {
     try {
         handler();
-    } catch (const std::exception& e) {
-        platform::ShowException(e);
     } catch (...) {
-        platform::ShowException(platform::Exception(""));
+        platform::ShowCurrentException();
     }
 }
 
@@ -62,7 +60,7 @@ QLabel* Picture(const char* resource, QWidget* parent)
 {
     auto* picture = new QLabel(parent);
     picture->setPixmap(QPixmap(QString::fromUtf8(resource)));
-    picture->setGeometry(TBevelPanel::FrameWidth, TBevelPanel::FrameWidth, kPictureSize, kPictureSize);
+    picture->setGeometry(BevelPanel::FrameWidth, BevelPanel::FrameWidth, kPictureSize, kPictureSize);
     return picture;
 }
 
@@ -88,7 +86,7 @@ TBasketDlg::TBasketDlg(QWidget* parent)
     setBackgroundRole(QPalette::Button);
     setWindowOpacity(kInitialAlpha / 255.0);
 
-    Panel1 = new TBevelPanel(this);
+    Panel1 = new BevelPanel(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Panel1);
@@ -132,7 +130,7 @@ TBasketDlg::TBasketDlg(QWidget* parent)
     N2 = PopupMenu1->addSeparator();
     miExit = PopupMenu1->addAction(QStringLiteral("退出(&x)"));
     connect(miExit, &QAction::triggered, this, [this] { Guarded([this] { miExitClick(miExit); }); });
-    Saves = new TBackgroundSaves(imgDef, [this](const DropOutcome& outcome) { DropSaved(outcome); });
+    Saves = new BackgroundSaves(imgDef, [this](const DropOutcome& outcome) { DropSaved(outcome); });
     AddCancelSaveItem();
 
     modd = new TMOleDragDrop(this);
@@ -185,19 +183,9 @@ void TBasketDlg::FormShow(QObject*)
     }
     ApplyOptions();
 
-    int left = Settings().Options.PosLeft;
-    int top = Settings().Options.PosTop;
+    const QPoint saved(Settings().Options.PosLeft, Settings().Options.PosTop);
     // A position on a monitor that is gone comes back onto the primary screen.
-    const TRect r = VisibleRectAt(QRect(left, top, width(), height()), OffScreen::Primary);
-    if (left < r.left)
-        left = r.left;
-    if (left + width() > r.right)
-        left = r.right - width();
-    if (top < r.top)
-        top = r.top;
-    if (top + height() > r.bottom)
-        top = r.bottom - height();
-    move(left, top);
+    move(ClampedInto(VisibleRectAt(QRect(saved, size()), OffScreen::Primary), saved, size()));
 }
 
 void TBasketDlg::ApplyOptions()
@@ -240,21 +228,9 @@ void TBasketDlg::imgDefMouseMove(QObject*, Qt::KeyboardModifiers, int X, int Y)
 {
     if (FDragX < 0 || FDragY < 0)
         return;
-    const int nl = x() + X - FDragX;
-    const int nt = y() + Y - FDragY;
-    const TRect r = VisibleRectAt(FDragLayout, QRect(nl, nt, width(), height()), OffScreen::Nearest);
-    if (nl < r.left + kSnapDistance)
-        move(r.left, y());
-    else if (nl > r.right - width() - kSnapDistance)
-        move(r.right - width(), y());
-    else
-        move(nl, y());
-    if (nt < r.top + kSnapDistance)
-        move(x(), r.top);
-    else if (nt > r.bottom - height() - kSnapDistance)
-        move(x(), r.bottom - height());
-    else
-        move(x(), nt);
+    const QPoint wanted(x() + X - FDragX, y() + Y - FDragY);
+    const TRect area = VisibleRectAt(FDragLayout, QRect(wanted, size()), OffScreen::Nearest);
+    move(SnappedInto(area, wanted, size(), kSnapDistance));
 }
 
 void TBasketDlg::imgDefMouseUp(QObject*, Qt::MouseButton Button, Qt::KeyboardModifiers, int, int)
@@ -329,8 +305,7 @@ int TBasketDlg::CheckedTargetRow()
     // An item whose row has gone since the menu was built names no target either.
     const int row = p < 1 ? -1 : miTargets->actions().at(p)->data().toInt();
     if (row < 0 || row >= static_cast<int>(Settings().Targets.size())) {
-        MessageBoxA(this, platform::Ansi("尚未定义存放目标，请先到选项里定义存放目标！").c_str(),
-                    platform::Ansi("错误").c_str(), MB_OK | MB_ICONERROR);
+        ShowNoTargetBox(this);
         return -1;
     }
     return row;

@@ -13,9 +13,9 @@ class QActionGroup;
 class QLabel;
 class QMenu;
 class QTimer;
-class TBevelPanel;
+class BevelPanel;
 class TAboutDialog;
-class TBackgroundSaves;
+class BackgroundSaves;
 struct DropOutcome;
 class TMUpdateChecker;
 
@@ -25,7 +25,7 @@ public:
     explicit TBasketDlg(QWidget* parent = nullptr);
     ~TBasketDlg() override;
 
-    TBevelPanel* Panel1;
+    BevelPanel* Panel1;
     QLabel* imgDef;    // the basket at rest; drag it to move the basket, right-click for the menu
     QLabel* imgDrop;   // the basket that has just received something
     QMenu* PopupMenu1;
@@ -45,7 +45,7 @@ public:
     TMOleDragDrop* modd;   // makes Panel1 the drop target; OnSimpleDrop → moddSimpleDrop
     TAboutDialog* AboutDialog1;  // nullptr until AboutBox makes it
     TMUpdateChecker* MUpdateChecker1;  // checks at start-up; OnCheckDone → MUpdateChecker1CheckDone
-    TBackgroundSaves* Saves;  // saves the drops after the drop handler has gathered them
+    BackgroundSaves* Saves;  // saves the drops after the drop handler has gathered them
     QTimer* Timer1;
     // Radio groups of the Targets submenu: 1 holds the placeholder, 2 the target items.
     QActionGroup* TargetsGroup1;

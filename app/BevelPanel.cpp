@@ -16,13 +16,13 @@ void Bevel(QPainter& p, const QRect& r, const QColor& topLeft, const QColor& bot
 
 }  // namespace
 
-TBevelPanel::TBevelPanel(QWidget* parent) : QWidget(parent)
+BevelPanel::BevelPanel(QWidget* parent) : QWidget(parent)
 {
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);
 }
 
-void TBevelPanel::paintEvent(QPaintEvent*)
+void BevelPanel::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     const QPalette& pal = palette();

@@ -3,9 +3,9 @@
 // bevel, each 1 pixel wide: a frame 3 pixels wide around what it holds.
 #include <QWidget>
 
-class TBevelPanel : public QWidget {
+class BevelPanel : public QWidget {
 public:
-    explicit TBevelPanel(QWidget* parent = nullptr);
+    explicit BevelPanel(QWidget* parent = nullptr);
 
     static constexpr int FrameWidth = 3;
 

@@ -12,13 +12,13 @@ constexpr int kMargin = 3;
 
 }  // namespace
 
-TSaveProgressOverlay::TSaveProgressOverlay(QWidget* parent) : QWidget(parent)
+SaveProgressOverlay::SaveProgressOverlay(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
 }
 
-void TSaveProgressOverlay::SetFraction(double fraction)
+void SaveProgressOverlay::SetFraction(double fraction)
 {
     fraction = std::clamp(fraction, 0.0, 1.0);
     // Repaint only when a pixel of the bar changes.
@@ -28,7 +28,7 @@ void TSaveProgressOverlay::SetFraction(double fraction)
     fraction_ = fraction;
 }
 
-void TSaveProgressOverlay::paintEvent(QPaintEvent*)
+void SaveProgressOverlay::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     // Dark trough with a light rim: legible over both pictures and any desktop behind.

@@ -3,9 +3,9 @@
 // the mouse through to the picture below.
 #include <QWidget>
 
-class TSaveProgressOverlay : public QWidget {
+class SaveProgressOverlay : public QWidget {
 public:
-    explicit TSaveProgressOverlay(QWidget* parent);
+    explicit SaveProgressOverlay(QWidget* parent);
 
     // 0 … 1.
     void SetFraction(double fraction);

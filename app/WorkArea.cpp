@@ -113,3 +113,38 @@ TRect VisibleRectAt(const DesktopLayout& layout, const QRect& window, OffScreen 
     const QRect a = AvailableArea(layout, screen);
     return {a.left(), a.top(), a.right() + 1, a.bottom() + 1};
 }
+
+QPoint ClampedInto(const TRect& area, QPoint wanted, QSize size)
+{
+    int left = wanted.x();
+    int top = wanted.y();
+    if (left < area.left)
+        left = area.left;
+    if (left + size.width() > area.right)
+        left = area.right - size.width();
+    if (top < area.top)
+        top = area.top;
+    if (top + size.height() > area.bottom)
+        top = area.bottom - size.height();
+    return {left, top};
+}
+
+namespace {
+
+// One axis of SnappedInto: low and high are the area's edges on that axis.
+int Snapped(int wanted, int extent, int low, int high, int snapDistance)
+{
+    if (wanted < low + snapDistance)
+        return low;
+    if (wanted > high - extent - snapDistance)
+        return high - extent;
+    return wanted;
+}
+
+}  // namespace
+
+QPoint SnappedInto(const TRect& area, QPoint wanted, QSize size, int snapDistance)
+{
+    return {Snapped(wanted.x(), size.width(), area.left, area.right, snapDistance),
+            Snapped(wanted.y(), size.height(), area.top, area.bottom, snapDistance)};
+}

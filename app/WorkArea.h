@@ -20,3 +20,10 @@ QRect AvailableArea(const DesktopLayout& layout, int screen);
 TRect VisibleRectAt(const DesktopLayout& layout, const QRect& window, OffScreen offScreen);
 // The same on the current desktop.
 TRect VisibleRectAt(const QRect& window, OffScreen offScreen);
+
+// Where a window of the given size wanted at `wanted` stands inside area: moved in just far enough,
+// one wider or taller than the area ending at its right or bottom edge.
+QPoint ClampedInto(const TRect& area, QPoint wanted, QSize size);
+// Where a window dragged to `wanted` stands: on an edge of area when it comes closer to it than
+// snapDistance pixels (or goes beyond it), each axis on its own; elsewhere at `wanted`.
+QPoint SnappedInto(const TRect& area, QPoint wanted, QSize size, int snapDistance);

@@ -21,6 +21,24 @@ const char kUsage[] =
     "       dropbasket --version                              print the version\n"
     "       dropbasket --help                                 print this help\n";
 
+// A command answers "dropbasket NAME --help" with its usage on standard output.
+struct Command {
+    const char* name;
+    const char* usage;
+    // Gets the whole command line; the command's own words start at argv[2].
+    int (*run)(int& argc, char** argv);
+};
+
+const Command kCommands[] = {
+    {"drop", kDropUsage, [](int& argc, char** argv) { return RunDropCommand(argc - 2, argv + 2); }},
+    {"paste", kPasteUsage, [](int& argc, char** argv) -> int { EndProcess(RunPasteCommand(argc - 2, argv + 2)); }},
+    {"check-update", kCheckUpdateUsage,
+     [](int& argc, char** argv) -> int {
+         QCoreApplication app(argc, argv);
+         EndProcess(RunCheckUpdate(argc - 2, argv + 2));
+     }},
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -35,23 +53,14 @@ int main(int argc, char** argv)
         std::printf("dropbasket %d.%d.%d.%d\n", version.Major, version.Minor, version.Release, version.Build);
         return 0;
     }
-    if (argc > 1 && std::strcmp(argv[1], "drop") == 0) {
+    for (const Command& command : kCommands) {
+        if (argc < 2 || std::strcmp(argv[1], command.name) != 0)
+            continue;
         if (argc > 2 && std::strcmp(argv[2], "--help") == 0) {
-            std::fputs(kDropUsage, stdout);
+            std::fputs(command.usage, stdout);
             return 0;
         }
-        return RunDropCommand(argc - 2, argv + 2);
-    }
-    if (argc > 1 && std::strcmp(argv[1], "paste") == 0) {
-        if (argc > 2 && std::strcmp(argv[2], "--help") == 0) {
-            std::fputs(kPasteUsage, stdout);
-            return 0;
-        }
-        EndProcess(RunPasteCommand(argc - 2, argv + 2));
-    }
-    if (argc > 1 && std::strcmp(argv[1], "check-update") == 0) {
-        QCoreApplication app(argc, argv);
-        EndProcess(RunCheckUpdate(argc - 2, argv + 2));
+        return command.run(argc, argv);
     }
     BasketCommandLine options;
     if (ParseBasketCommandLine(argc, argv, options))

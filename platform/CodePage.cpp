@@ -1,5 +1,7 @@
 #include "platform/CodePage.h"
 
+#include "platform/Utf8.h"
+
 #include <iconv.h>
 #include <langinfo.h>
 
@@ -133,13 +135,8 @@ std::size_t AnsiCharLength(std::string_view ansi, std::size_t pos, const CodePag
     if (lead < 0x80)
         return 1;
     if (IsUtf8(cp)) {
-        std::size_t len = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xC2 && lead <= 0xDF ? 2 : 1;
-        if (len == 1 || pos + len > ansi.size())
-            return 1;
-        for (std::size_t i = 1; i < len; ++i)
-            if ((byte(pos + i) & 0xC0) != 0x80)
-                return 1;
-        return len;
+        const std::size_t length = Utf8SequenceLength(ansi, pos);
+        return length ? length : 1;
     }
     // Double-byte code pages (GBK, GB18030's two-byte range, Big5, Shift-JIS): lead 0x81..0xFE.
     if (lead >= 0x81 && lead <= 0xFE && pos + 1 < ansi.size()) {

@@ -1,7 +1,7 @@
 #include "platform/FileUri.h"
 
 #include "platform/ClipboardBlocks.h"
-#include "platform/IniFile.h"
+#include "platform/Numbers.h"
 
 #include <strings.h>
 #include <unistd.h>

@@ -8,10 +8,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
+#include "platform/Environment.h"
 #include "platform/Exception.h"
 
 extern char** environ;
@@ -26,7 +26,7 @@ constexpr std::size_t kMaxErrorText = 4096;
 
 std::string HelperPath()
 {
-    if (const char* set = std::getenv("DROPBASKET_HTTP_GET"); set && *set)
+    if (std::string set = EnvironmentValue("DROPBASKET_HTTP_GET"); !set.empty())
         return set;
     std::error_code ec;
     const std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();

@@ -1,5 +1,6 @@
 #include "platform/MessageBox.h"
 
+#include "platform/Exception.h"
 #include "platform/QtAnsi.h"
 
 #include <QApplication>
@@ -87,6 +88,17 @@ int ShowMessageBox(HWND owner, const std::string& text, const std::string& capti
 void ShowException(const std::exception& e)
 {
     MessageBoxA(nullptr, e.what(), "dropbasket", MB_OK | MB_ICONERROR);
+}
+
+void ShowCurrentException()
+{
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        ShowException(e);
+    } catch (...) {
+        ShowException(Exception(""));
+    }
 }
 
 }  // namespace platform

@@ -44,6 +44,9 @@ int ShowMessageBox(HWND owner, const std::string& text, const std::string& capti
 
 // The application's standard error box for an exception that reached it.
 void ShowException(const std::exception& e);
+// The same box for the exception being handled (call it inside a catch block); one that is no
+// std::exception shows an empty message.
+void ShowCurrentException();
 
 struct RaisedBox {
     std::string text;     // in the system code page

@@ -1,6 +1,7 @@
 #include "platform/Module.h"
 
-#include <cstdlib>
+#include "platform/Environment.h"
+
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -34,8 +35,7 @@ constexpr char kOwnImage[] = "/proc/self/exe";
 std::string LocaleName()
 {
     for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const char* value = std::getenv(var);
-        if (value && *value)
+        if (std::string value = platform::EnvironmentValue(var); !value.empty())
             return value;
     }
     return "C";

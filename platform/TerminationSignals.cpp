@@ -35,6 +35,6 @@ void QuitOnTerminationSignals()
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int sig : {SIGTERM, SIGINT, SIGHUP})
+    for (int sig : platform::TerminationSignals)
         ::sigaction(sig, &action, nullptr);
 }

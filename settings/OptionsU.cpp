@@ -1,7 +1,7 @@
 #include "settings/OptionsU.h"
 
-#include "platform/IniFile.h"
 #include "platform/MessageBox.h"
+#include "platform/Numbers.h"
 #include "platform/QtAnsi.h"
 #include "settings/DialogFont.h"
 #include "settings/RadioGroup.h"
@@ -61,12 +61,10 @@ QPushButton* HintedButton(const char* caption, const char* hint, QRect geometry,
 
 }  // namespace
 
-TOptionsDlg::TOptionsDlg(QWidget* parent) : QDialog(parent)
+TOptionsDlg::TOptionsDlg(QWidget* parent) : FixedDialog(parent, 394, 300)
 {
     setWindowTitle(QStringLiteral("选项"));
     setFont(DialogFont());
-    setFixedSize(394, 300);
-    setWindowFlags((windowFlags() | Qt::MSWindowsFixedSizeDialogHint) & ~Qt::WindowContextHelpButtonHint);
 
     GroupBox1 = new QGroupBox(QStringLiteral(" 保存目标 "), this);
     GroupBox1->setGeometry(16, 16, 361, 161);
@@ -251,17 +249,6 @@ void TOptionsDlg::FormShow(QObject*)
     } catch (const std::exception& e) {
         platform::ShowException(e);
     }
-}
-
-void TOptionsDlg::done(int r)
-{
-    setResult(r);
-    bool canClose = true;
-    FormCloseQuery(this, canClose);
-    if (canClose)
-        QDialog::done(r);
-    else
-        setResult(0);
 }
 
 void TOptionsDlg::FormCloseQuery(QObject*, bool& CanClose)

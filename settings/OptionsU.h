@@ -2,8 +2,8 @@
 // The Options dialog: its list rows are the target list, its opacity edit, taskbar check box and
 // three fields the basket's options, shown from and taken back into BasketSettings.
 #include "settings/BasketSettings.h"
+#include "settings/FixedDialog.h"
 
-#include <QDialog>
 #include <QIcon>
 #include <QList>
 
@@ -18,7 +18,7 @@ class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-class TOptionsDlg : public QDialog {
+class TOptionsDlg : public FixedDialog {
     Q_OBJECT
 public:
     explicit TOptionsDlg(QWidget* parent = nullptr);
@@ -68,7 +68,7 @@ public:
     void FitColumns();
 
     void FormShow(QObject* Sender);
-    void FormCloseQuery(QObject* Sender, bool& CanClose);
+    void FormCloseQuery(QObject* Sender, bool& CanClose) override;
     void btnAddClick(QObject* Sender);
     void btnDelClick(QObject* Sender);
     void btnUpClick(QObject* Sender);
@@ -84,8 +84,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    // Every way of closing (OK, Cancel, Escape, the close box) passes through here.
-    void done(int r) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
 

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-TRadioGroup::TRadioGroup(const QString& caption, const QStringList& items, int columns, QWidget* parent)
+RadioGroup::RadioGroup(const QString& caption, const QStringList& items, int columns, QWidget* parent)
     : QGroupBox(caption, parent), FButtons(new QButtonGroup(this))
 {
     auto* grid = new QGridLayout(this);
@@ -20,9 +20,9 @@ TRadioGroup::TRadioGroup(const QString& caption, const QStringList& items, int c
     }
 }
 
-int TRadioGroup::ItemIndex() const { return FButtons->checkedId(); }
+int RadioGroup::ItemIndex() const { return FButtons->checkedId(); }
 
-void TRadioGroup::SetItemIndex(int value)
+void RadioGroup::SetItemIndex(int value)
 {
     value = std::min(std::max(value, -1), Count() - 1);
     if (value >= 0) {
@@ -37,6 +37,6 @@ void TRadioGroup::SetItemIndex(int value)
     }
 }
 
-QRadioButton* TRadioGroup::Button(int index) const { return static_cast<QRadioButton*>(FButtons->button(index)); }
+QRadioButton* RadioGroup::Button(int index) const { return static_cast<QRadioButton*>(FButtons->button(index)); }
 
-int TRadioGroup::Count() const { return static_cast<int>(FButtons->buttons().size()); }
+int RadioGroup::Count() const { return static_cast<int>(FButtons->buttons().size()); }

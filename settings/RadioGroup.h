@@ -6,11 +6,11 @@
 class QButtonGroup;
 class QRadioButton;
 
-class TRadioGroup : public QGroupBox {
+class RadioGroup : public QGroupBox {
     Q_OBJECT
 public:
     // Items fill the columns top to bottom, left to right.
-    TRadioGroup(const QString& caption, const QStringList& items, int columns, QWidget* parent = nullptr);
+    RadioGroup(const QString& caption, const QStringList& items, int columns, QWidget* parent = nullptr);
 
     int ItemIndex() const;
     // Values below -1 become -1 (none), values past the last item choose the last item.

@@ -1,11 +1,13 @@
 #include "settings/SettingsPath.h"
 
+#include "platform/Environment.h"
+
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 namespace fs = std::filesystem;
+using platform::EnvironmentValue;
 
 namespace {
 
@@ -19,12 +21,6 @@ bool& Given()
 {
     static bool given = false;
     return given;
-}
-
-std::string Env(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? value : "";
 }
 
 }  // namespace
@@ -46,7 +42,7 @@ std::string UserConfigFolder(const std::string& xdgConfigHome, const std::string
 
 std::string UserConfigFolder()
 {
-    return UserConfigFolder(Env("XDG_CONFIG_HOME"), Env("HOME"));
+    return UserConfigFolder(EnvironmentValue("XDG_CONFIG_HOME"), EnvironmentValue("HOME"));
 }
 
 std::string ChooseSettingsFile(const std::string& overrideFile, const std::string& exePath,
@@ -67,7 +63,7 @@ std::string SettingsFileName()
         std::string exe = ExecutablePath();
         const bool writable = !exe.empty() && ::access(fs::path(exe).parent_path().c_str(), W_OK) == 0;
         const bool beside = SettingsBesideExecutable(exe, writable);
-        chosen = ChooseSettingsFile("", exe, beside, Env("XDG_CONFIG_HOME"), Env("HOME"));
+        chosen = ChooseSettingsFile("", exe, beside, EnvironmentValue("XDG_CONFIG_HOME"), EnvironmentValue("HOME"));
         if (!beside) {
             std::error_code ec;
             fs::create_directories(fs::path(chosen).parent_path(), ec);

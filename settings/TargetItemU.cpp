@@ -46,12 +46,10 @@ TTargetItemDlg::FolderPicker TTargetItemDlg::SetFolderPicker(FolderPicker picker
     return previous;
 }
 
-TTargetItemDlg::TTargetItemDlg(QWidget* parent) : QDialog(parent)
+TTargetItemDlg::TTargetItemDlg(QWidget* parent) : FixedDialog(parent, 409, 284)
 {
     setWindowTitle(QStringLiteral("目标项"));
     setFont(DialogFont());
-    setFixedSize(409, 284);
-    setWindowFlags((windowFlags() | Qt::MSWindowsFixedSizeDialogHint) & ~Qt::WindowContextHelpButtonHint);
 
     GroupBox1 = new QGroupBox(QStringLiteral(" 保存位置 "), this);
     GroupBox1->setGeometry(16, 16, 377, 97);
@@ -76,7 +74,7 @@ TTargetItemDlg::TTargetItemDlg(QWidget* parent) : QDialog(parent)
     Button2->setGeometry(312, 248, 75, 25);
     Button2->setAutoDefault(false);
 
-    rgType = new TRadioGroup(QStringLiteral(" 文本保存格式 "), {QStringLiteral("TEXT"), QStringLiteral("HTML")}, 2, this);
+    rgType = new RadioGroup(QStringLiteral(" 文本保存格式 "), {QStringLiteral("TEXT"), QStringLiteral("HTML")}, 2, this);
     rgType->setGeometry(16, 120, 377, 49);
     rgType->SetItemIndex(0);
 
@@ -138,15 +136,4 @@ void TTargetItemDlg::FormCloseQuery(QObject*, bool& CanClose)
         return;
     CanClose = false;
     MessageBoxA(this, platform::Ansi(error).c_str(), platform::Ansi("错误").c_str(), MB_OK | MB_ICONERROR);
-}
-
-void TTargetItemDlg::done(int r)
-{
-    setResult(r);
-    bool canClose = true;
-    FormCloseQuery(this, canClose);
-    if (canClose)
-        QDialog::done(r);
-    else
-        setResult(0);
 }

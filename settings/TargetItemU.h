@@ -1,7 +1,8 @@
 #pragma once
 // The target item dialog: name, folder, text save format and the two extra-information flags
 // of one save target. The Options dialog fills it before showing it and reads it after OK.
-#include <QDialog>
+#include "settings/FixedDialog.h"
+
 #include <QString>
 
 #include <functional>
@@ -11,9 +12,9 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class TRadioGroup;
+class RadioGroup;
 
-class TTargetItemDlg : public QDialog {
+class TTargetItemDlg : public FixedDialog {
     Q_OBJECT
 public:
     explicit TTargetItemDlg(QWidget* parent = nullptr);
@@ -27,23 +28,19 @@ public:
     QPushButton* btnBrowse;
     QPushButton* Button1;
     QPushButton* Button2;
-    TRadioGroup* rgType;
+    RadioGroup* rgType;
     QGroupBox* GroupBox2;
     QCheckBox* chkURL;
     QCheckBox* chkText;
 
     void btnBrowseClick(QObject* Sender);
-    void FormCloseQuery(QObject* Sender, bool& CanClose);
+    void FormCloseQuery(QObject* Sender, bool& CanClose) override;
 
     // Asks for a folder: owner, title, the folder to start in ("" for the default place).
     // Returns the chosen folder, or "" when the user cancels.
     using FolderPicker = std::function<QString(QWidget* owner, const QString& title, const QString& startFolder)>;
     // Replaces the picker (an empty one restores the standard folder dialog); returns the previous one.
     static FolderPicker SetFolderPicker(FolderPicker picker);
-
-protected:
-    // Every way of closing (OK, Cancel, Escape, the close box) passes through here.
-    void done(int r) override;
 };
 
 // The one instance, created at start-up; null while none exists.

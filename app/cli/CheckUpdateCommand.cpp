@@ -9,6 +9,8 @@
 #include "Common/UpdatePage.h"
 #include "Common/MUpdChkr.h"
 
+const char kCheckUpdateUsage[] = "usage: dropbasket check-update [--update-url URL]\n";
+
 int RunCheckUpdate(int argc, char** argv)
 {
     std::string url = UpdatePageUrl();
@@ -16,7 +18,7 @@ int RunCheckUpdate(int argc, char** argv)
         if (std::strcmp(argv[i], "--update-url") == 0 && i + 1 < argc) {
             url = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: dropbasket check-update [--update-url URL]\n");
+            std::fputs(kCheckUpdateUsage, stderr);
             return 2;
         }
     }

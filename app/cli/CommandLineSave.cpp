@@ -1,5 +1,7 @@
 #include "app/cli/CommandLineSave.h"
 
+#include "platform/TerminationSignals.h"
+
 #include <unistd.h>
 
 #include <csignal>
@@ -12,7 +14,6 @@ namespace {
 constexpr auto kShowAfter = std::chrono::seconds(1);
 constexpr auto kPoll = std::chrono::milliseconds(50);
 constexpr auto kRedraw = std::chrono::milliseconds(250);
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 volatile std::sig_atomic_t caught = 0;
 
@@ -27,19 +28,19 @@ public:
         struct sigaction action {};
         action.sa_handler = OnSignal;
         sigemptyset(&action.sa_mask);
-        for (std::size_t i = 0; i < std::size(kSignals); ++i)
-            ::sigaction(kSignals[i], &action, &previous_[i]);
+        for (std::size_t i = 0; i < std::size(platform::TerminationSignals); ++i)
+            ::sigaction(platform::TerminationSignals[i], &action, &previous_[i]);
     }
     ~CaughtSignals()
     {
-        for (std::size_t i = 0; i < std::size(kSignals); ++i)
-            ::sigaction(kSignals[i], &previous_[i], nullptr);
+        for (std::size_t i = 0; i < std::size(platform::TerminationSignals); ++i)
+            ::sigaction(platform::TerminationSignals[i], &previous_[i], nullptr);
     }
     CaughtSignals(const CaughtSignals&) = delete;
     CaughtSignals& operator=(const CaughtSignals&) = delete;
 
 private:
-    struct sigaction previous_[std::size(kSignals)] {};
+    struct sigaction previous_[std::size(platform::TerminationSignals)] {};
 };
 
 // The progress line on standard error, drawn over itself; cleared before anything else prints.

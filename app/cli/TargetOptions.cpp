@@ -1,10 +1,9 @@
 #include "app/cli/TargetOptions.h"
 
-#include "platform/CodePage.h"
 #include "platform/Exception.h"
-#include "platform/IniFile.h"
-#include "platform/MessageBox.h"
+#include "platform/Numbers.h"
 #include "settings/BasketSettings.h"
+#include "settings/NoTargetBox.h"
 #include "settings/SettingsPath.h"
 
 bool TargetOptions::Names(const std::string& arg)
@@ -70,7 +69,6 @@ std::optional<TargetItem> TargetOptions::TargetOrNoTargetBox() const
 {
     std::optional<TargetItem> target = Target();
     if (!target)
-        MessageBoxA(nullptr, platform::Ansi("尚未定义存放目标，请先到选项里定义存放目标！").c_str(),
-                    platform::Ansi("错误").c_str(), MB_OK | MB_ICONERROR);
+        ShowNoTargetBox(nullptr);
     return target;
 }

@@ -10,8 +10,9 @@
 #include "app/saving/TextLines.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
-#include "platform/IniFile.h"
 #include "platform/MessageBox.h"
+#include "platform/Numbers.h"
+#include "platform/Utf8.h"
 
 namespace {
 
@@ -71,27 +72,6 @@ std::string_view Cut(std::string_view data, Span span)
     return data.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(n));
 }
 
-// Length of the well-formed UTF-8 sequence at part[i], 0 when there is none.
-std::size_t Utf8SequenceLength(std::string_view part, std::size_t i)
-{
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(part[k]); };
-    const unsigned char lead = byte(i);
-    if (lead < 0x80)
-        return 1;
-    std::size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
-    if (length == 0 || i + length > part.size())
-        return 0;
-    for (std::size_t k = 1; k < length; ++k)
-        if ((byte(i + k) & 0xC0) != 0x80)
-            return 0;
-    // No overlong forms, surrogates or code points past U+10FFFF.
-    const unsigned char second = byte(i + 1);
-    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) || (lead == 0xF0 && second < 0x90) ||
-        (lead == 0xF4 && second > 0x8F))
-        return 0;
-    return length;
-}
-
 // Calls out with the part in pieces: each bad UTF-8 byte as "?", and, when crLf is set, the
 // part's lines as ForEachCrLfPiece gives them. One pass; runs of good bytes are never copied.
 template <typename Out>
@@ -110,7 +90,7 @@ void ForEachMarkedPiece(std::string_view part, bool crLf, Out&& out)
         }
         if (c >= 0x80) {
             lineOpen = true;
-            if (std::size_t length = Utf8SequenceLength(part, i)) {
+            if (std::size_t length = platform::Utf8SequenceLength(part, i)) {
                 i += length;
                 continue;
             }

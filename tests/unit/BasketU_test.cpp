@@ -158,31 +158,12 @@ TEST_F(Basket, ShowingLoadsTheSettingsAndBuildsTheMenu)
     EXPECT_EQ(basket.FDragX, -1);
 }
 
-struct ClampCase {
-    const char* name;
-    int left, top;
-    QPoint expected;   // on the 800 × 800 screen
-};
-
-class BasketClamp : public Basket, public ::testing::WithParamInterface<ClampCase> {};
-
-TEST_P(BasketClamp, SavedPositionIsMovedIntoTheWorkArea)
+// Where a saved position is moved to is WorkArea's table; here the basket applies it when shown.
+TEST_F(Basket, SavedPositionIsMovedIntoTheWorkArea)
 {
-    const ClampCase& c = GetParam();
-    ShowAt(c.left, c.top);
-    EXPECT_EQ(basket.pos(), c.expected);
+    ShowAt(5000, -5000);
+    EXPECT_EQ(basket.pos(), QPoint(746, 0));
 }
-
-INSTANTIATE_TEST_SUITE_P(Positions, BasketClamp,
-    ::testing::Values(
-        ClampCase{"left_of_the_screen", -500, 100, QPoint(0, 100)},
-        ClampCase{"half_off_the_left", -20, 100, QPoint(0, 100)},
-        ClampCase{"beyond_the_right", 100000, 100, QPoint(746, 100)},
-        ClampCase{"above", 100, -30, QPoint(100, 0)},
-        ClampCase{"below", 100, 100000, QPoint(100, 746)},
-        ClampCase{"far_corner", 5000, -5000, QPoint(746, 0)},
-        ClampCase{"inside", 150, 120, QPoint(150, 120)}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Basket, DraggingThePictureMovesTheBasket)
 {

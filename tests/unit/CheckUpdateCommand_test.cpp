@@ -85,6 +85,26 @@ TEST(CheckUpdateCommandFailures, AnUnreachablePageSaysWhy)
     EXPECT_NE(r.err.find("127.0.0.1"), std::string::npos) << r.err;
 }
 
+// "--help" answers as for the other commands: the usage on standard output, exit code 0; a bad
+// word still gets the usage on standard error and exit code 2.
+TEST(CheckUpdateCommandLine, HelpIsTheUsageAndABadWordIsRefused)
+{
+    const QString binary = QString::fromLocal8Bit(std::getenv("DROPBASKET_BINARY"));
+    const std::string usage = "usage: dropbasket check-update [--update-url URL]\n";
+    QProcess help;
+    help.start(binary, {"check-update", "--help"});
+    ASSERT_TRUE(help.waitForFinished(30000));
+    EXPECT_EQ(help.exitCode(), 0);
+    EXPECT_EQ(help.readAllStandardOutput().toStdString(), usage);
+
+    QProcess bad;
+    bad.start(binary, {"check-update", "--update-link", "x"});
+    ASSERT_TRUE(bad.waitForFinished(30000));
+    EXPECT_EQ(bad.exitCode(), 2);
+    EXPECT_EQ(bad.readAllStandardOutput().toStdString(), "");
+    EXPECT_EQ(bad.readAllStandardError().toStdString(), usage);
+}
+
 // A page trickling two bytes a second for ever once kept the command running for ever; the
 // overall limit (30 s) ends it as a failed fetch.
 TEST(CheckUpdateCommandFailures, ATricklingPageEndsAtTheLimitAndSaysWhy)

@@ -70,7 +70,9 @@ INSTANTIATE_TEST_SUITE_P(Texts, CodePageCharLength,
         CharLength{"Utf8StrayContinuation", "UTF-8", "\x80", 0, 1},
         CharLength{"Utf8LeadF5StartsNoCharacter", "UTF-8", "\xF5\x80\x80", 0, 1},
         CharLength{"Utf8LeadFFStartsNoCharacter", "UTF-8", "\xFF\x80\x80\x80", 0, 1},
-        CharLength{"Utf8OverlongLeadC1", "UTF-8", "\xC1\xBF", 0, 1}),
+        CharLength{"Utf8OverlongLeadC1", "UTF-8", "\xC1\xBF", 0, 1},
+        CharLength{"Utf8OverlongThreeBytes", "UTF-8", "\xE0\x80\xAF", 0, 1},
+        CharLength{"Utf8Surrogate", "UTF-8", "\xED\xA0\x80", 0, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

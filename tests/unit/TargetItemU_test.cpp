@@ -263,7 +263,7 @@ class RadioGroupIndex : public ::testing::TestWithParam<IndexCase> {};
 
 TEST_P(RadioGroupIndex, StaysWithinMinusOneAndTheLastItem)
 {
-    TRadioGroup group("g", {"TEXT", "HTML"}, 2);
+    RadioGroup group("g", {"TEXT", "HTML"}, 2);
     for (int before : {-1, 0, 1}) {
         group.SetItemIndex(before);
         group.SetItemIndex(GetParam().set);

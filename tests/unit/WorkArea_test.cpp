@@ -156,4 +156,44 @@ TEST(WindowScreen, NoScreensNoScreen)
     EXPECT_EQ(ScreenOf(DesktopLayout{}, {0, 0, 54, 54}, OffScreen::Primary), -1);
 }
 
+enum class Placing { Shown, Dragged };
+
+struct PlaceCase {
+    const char* name;
+    Placing placing;   // Shown clamps a saved position; Dragged snaps with a distance of 8
+    TRect area;
+    QPoint wanted;
+    QPoint expected;   // of a 54 × 54 window
+};
+
+class WindowPlace : public ::testing::TestWithParam<PlaceCase> {};
+
+TEST_P(WindowPlace, StaysInsideTheArea)
+{
+    const PlaceCase& c = GetParam();
+    const QSize size(54, 54);
+    EXPECT_EQ(c.placing == Placing::Shown ? ClampedInto(c.area, c.wanted, size) : SnappedInto(c.area, c.wanted, size, 8),
+              c.expected);
+}
+
+constexpr TRect kScreen{0, 0, 800, 800};
+
+INSTANTIATE_TEST_SUITE_P(Positions, WindowPlace,
+    ::testing::Values(
+        PlaceCase{"ShownLeftOfTheScreen", Placing::Shown, kScreen, {-500, 100}, {0, 100}},
+        PlaceCase{"ShownHalfOffTheLeft", Placing::Shown, kScreen, {-20, 100}, {0, 100}},
+        PlaceCase{"ShownBeyondTheRight", Placing::Shown, kScreen, {100000, 100}, {746, 100}},
+        PlaceCase{"ShownAbove", Placing::Shown, kScreen, {100, -30}, {100, 0}},
+        PlaceCase{"ShownBelow", Placing::Shown, kScreen, {100, 100000}, {100, 746}},
+        PlaceCase{"ShownFarCorner", Placing::Shown, kScreen, {5000, -5000}, {746, 0}},
+        PlaceCase{"ShownInside", Placing::Shown, kScreen, {150, 120}, {150, 120}},
+        PlaceCase{"ShownInsideAnAreaSmallerThanTheWindow", Placing::Shown, {0, 0, 40, 40}, {10, 10}, {-14, -14}},
+        PlaceCase{"Dragged5FromTheLeft", Placing::Dragged, kScreen, {5, 200}, {0, 200}},
+        PlaceCase{"Dragged8StaysAnd7Snaps", Placing::Dragged, kScreen, {8, 7}, {8, 0}},
+        PlaceCase{"DraggedNearTheRightAnd8AboveTheBottom", Placing::Dragged, kScreen, {800 - 54 - 5, 800 - 54 - 8},
+                  {746, 738}},
+        PlaceCase{"DraggedFarOut", Placing::Dragged, kScreen, {-100000, 100000}, {0, 746}},
+        PlaceCase{"DraggedOntoTheSecondMonitor", Placing::Dragged, {1366, 0, 3286, 1050}, {1370, 500}, {1366, 500}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
