@@ -19,9 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (a.Compare(b) != -b.Compare(a))
         std::abort();
     // A number read, written out and read again is the same number.
-    int value = 0, again = 0;
+    int value = 0, reread = 0;
     if (platform::TryStrToInt(parts[0], value) &&
-        (!platform::TryStrToInt(std::to_string(value), again) || again != value))
+        (!platform::TryStrToInt(std::to_string(value), reread) || reread != value))
         std::abort();
     return 0;
 }
