@@ -92,9 +92,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, ClipboardCopy,
         CopyCase{"CopiedFilesKeepTheirNames",
                  {{"image/png", Png()}, {"text/uri-list", "file:///tmp/a.png\r\n"}, {"x-special/gnome-copied-files", "copy"}},
                  {{"image/png", Png()}, {"text/uri-list", "file:///tmp/a.png\r\n"}}, false},
+        // (A URI list is kept as URLs and read back one a line, each ended by CR LF.)
         CopyCase{"GnomeCopiedFilesBecomeAUriList",
                  {{"x-special/gnome-copied-files", "copy\nfile:///tmp/a.txt\nfile:///tmp/b.txt"}},
-                 {{"text/uri-list", "file:///tmp/a.txt\r\nfile:///tmp/b.txt"}}, false},
+                 {{"text/uri-list", "file:///tmp/a.txt\r\nfile:///tmp/b.txt\r\n"}}, false},
         CopyCase{"Link", {{"text/x-moz-url", "h"}, {"_NETSCAPE_URL", "u"}}, {{"_NETSCAPE_URL", "u"}, {"text/x-moz-url", "h"}}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
