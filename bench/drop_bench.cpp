@@ -17,7 +17,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +28,7 @@
 #include <vector>
 
 #include "ChildProcess.h"
+#include "Timing.h"
 #include "Common/MOleDragDrop.h"
 #include "app/saving/DropSaver.h"
 #include "platform/BlockDataObject.h"
@@ -36,11 +36,8 @@
 #include "platform/ShellDrop.h"
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 namespace {
-
-constexpr int kRuns = 3;
 
 // Peak resident memory of the last Run and of the last Seconds, in MiB.
 double lastChildPeakMb = 0;
@@ -159,22 +156,17 @@ Launcher* launcher = nullptr;
 
 int Run(const std::vector<std::string>& argv) { return launcher->Run(argv); }
 
-// Best of kRuns, each into a fresh, empty output folder.
+// BestSeconds, with the step's peak memory kept in lastStepPeakMb.
 double Seconds(const fs::path& out, const std::function<void()>& work)
 {
-    double best = 1e300;
     double peak = 0;
-    for (int i = 0; i < kRuns; ++i) {
-        fs::remove_all(out);
-        fs::create_directories(out);
-        ::sync();
-        const long before = StatusKb("VmRSS:");
-        ResetPeakRss();
-        auto start = Clock::now();
-        work();
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-        peak = std::max(peak, (StatusKb("VmHWM:") - before) / 1024.0);
-    }
+    long before = 0;
+    const double best = BestSeconds(out, work,
+                                    {[&] {
+                                         before = StatusKb("VmRSS:");
+                                         ResetPeakRss();
+                                     },
+                                     [&] { peak = std::max(peak, (StatusKb("VmHWM:") - before) / 1024.0); }});
     lastStepPeakMb = peak;
     return best;
 }
@@ -246,12 +238,7 @@ int main(int argc, char** argv)
         SaveDrop(data, types, modd, TargetItem{"", out.string(), type, ""});
         data->Release();
     };
-    auto cp = [&](std::vector<std::string> sources) {
-        std::vector<std::string> args{"cp"};
-        args.insert(args.end(), sources.begin(), sources.end());
-        args.push_back(out.string());
-        Run(args);
-    };
+    auto cp = [&](const std::vector<std::string>& sources) { Run(CpCommand(sources, out)); };
     std::vector<Row> rows;
 
     // 1 MB of text.

@@ -13,7 +13,6 @@
 #include <QUrl>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -23,6 +22,7 @@
 #include <vector>
 
 #include "ChildProcess.h"
+#include "Timing.h"
 #include "Common/MOleDragDrop.h"
 #include "app/saving/DropSaver.h"
 #include "platform/BlockDataObject.h"
@@ -30,28 +30,8 @@
 #include "platform/ShellDrop.h"
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 namespace {
-
-constexpr int kRuns = 3;
-
-// Best of kRuns, each into a fresh, empty output folder; check runs after each, untimed.
-double Seconds(const fs::path& out, const std::function<void()>& work, const std::function<void()>& check = {})
-{
-    double best = 1e300;
-    for (int i = 0; i < kRuns; ++i) {
-        fs::remove_all(out);
-        fs::create_directories(out);
-        ::sync();
-        auto start = Clock::now();
-        work();
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-        if (check)
-            check();
-    }
-    return best;
-}
 
 std::vector<std::string> SmallFiles(const fs::path& folder, int count)
 {
@@ -111,7 +91,7 @@ int main(int argc, char** argv)
     auto dragDrop = [&](const std::vector<std::string>& files) {
         QMimeData drag;
         FileManagerDrag(drag, files);
-        return Seconds(
+        return BestSeconds(
             out,
             [&] {
                 platform::MimeDataObject* data = platform::MimeDataObject::Create(drag);
@@ -121,20 +101,18 @@ int main(int argc, char** argv)
                 SaveDrop(data, modd.DropTypes(), modd, target);
                 data->Release();
             },
-            [&] { complete = complete && Entries(out) == files.size(); });
+            {{}, [&] { complete = complete && Entries(out) == files.size(); }});
     };
     const double drop1000 = dragDrop(thousand);
     const double drop10000 = dragDrop(tenThousand);
     Print("drag of 10,000 files against 1,000", drop10000, drop1000, "1,000");
 
     auto cp = [&](const std::vector<std::string>& files) {
-        std::vector<std::string> args{"cp"};
-        args.insert(args.end(), files.begin(), files.end());
-        args.push_back(out.string());
-        return Seconds(out, [&] { RunToEnd(args); });
+        const std::vector<std::string> args = CpCommand(files, out);
+        return BestSeconds(out, [&] { RunToEnd(args); });
     };
     const std::string hdrop = platform::DropFilesBytes(thousand);
-    const double save1000 = Seconds(
+    const double save1000 = BestSeconds(
         out,
         [&] {
             auto* data = new platform::BlockDataObject;
@@ -142,7 +120,7 @@ int main(int argc, char** argv)
             SaveDrop(data, {dtFiles}, modd, target);
             data->Release();
         },
-        [&] { complete = complete && Entries(out) == thousand.size(); });
+        {{}, [&] { complete = complete && Entries(out) == thousand.size(); }});
     const double cp1000 = cp(thousand);
     Print("saving function, 1,000 files", save1000, cp1000, "cp");
 
@@ -151,9 +129,9 @@ int main(int argc, char** argv)
         std::vector<std::string> args{binary, "drop", "--to", out.string()};
         args.insert(args.end(), tenThousand.begin(), tenThousand.end());
         int status = 0;
-        command10000 = Seconds(
+        command10000 = BestSeconds(
             out, [&] { status = RunToEnd(args); },
-            [&] { complete = complete && status == 0 && Entries(out) == tenThousand.size(); });
+            {{}, [&] { complete = complete && status == 0 && Entries(out) == tenThousand.size(); }});
         cp10000 = cp(tenThousand);
         Print("command line, 10,000 files", command10000, cp10000, "cp");
         Print("cp itself, 10,000 files against 1,000", cp10000, cp1000, "1,000");

@@ -29,10 +29,6 @@ private:
     int fd_;
 };
 
-// Small enough that a cancel stops a copy within a few hundred milliseconds even on a slow
-// disk, large enough that the calls cost nothing beside the copying.
-constexpr std::size_t kChunk = std::size_t{16} << 20;
-
 bool Stopped(const CopyControl* control) { return control && control->Cancelled(); }
 
 void Report(CopyControl* control, std::uint64_t bytes)
@@ -46,7 +42,7 @@ bool CopyByReading(int in, int out, CopyControl* control)
     char buffer[1 << 16];
     std::uint64_t unreported = 0;
     for (;;) {
-        if (unreported >= kChunk) {
+        if (unreported >= kCopyChunkBytes) {
             Report(control, unreported);
             unreported = 0;
             if (Stopped(control))
@@ -81,7 +77,7 @@ bool CopyBytes(int in, int out, off_t expectedSize, CopyControl* control)
     for (;;) {
         if (Stopped(control))
             return false;
-        ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, kChunk, 0);
+        ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, kCopyChunkBytes, 0);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {

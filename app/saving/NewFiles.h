@@ -1,6 +1,7 @@
 #pragma once
 // The files a drop saves. Each is created anew at the first free name of the wanted path's
 // "(1)", "(2)", ... sequence, so nothing that exists is ever overwritten or followed.
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -21,6 +22,11 @@ using ByteSink = std::function<void(std::string_view bytes)>;
 // As above, with the bytes handed by produce to its sink piece by piece (gathered into large
 // writes), so a file made from a big text needs no copy of it.
 std::string WriteNewFile(const std::string& wantedPath, const std::function<void(const ByteSink&)>& produce);
+
+// A copy's progress is reported, and a cancel looked at, once per this many bytes: small enough
+// that a cancel stops a copy within a few hundred milliseconds even on a slow disk, large enough
+// that the calls cost nothing beside the copying.
+inline constexpr std::size_t kCopyChunkBytes = std::size_t{16} << 20;
 
 // Copies a regular file's bytes (kernel copy) into a new file with the source's modification
 // time and permission bits (less the umask) and answers the new path. Anything else (a folder,

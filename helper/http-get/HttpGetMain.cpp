@@ -2,12 +2,30 @@
 // maps the HTTP and TLS libraries. The body goes to stdout; a failure's text to stderr, status 1.
 #include <sys/prctl.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <string>
 
 #include "helper/http-get/HttpGet.h"
+
+namespace {
+
+// Test-only: DROPBASKET_HTTP_GET_LIMIT_MS shortens the overall limit so a test can reach it in
+// a moment instead of half a minute. Nothing else sets it.
+std::chrono::milliseconds OverallLimit()
+{
+    const char* set = std::getenv("DROPBASKET_HTTP_GET_LIMIT_MS");
+    char* end = nullptr;
+    const long ms = set ? std::strtol(set, &end, 10) : 0;
+    if (ms > 0 && end && *end == '\0')
+        return std::chrono::milliseconds(ms);
+    return platform::kHttpOverallLimit;
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -18,7 +36,7 @@ int main(int argc, char** argv)
         return 2;
     }
     try {
-        const std::string body = platform::HttpGet(argv[1]);
+        const std::string body = platform::HttpGet(argv[1], OverallLimit());
         if (std::fwrite(body.data(), 1, body.size(), stdout) != body.size() || std::fflush(stdout) != 0)
             return 1;
     } catch (const std::exception& e) {

@@ -10,15 +10,6 @@ fail() {
     exit 1
 }
 
-# start_basket: starts the real program on the prepared settings, sets basket_pid and window.
-# The update page is asked on the loopback's discard port, so nothing leaves the machine.
-start_basket() {
-    "$DROPBASKET_BINARY" --settings "$ini" --update-url "http://127.0.0.1:9/update/qev.htm" >"$work/out.log" 2>&1 &
-    basket_pid=$!
-    pids+=("$basket_pid")
-    window=$(window_of "$basket_pid") || { cat "$work/out.log" >&2; fail "no basket window appeared"; }
-}
-
 # ended_with_zero: the basket ends within 10 s with exit code 0.
 ended_with_zero() {
     wait_gone "$basket_pid" 10 || fail "the basket did not end"
@@ -29,10 +20,9 @@ ended_with_zero() {
 
 ini="$work/dropbasket.ini"
 mkdir -p "$work/notes" "$work/web"
-printf '[Targets]\r\nTarget_0=Notes\r\nTarget_1=Web\r\n\r\n[Target_0]\r\nPath=%s\r\nInfo=\r\nType=0\r\n\r\n[Target_1]\r\nPath=%s\r\nInfo=TU\r\nType=1\r\n\r\n[Basket]\r\nOpacity=192\r\nNoTaskBar=1\r\n\r\n[State]\r\nPosLeft=-500\r\nPosTop=300\r\nCurTarget=1\r\n' \
-    "$work/notes" "$work/web" >"$ini"
+opacity=192 current=1 basket_settings "$ini" -500 300 "Notes|$work/notes|0|" "Web|$work/web|1|TU"
 
-start_basket
+start_basket "$ini"
 
 geometry() {
     xwininfo -id "$window" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
@@ -67,7 +57,7 @@ value() { tr -d '\r' <"$ini" | awk -F= -v key="$1" '$1 == key {print $2; exit}';
 
 # A logout's SIGTERM ends the basket through its message loop: exit code 0, nothing saved.
 saved=$(cat "$ini")
-start_basket
+start_basket "$ini"
 kill -TERM "$basket_pid"
 ended_with_zero
 [ "$(cat "$ini")" = "$saved" ] || fail "SIGTERM wrote the settings"

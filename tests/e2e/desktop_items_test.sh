@@ -15,23 +15,12 @@ chmod +x "$work/bin/xdg-open"
 export PATH="$work/bin:$PATH" XDG_CONFIG_HOME="$work/config"
 unset XDG_CURRENT_DESKTOP DESKTOP_SESSION KDE_FULL_SESSION GNOME_DESKTOP_SESSION_ID
 
-settings() {  # settings FOLDER: one target
-    printf '[Targets]\r\nTarget_0=Notes\r\n[Target_0]\r\nPath=%s\r\nType=0\r\nInfo=\r\n[Basket]\r\nOpacity=256\r\nNoTaskBar=1\r\n[State]\r\nPosLeft=800\r\nPosTop=100\r\nCurTarget=0\r\n' \
-        "$1" >"$work/settings.ini"
-}
-start_basket() {
-    "$DROPBASKET_BINARY" --settings "$work/settings.ini" --update-url http://127.0.0.1:9/ >"$work/basket.log" 2>&1 &
-    basket_pid=$!
-    pids+=("$basket_pid")
-    window=$(window_of "$basket_pid") || { echo "the basket showed no window"; cat "$work/basket.log"; exit 1; }
-    sleep 0.5
-}
-stop_basket() { kill "$basket_pid"; wait "$basket_pid" 2>/dev/null || true; }
+settings() { basket_settings "$work/settings.ini" 800 100 "Notes|$1|0|"; }  # settings FOLDER: one target
 menu() { basket_menu "$@"; }
 wait_gone_file() { local n; for n in $(seq 50); do [ -e "$1" ] || return 0; sleep 0.1; done; return 1; }
 
 settings "$work/notes"
-start_basket
+start_basket "$work/settings.ini"
 entry="$work/config/autostart/dropbasket.desktop"
 
 # --- start at login ---------------------------------------------------------------------------
@@ -53,7 +42,7 @@ stop_basket
 
 settings "$work/gone"
 rm -f "$work/opened"
-start_basket
+start_basket "$work/settings.ini"
 menu f
 check "a missing folder is told in a message box" \
     bash -c "timeout 10 xdotool search --sync --onlyvisible --pid $basket_pid --name '错误' >/dev/null"

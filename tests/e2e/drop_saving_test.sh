@@ -18,22 +18,12 @@ touch -d '2020-01-02 03:04:05' "$work/files/b.bin"
 basket_x=800 basket_y=100
 target_x=$((basket_x + 27)) target_y=$((basket_y + 27))
 settings() {  # settings TYPE FOLDER: one target, current, with the basket's position
-    printf '[Targets]\r\nTarget_0=t\r\n[Target_0]\r\nPath=%s\r\nType=%s\r\nInfo=\r\n[Basket]\r\nOpacity=256\r\nNoTaskBar=1\r\n[State]\r\nPosLeft=%s\r\nPosTop=%s\r\nCurTarget=0\r\n' \
-        "$2" "$1" "$basket_x" "$basket_y" >"$work/settings.ini"
+    basket_settings "$work/settings.ini" "$basket_x" "$basket_y" "t|$2|$1|"
 }
 
-basket_pid=
-start_basket() {
-    # The update check goes to a closed local port and fails silently.
-    "$DROPBASKET_BINARY" --settings "$work/settings.ini" --update-url http://127.0.0.1:9/ >"$work/basket.log" 2>&1 &
-    basket_pid=$!
-    pids+=("$basket_pid")
-    window_of "$basket_pid" >/dev/null || { echo "the basket showed no window"; cat "$work/basket.log"; exit 1; }
-    sleep 0.5
-}
-stop_basket() { kill "$basket_pid"; wait "$basket_pid" 2>/dev/null || true; }
 shot() { import -window root -crop "54x54+$basket_x+$basket_y" "$work/shots/$1.png"; }
-differs() { ! compare -metric AE "$1" "$2" null: 2>/dev/null; }
+# compare answers 0 for the same pictures, 1 for different ones and 2 when it could not compare.
+differs() { local status=0; compare -metric AE "$1" "$2" null: 2>/dev/null || status=$?; [ "$status" -eq 1 ]; }
 
 text=$'First line: 中文\nsecond line'
 html='<b>Hello</b> world'
@@ -45,7 +35,7 @@ wait_for_line "$work/source.log" ready 15 || { echo "GTK source did not start"; 
 
 # --- a TEXT target -----------------------------------------------------------------------------
 settings 0 "$work/text/"
-start_basket
+start_basket "$work/settings.ini"
 shot rest
 
 # Text: named after its first line, ":" as its look-alike, lines ended by CR LF.
@@ -75,6 +65,7 @@ drag 200 125 $target_x $target_y
 check "link saved" wait_for "$work/text/example.com.url"
 check "link bytes" holds "$work/text/example.com.url" "[InternetShortcut]\r\nURL=$link\r\n"
 check "link text saved" wait_for "$work/text/https：÷÷example.com÷path÷page？q=.txt"
+check "link text bytes" holds "$work/text/https：÷÷example.com÷path÷page？q=.txt" "$link\r\n"
 
 # Files: exact copies with their modification time, never replacing what is there.
 drag 200 175 $target_x $target_y
@@ -84,12 +75,14 @@ check "copy keeps its time" test "$(stat -c %Y "$work/files/b.bin")" = "$(stat -
 check "copy of a.txt" cmp -s "$work/files/a.txt" "$work/text/a.txt"
 drag 200 175 $target_x $target_y
 check "second drop gets free names" wait_for "$work/text/b(1).bin"
+check "second copy bytes" cmp -s "$work/files/b.bin" "$work/text/b(1).bin"
+check "second copy of a.txt" cmp -s "$work/files/a.txt" "$work/text/a(1).txt"
 check "first copy untouched" cmp -s "$work/files/a.txt" "$work/text/a.txt"
 stop_basket
 
 # --- an HTML target ----------------------------------------------------------------------------
 settings 1 "$work/html"
-start_basket
+start_basket "$work/settings.ini"
 drag 200 75 $target_x $target_y
 check "html saved under the selection's first words" wait_for "$work/html/Hello.htm"
 check "html holds the whole document" holds "$work/html/Hello.htm" \

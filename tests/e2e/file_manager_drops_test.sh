@@ -16,7 +16,7 @@ localedef -i zh_CN -f GBK "$work/locale/zh_CN.GBK" 2>"$work/localedef.log" || tr
 export XDG_RUNTIME_DIR="$work/run"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 files="$work/fm/files"
-mkdir -p "$work/fm/home" "$work/fm/run" "$files"
+mkdir -p "$files"
 report="$files/报告 é.txt"
 bad="$files/$(printf 'bad\377name.txt')"
 album="$files/相册"
@@ -34,16 +34,17 @@ touch -d '2020-01-02 03:04:05.123456789' "$report" "$bad" "$album/run.sh" "$albu
 touch -h -d '2019-05-06 07:08:09' "$album/link" "$album/深/dangling"
 touch -d '2018-01-01 00:00:00' "$album/深/空" "$album/深" "$album"
 
-# Name, kind, mode, size, modification time and link target of every entry below $1; FIFOs
-# are left out, as the copy leaves them out.
-tree() { (cd "$1" && find . ! -type p -printf '%P|%y|%m|%s|%T@|%l\n' | LC_ALL=C sort); }
+# Name, kind, mode, size, modification time and link target of every entry below $1, one a
+# line. FIFOs are left out, as the copy leaves them out; a folder's size is left out, as it
+# depends on the file system and on the entries it once held.
+tree() {
+    (cd "$1" && find . ! -type p -printf '%P|%y|%m|%s|%T@|%l\n' | awk -F'|' -v OFS='|' '$2 == "d" { $4 = "-" } 1' |
+        LC_ALL=C sort)
+}
+same_tree() { diff <(tree "$1") <(tree "$2"); }
 entries() { ls -A "$1" | wc -l; }
 
-HOME="$work/fm/home" XDG_CONFIG_HOME="$work/fm/home/.config" XDG_RUNTIME_DIR="$work/fm/run" \
-    pcmanfm --no-desktop "$files" >"$work/fm.log" 2>&1 &
-pids+=($!)
-check "pcmanfm window appears" timeout 20 xdotool search --sync --limit 1 --name '^files$' >/dev/null
-sleep 2
+check "pcmanfm window appears" start_pcmanfm "$files"
 
 basket_x=800 basket_y=100
 target_x=$((basket_x + 27)) target_y=$((basket_y + 27))
@@ -54,33 +55,21 @@ drop_from_pcmanfm() {
     local label=$1; shift
     local target="$work/target-$label"
     mkdir -p "$target"
-    printf '[Targets]\r\nTarget_0=t\r\n[Target_0]\r\nPath=%s\r\nType=0\r\nInfo=TU\r\n[Basket]\r\nOpacity=256\r\nNoTaskBar=1\r\n[State]\r\nPosLeft=%s\r\nPosTop=%s\r\nCurTarget=0\r\n' \
-        "$target" "$basket_x" "$basket_y" >"$work/settings-$label.ini"
-    env "$@" "$DROPBASKET_BINARY" --settings "$work/settings-$label.ini" --update-url http://127.0.0.1:9/ \
-        >"$work/basket-$label.log" 2>&1 &
-    local basket_pid=$!
-    pids+=("$basket_pid")
-    window_of "$basket_pid" >/dev/null || { echo "the basket showed no window"; cat "$work/basket-$label.log"; exit 1; }
-    sleep 0.5
+    basket_settings "$work/settings-$label.ini" "$basket_x" "$basket_y" "t|$target|0|TU"
+    start_basket "$work/settings-$label.ini" "$@"
 
-    # With its fresh settings pcmanfm shows icons, the first at (207, 97): select all, drag it.
-    xdotool mousemove 400 300 click 1
-    sleep 0.3
-    xdotool key ctrl+a
-    sleep 0.3
-    drag 207 97 $target_x $target_y
+    pcmanfm_drag_all $target_x $target_y
     check "$label: the folder arrives" wait_for "$target/相册/深/文件.txt"
     sleep 1  # the folder's own mode and time are set last
     check "$label: the Chinese-named file keeps its name" cmp -s "$report" "$target/报告 é.txt"
     check "$label: the file named in no encoding keeps its bytes" cmp -s "$bad" "$target/$(printf 'bad\377name.txt')"
     check "$label: 0600 stays 0600" test "$(stat -c %a "$target/报告 é.txt")" = 600
     check "$label: the file keeps its time" test "$(stat -c %Y "$report")" = "$(stat -c %Y "$target/报告 é.txt")"
-    check "$label: the folder tree, modes, times and links match" \
-        test "$(tree "$album")" = "$(tree "$target/相册")"
+    check "$label: the folder tree, modes, times and links match" same_tree "$album" "$target/相册"
     check "$label: no FIFO in the copy" test ! -e "$target/相册/pipe"
     check "$label: the file manager's text is no text drop" test "$(entries "$target")" -eq 3
-    kill "$basket_pid"
-    wait "$basket_pid" 2>/dev/null || true
+    stop_basket
+    cp "$work/basket.log" "$work/basket-$label.log"
     check "$label: the basket reported no failure" test ! -s "$work/basket-$label.log"
 }
 

@@ -44,3 +44,55 @@ basket_menu() {
     xdotool key --delay 300 "$@"
     sleep 0.5
 }
+
+# basket_settings FILE LEFT TOP TARGET...: writes a settings file for a basket saved at LEFT, TOP,
+# with one target per TARGET given as "NAME|FOLDER|TYPE|INFO", the first current. It is fully
+# opaque and has no task bar button; opacity=N and current=N before the call change those two.
+basket_settings() {
+    local file=$1 left=$2 top=$3 i=0 target name folder type info list="" sections="" crlf=$'\r\n'
+    shift 3
+    for target in "$@"; do
+        IFS='|' read -r name folder type info <<<"$target"
+        list+="Target_$i=$name$crlf"
+        sections+="[Target_$i]${crlf}Path=$folder${crlf}Type=$type${crlf}Info=$info$crlf"
+        i=$((i + 1))
+    done
+    printf '[Targets]\r\n%s%s[Basket]\r\nOpacity=%s\r\nNoTaskBar=1\r\n[State]\r\nPosLeft=%s\r\nPosTop=%s\r\nCurTarget=%s\r\n' \
+        "$list" "$sections" "${opacity:-256}" "$left" "$top" "${current:-0}" >"$file"
+}
+
+# start_basket SETTINGS [NAME=VALUE...]: starts the real program on that settings file, with the
+# environment given, its output in $work/basket.log. The update page is asked on the loopback's
+# discard port, so the check fails at once and nothing leaves the machine. Sets basket_pid, and
+# window once the basket shows.
+start_basket() {
+    local settings=$1; shift
+    env "$@" "$DROPBASKET_BINARY" --settings "$settings" --update-url http://127.0.0.1:9/update/qev.htm \
+        >"$work/basket.log" 2>&1 &
+    basket_pid=$!
+    pids+=("$basket_pid")
+    window=$(window_of "$basket_pid") || { echo "the basket showed no window"; cat "$work/basket.log"; exit 1; }
+    sleep 0.5
+}
+stop_basket() { kill "$basket_pid"; wait "$basket_pid" 2>/dev/null || true; }
+
+# start_pcmanfm FOLDER: shows FOLDER in pcmanfm, with a private home and runtime folder so no
+# other instance or setting interferes, and waits for its window.
+start_pcmanfm() {
+    mkdir -p "$work/fm/home" "$work/fm/run"
+    HOME="$work/fm/home" XDG_CONFIG_HOME="$work/fm/home/.config" XDG_RUNTIME_DIR="$work/fm/run" \
+        pcmanfm --no-desktop "$1" >"$work/fm.log" 2>&1 &
+    pids+=($!)
+    timeout 20 xdotool search --sync --limit 1 --name "^$(basename "$1")\$" >/dev/null || return 1
+    sleep 2
+}
+
+# pcmanfm_drag_all X Y: selects everything pcmanfm shows and drags it to (X, Y). With its fresh
+# settings pcmanfm shows icons, the first at (207, 97).
+pcmanfm_drag_all() {
+    xdotool mousemove 400 300 click 1
+    sleep 0.3
+    xdotool key ctrl+a
+    sleep 0.3
+    drag 207 97 "$1" "$2"
+}

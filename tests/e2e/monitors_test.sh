@@ -37,10 +37,7 @@ ini="$work/dropbasket.ini"
 # start_at LEFT TOP: starts the basket saved at that position, sets basket_pid and window.
 start_at() {
     printf '[State]\r\nPosLeft=%s\r\nPosTop=%s\r\n' "$1" "$2" >"$ini"
-    "$DROPBASKET_BINARY" --settings "$ini" --update-url "http://127.0.0.1:9/update/qev.htm" >"$work/out.log" 2>&1 &
-    basket_pid=$!
-    pids+=("$basket_pid")
-    window=$(window_of "$basket_pid") || { cat "$work/out.log" >&2; fail "no basket window appeared"; }
+    start_basket "$ini"
 }
 
 stop() {

@@ -24,13 +24,8 @@ check "nautilus window appears" timeout 40 xdotool search --sync --limit 1 --onl
 sleep 3
 
 basket_x=1000 basket_y=100
-printf '[Targets]\r\nTarget_0=t\r\n[Target_0]\r\nPath=%s\r\nType=0\r\nInfo=TU\r\n[Basket]\r\nOpacity=256\r\nNoTaskBar=1\r\n[State]\r\nPosLeft=%s\r\nPosTop=%s\r\nCurTarget=0\r\n' \
-    "$work/target" "$basket_x" "$basket_y" >"$work/settings.ini"
-"$DROPBASKET_BINARY" --settings "$work/settings.ini" --update-url http://127.0.0.1:9/ >"$work/basket.log" 2>&1 &
-basket_pid=$!
-pids+=("$basket_pid")
-window_of "$basket_pid" >/dev/null || { echo "the basket showed no window"; cat "$work/basket.log"; exit 1; }
-sleep 0.5
+basket_settings "$work/settings.ini" "$basket_x" "$basket_y" "t|$work/target|0|TU"
+start_basket "$work/settings.ini"
 
 # Nautilus's 890 x 550 window sits at (0, 0) with its grid of icons, the first at (337, 125):
 # select all in the view, then drag the first icon.

@@ -6,19 +6,12 @@
 set -euo pipefail
 source "$E2E_DIR/lib.sh"
 
-mkdir -p "$work/notes" "$work/web" "$work/expected" "$work/files"
+mkdir -p "$work/notes" "$work/web" "$work/files"
 printf '%%PDF-1.4 report\n' >"$work/files/report.pdf"
 convert -size 4x3 xc:'#336699' PNG24:"$work/shot.png"
 
-basket_x=800 basket_y=100
-printf '[Targets]\r\nTarget_0=Notes\r\nTarget_1=Web\r\n[Target_0]\r\nPath=%s\r\nType=0\r\nInfo=\r\n[Target_1]\r\nPath=%s\r\nType=1\r\nInfo=\r\n[Basket]\r\nOpacity=256\r\nNoTaskBar=1\r\n[State]\r\nPosLeft=%s\r\nPosTop=%s\r\nCurTarget=0\r\n' \
-    "$work/notes" "$work/web" "$basket_x" "$basket_y" >"$work/settings.ini"
-
-"$DROPBASKET_BINARY" --settings "$work/settings.ini" --update-url http://127.0.0.1:9/ >"$work/basket.log" 2>&1 &
-basket_pid=$!
-pids+=("$basket_pid")
-window=$(window_of "$basket_pid") || { echo "the basket showed no window"; cat "$work/basket.log"; exit 1; }
-sleep 0.5
+basket_settings "$work/settings.ini" 800 100 "Notes|$work/notes|0|" "Web|$work/web|1|"
+start_basket "$work/settings.ini"
 
 # own SELECTION TYPE: xclip takes the selection with standard input as its only TYPE and serves
 # it until another owner comes.
@@ -27,15 +20,14 @@ own() { xclip -selection "$1" -t "$2" -i; sleep 0.3; }
 settle() { sleep 1.2; }
 menu() { settle; basket_menu "$@"; }
 same() { cmp -s "$1" "$2"; }
+holds() { printf "$2" | cmp -s "$1" -; }  # holds FILE PRINTF-FORMAT: the file's exact bytes
 
-# --- text through the menu, as a drop of the same text --------------------------------------
+# --- text through the menu, saved as a drop of the same text is ------------------------------
 printf 'Pasted line: 中文\nsecond line' | own clipboard UTF8_STRING
 menu p
-mkdir -p "$work/expected/text"
-"$DROPBASKET_BINARY" drop --to "$work/expected/text" --text $'Pasted line: 中文\nsecond line' >/dev/null
-txt=$(cd "$work/expected/text" && ls)
-check "text pasted from the menu" wait_for "$work/notes/$txt"
-check "the pasted text file is the dropped one" same "$work/notes/$txt" "$work/expected/text/$txt"
+check "text pasted from the menu" wait_for "$work/notes/Pasted line： 中文.txt"
+check "the pasted text file holds the text in CR LF lines" \
+    holds "$work/notes/Pasted line： 中文.txt" 'Pasted line: 中文\r\nsecond line\r\n'
 
 # --- an HTML selection with Ctrl+V into the HTML target ----------------------------------------
 menu t 1
@@ -43,11 +35,9 @@ printf '<html><head><title>Recipes</title></head><body><b>Soup</b> of the day</b
 own clipboard text/html <"$work/page.html"
 xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
 xdotool key ctrl+v
-mkdir -p "$work/expected/web"
-"$DROPBASKET_BINARY" drop --to "$work/expected/web" --type html --html-file "$work/page.html" >/dev/null
-htm=$(cd "$work/expected/web" && ls)
-check "the HTML selection pasted with Ctrl+V" wait_for "$work/web/$htm"
-check "the pasted document is the dropped one" same "$work/web/$htm" "$work/expected/web/$htm"
+check "the HTML selection pasted with Ctrl+V" wait_for "$work/web/Recipes.htm"
+check "the pasted document is the whole page" holds "$work/web/Recipes.htm" \
+    '<html><head><title>Recipes</title></head><body><b>Soup</b> of the day</body></html>\r\n'
 
 # --- files copied in a file manager -------------------------------------------------------------
 menu t 0
@@ -69,12 +59,15 @@ printf 'Selected words' | own primary UTF8_STRING
 settle
 xdotool mousemove --window "$window" 27 27 click 2
 check "the primary selection pasted with a middle click" wait_for "$work/notes/Selected words.txt"
+check "the pasted selection's bytes" holds "$work/notes/Selected words.txt" 'Selected words\r\n'
 
 # --- nothing usable: nothing saved, no message ---------------------------------------------------
 before=$(ls "$work/notes" | wc -l)
 printf 'x' | own clipboard application/x-unknown
 menu p
+sleep 1
 check "nothing usable saves nothing" test "$(ls "$work/notes" | wc -l)" -eq "$before"
+check "nothing usable shows no message" test "$(xdotool search --onlyvisible --pid "$basket_pid" | wc -l)" -eq 1
 check "the basket is still running" kill -0 "$basket_pid"
 
 # --- the command line -----------------------------------------------------------------------------
@@ -83,12 +76,16 @@ printf 'From the command line' | own clipboard UTF8_STRING
 out=$("$DROPBASKET_BINARY" paste --to "$work/cli" 2>"$work/cli.err") && status=0 || status=$?
 check "paste prints the saved path" test "$out" = "$work/cli/From the command line.txt"
 check "paste exits 0 when it saved" test "$status" -eq 0
+check "the file pasted from the command line holds the text" \
+    holds "$work/cli/From the command line.txt" 'From the command line\r\n'
 own clipboard image/png <"$work/shot.png"
 out=$("$DROPBASKET_BINARY" paste --settings "$work/settings.ini" --target 0 2>>"$work/cli.err") && status=0 || status=$?
 check "paste saves a picture into a settings target" bash -c "[ $status -eq 0 ] && cmp -s '$out' '$work/shot.png'"
 printf 'Primary words' | own primary UTF8_STRING
-check "paste --primary takes the primary selection" \
-    bash -c "'$DROPBASKET_BINARY' paste --primary --to '$work/cli' | grep -q 'Primary words.txt\$'"
+out=$("$DROPBASKET_BINARY" paste --primary --to "$work/cli" 2>>"$work/cli.err") && status=0 || status=$?
+check "paste --primary exits 0" test "$status" -eq 0
+check "paste --primary prints the path of the primary selection's file" test "$out" = "$work/cli/Primary words.txt"
+check "paste --primary saves the primary selection" holds "$work/cli/Primary words.txt" 'Primary words\r\n'
 printf 'x' | own clipboard application/x-unknown
 "$DROPBASKET_BINARY" paste --to "$work/cli" >/dev/null 2>&1 && status=0 || status=$?
 check "paste exits 1 when the clipboard holds nothing usable" test "$status" -eq 1

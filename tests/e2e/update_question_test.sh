@@ -115,7 +115,7 @@ if [ -n "$box" ]; then
     check "Yes ends the program" wait_gone "$pid" 10
     exit_code "$pid"
     check "with exit code 0" test "$rc" = 0
-    check "after opening the product site" grep -q '^http' "$work/opened"
+    check "after opening the product site" test "$(cat "$work/opened")" = "$DROPBASKET_PRODUCT_SITE"
 fi
 
 # --- A page that never answers ----------------------------------------------------------------

@@ -80,23 +80,14 @@ check "unusable drag brings no drop" test ! -e "$work/out/5"
 
 kill "$source_pid" 2>/dev/null || true
 
-# pcmanfm (private home and runtime folder, so no other instance or setting interferes).
-mkdir -p "$work/fm/home" "$work/fm/run" "$work/fm/files"
+# pcmanfm.
+mkdir -p "$work/fm/files"
 fm_one="$work/fm/files/first file é.txt"
 fm_two="$work/fm/files/second.txt"
 echo one >"$fm_one"
 echo two >"$fm_two"
-HOME="$work/fm/home" XDG_CONFIG_HOME="$work/fm/home/.config" XDG_RUNTIME_DIR="$work/fm/run" \
-    pcmanfm --no-desktop "$work/fm/files" >"$work/fm.log" 2>&1 &
-pids+=($!)
-check "pcmanfm window appears" timeout 20 xdotool search --sync --limit 1 --name '^files$' >/dev/null
-sleep 2
-# With its fresh settings pcmanfm shows icons, the first at (207, 97): select all, drag it.
-xdotool mousemove 400 300 click 1
-sleep 0.3
-xdotool key ctrl+a
-sleep 0.3
-drag 207 97 $target_x $target_y
+check "pcmanfm window appears" start_pcmanfm "$work/fm/files"
+pcmanfm_drag_all $target_x $target_y
 printf '%s\n%s\n' "$fm_one" "$fm_two" >"$work/expected-fm-files"
 check "pcmanfm drop arrives" wait_for "$work/out/5/done"
 check "pcmanfm drop types" grep -qxF "dtFiles" "$work/out/5/types"

@@ -18,8 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     if (a.Compare(b) != -b.Compare(a))
         std::abort();
-    int value = 0;
-    if (platform::TryStrToInt(parts[0], value) && !platform::TryStrToInt(std::to_string(value), value))
+    // A number read, written out and read again is the same number.
+    int value = 0, reread = 0;
+    if (platform::TryStrToInt(parts[0], value) &&
+        (!platform::TryStrToInt(std::to_string(value), reread) || reread != value))
         std::abort();
     return 0;
 }

@@ -6,11 +6,7 @@ set -euo pipefail
 build=$1 source_dir=$2
 dest=$(mktemp -d)
 trap 'rm -rf "$dest"' EXIT
-failures=0
-check() {  # check DESCRIPTION COMMAND...
-    local what=$1; shift
-    if "$@"; then echo "ok   $what"; else echo "FAIL $what"; failures=$((failures + 1)); fi
-}
+source "$source_dir/tests/install/lib.sh"
 
 DESTDIR="$dest" cmake --install "$build" --prefix /usr >/dev/null
 
@@ -37,6 +33,6 @@ check "the manual page names the project version" grep -q "\"dropbasket $version
 [ -z "$man_warnings" ] || echo "$man_warnings"
 
 check "the installed program runs and tells its version" \
-    bash -c "'$dest/usr/bin/dropbasket' --version | grep -qx 'dropbasket $version'"
+    prints "dropbasket $version" "$dest/usr/bin/dropbasket" --version
 
 [ "$failures" -eq 0 ]

@@ -6,11 +6,7 @@ set -euo pipefail
 build=$1 source_dir=$2
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-failures=0
-check() {  # check DESCRIPTION COMMAND...
-    local what=$1; shift
-    if "$@"; then echo "ok   $what"; else echo "FAIL $what"; failures=$((failures + 1)); fi
-}
+source "$source_dir/tests/install/lib.sh"
 
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$out" >"$out/cpack.log" 2>&1 || { cat "$out/cpack.log"; exit 1; }
 version=$(sed -n 's/^project(dropbasket VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")
@@ -36,6 +32,6 @@ check "Depends gives versions" grep -q '(>= ' <<<"$depends"
 dpkg-deb -x "$deb" "$out/root"
 check "the packaged program is stripped" bash -c "file '$out/root/usr/bin/dropbasket' | grep -q ', stripped'"
 check "the packaged program still reads its version block" \
-    bash -c "'$out/root/usr/bin/dropbasket' --version | grep -qx 'dropbasket $version'"
+    prints "dropbasket $version" "$out/root/usr/bin/dropbasket" --version
 
 [ "$failures" -eq 0 ]

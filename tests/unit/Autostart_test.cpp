@@ -99,16 +99,20 @@ protected:
     std::optional<std::string> saved_;
 };
 
+// The expected Exec lines below are written out for the build's own paths, so those must need
+// no quoting of their own.
+bool IsPlainPath(const std::string& path) { return path.find_first_of(" \t\n\"'\\><~|&;$*?#()`%") == std::string::npos; }
+
 TEST_F(AutostartFileTest, OnWritesTheEntryForThisProgramAndOffRemovesIt)
 {
-    SetSettingsFile((dir_.Path() / "basket.ini").string());
+    const std::string exe = fs::read_symlink("/proc/self/exe").string();
+    ASSERT_TRUE(IsPlainPath(exe) && IsPlainPath(dir_.Path().string())) << exe << " " << dir_.Path();
+    SetSettingsFile((dir_.Path() / "my basket.ini").string());
     EXPECT_FALSE(IsAutostartOn());
     SetAutostart(true);
     ASSERT_TRUE(fs::is_regular_file(Entry()));
     EXPECT_TRUE(IsAutostartOn());
-    const std::string exe = fs::read_symlink("/proc/self/exe").string();
-    EXPECT_EQ(ExecLine(ReadFileBytes(Entry())),
-              DesktopExecArgument(exe) + " --settings " + DesktopExecArgument((dir_.Path() / "basket.ini").string()));
+    EXPECT_EQ(ExecLine(ReadFileBytes(Entry())), exe + " --settings \"" + dir_.Path().string() + "/my basket.ini\"");
 
     SetAutostart(true);  // again: replaced, still one file
     EXPECT_EQ(std::distance(fs::directory_iterator(Entry().parent_path()), fs::directory_iterator()), 1);
@@ -121,8 +125,10 @@ TEST_F(AutostartFileTest, OnWritesTheEntryForThisProgramAndOffRemovesIt)
 
 TEST_F(AutostartFileTest, WithoutSettingsOptionTheExecIsTheProgramAlone)
 {
+    const std::string exe = fs::read_symlink("/proc/self/exe").string();
+    ASSERT_TRUE(IsPlainPath(exe)) << exe;
     SetAutostart(true);
-    EXPECT_EQ(ExecLine(ReadFileBytes(Entry())), DesktopExecArgument(fs::read_symlink("/proc/self/exe").string()));
+    EXPECT_EQ(ExecLine(ReadFileBytes(Entry())), exe);
 }
 
 TEST_F(AutostartFileTest, AnUnwritableFolderRaises)

@@ -7,6 +7,8 @@
 #include "app/BackgroundSaves.h"
 #include "app/BevelPanel.h"
 #include "app/SaveProgressOverlay.h"
+#include "app/saving/NewFiles.h"
+#include "app/saving/SaveProgress.h"
 #include "platform/ShellDrop.h"
 #include "platform/TerminationSignals.h"
 #include "settings/OptionsU.h"
@@ -383,9 +385,7 @@ TEST_F(Basket, ADropWithoutTargetsIsRefusedWithTheMessage)
     basket.moddSimpleDrop(basket.modd, &data, 0, {0, 0}, nullptr, TMDropTypes{dtText});
 
     ASSERT_EQ(boxes.Boxes().size(), 1u);
-    EXPECT_EQ(boxes.Boxes()[0].text, platform::Ansi("尚未定义存放目标，请先到选项里定义存放目标！"));
-    EXPECT_EQ(boxes.Boxes()[0].caption, platform::Ansi("错误"));
-    EXPECT_EQ(boxes.Boxes()[0].type, MB_OK | MB_ICONERROR);
+    EXPECT_TRUE(IsErrorBox(boxes.Boxes()[0], platform::Ansi("尚未定义存放目标，请先到选项里定义存放目标！")));
     EXPECT_TRUE(basket.imgDef->isVisible()) << "no feedback";
     EXPECT_EQ(data.getDataCalls, 0);
 }
@@ -515,8 +515,7 @@ TEST_F(BasketExtras, OpenFolderTellsWhenTheFolderIsMissingOrNoTargetExists)
     MessageBoxRecorder boxes;
     basket.miOpenFolder->trigger();
     ASSERT_EQ(boxes.Boxes().size(), 1u);
-    EXPECT_EQ(boxes.Boxes()[0].text, platform::Ansi("目标文件夹不存在：") + "\n" + gone.string());
-    EXPECT_EQ(boxes.Boxes()[0].type, MB_OK | MB_ICONERROR);
+    EXPECT_TRUE(IsErrorBox(boxes.Boxes()[0], platform::Ansi("目标文件夹不存在：") + "\n" + gone.string()));
     EXPECT_TRUE(opener.opened.isEmpty());
 
     Prepare("");
@@ -620,8 +619,7 @@ TEST_F(Basket, FilesNotSavedAreNamedInOneBoxAndOnlyAWrittenFileShowsSuccess)
         basket.moddSimpleDrop(basket.modd, &data, 0, {0, 0}, nullptr, TMDropTypes{dtFiles});
         WaitForSaves();
         ASSERT_EQ(boxes.Boxes().size(), 1u);
-        EXPECT_EQ(boxes.Boxes()[0].caption, platform::Ansi("错误"));
-        EXPECT_EQ(boxes.Boxes()[0].type, MB_OK | MB_ICONERROR);
+        EXPECT_TRUE(IsErrorBox(boxes.Boxes()[0]));
         EXPECT_NE(boxes.Boxes()[0].text.find(gone1), std::string::npos);
         EXPECT_NE(boxes.Boxes()[0].text.find(gone2), std::string::npos);
         EXPECT_TRUE(basket.imgDef->isVisible()) << "no success";
@@ -733,8 +731,6 @@ TEST_F(TargetsMenu, TagsComeFromTheObjectSlot)
 
 // ---- saving in the background
 
-constexpr std::uintmax_t kMiB = 1 << 20;
-
 // A big file that is mostly a hole: cheap to make, copied in several chunks.
 void MakeBigFile(const fs::path& file, std::uintmax_t size)
 {
@@ -758,7 +754,7 @@ protected:
         fs::create_directories(Target());
         fs::create_directories(Sources());
         WriteFileBytes(Sources() / "first.txt", "finished");
-        MakeBigFile(Sources() / "big.bin", 48 * kMiB);
+        MakeBigFile(Sources() / "big.bin", 3 * kCopyChunkBytes);
         basket.Saves->Queue().SetChunkEvent(gate.Event());
     }
     void TearDown() override
@@ -812,14 +808,15 @@ TEST_F(BasketSaving, ProgressShowsOverThePictureAndTheFeedbackWhenTheSaveEnds)
     EXPECT_TRUE(basket.Saves->Overlay()->isHidden()) << "not before half a second";
 
     QTRY_VERIFY_WITH_TIMEOUT(basket.Saves->Overlay()->isVisible(), 5000);
-    EXPECT_EQ(basket.imgDef->toolTip(), QStringLiteral("正在保存 1/1 个文件，16.0 MB / 48.0 MB"));
+    EXPECT_EQ(basket.imgDef->toolTip().toStdString(),
+              "正在保存 1/1 个文件，" + ByteSizeText(kCopyChunkBytes) + " / " + ByteSizeText(3 * kCopyChunkBytes));
     EXPECT_NEAR(basket.Saves->Overlay()->Fraction(), 1.0 / 3, 1e-9);
     EXPECT_EQ(basket.Saves->Overlay()->geometry(), basket.imgDef->geometry());
     EXPECT_FALSE(basket.imgDrop->isVisible()) << "no feedback before the save has ended";
 
     gate.Open();
     WaitForSaves();
-    EXPECT_EQ(fs::file_size(Target() / "big.bin"), 48 * kMiB);
+    EXPECT_EQ(fs::file_size(Target() / "big.bin"), 3 * kCopyChunkBytes);
     EXPECT_TRUE(basket.imgDrop->isVisible());
     EXPECT_TRUE(basket.Saves->Overlay()->isHidden());
     EXPECT_TRUE(basket.imgDef->toolTip().isEmpty());
@@ -851,7 +848,7 @@ TEST_F(BasketSaving, ABoxAStepRaisesAppearsAfterThatDropFinished)
     QTRY_COMPARE_WITH_TIMEOUT(boxes.Boxes().size(), std::size_t{1}, 20000);
     EXPECT_EQ(boxes.Boxes()[0].text, "'' is not a valid integer value");
     EXPECT_EQ(boxes.Boxes()[0].caption, platform::Ansi("错误"));
-    EXPECT_EQ(fs::file_size(Target() / "big.bin"), 48 * kMiB) << "shown once the drop had finished";
+    EXPECT_EQ(fs::file_size(Target() / "big.bin"), 3 * kCopyChunkBytes) << "shown once the drop had finished";
 }
 
 TEST_F(BasketSaving, CancelFromTheMenuStopsTheCopyAndKeepsFinishedFiles)
@@ -893,7 +890,7 @@ TEST_P(BasketExitMidCopy, AsksAndOnYesCancelsSavesTheSettingsAndEnds)
         EXPECT_TRUE(basket.Saves->Saving());
         gate.Open();
         WaitForSaves();
-        EXPECT_EQ(fs::file_size(Target() / "big.bin"), 48 * kMiB);
+        EXPECT_EQ(fs::file_size(Target() / "big.bin"), 3 * kCopyChunkBytes);
     }
 }
 
@@ -906,7 +903,7 @@ TEST(BasketSignal, SigtermMidCopyEndsTheLoopAndLeavesNoPartialFile)
     const fs::path root(dir.path().toStdString());
     fs::create_directories(root / "target");
     WriteFileBytes(root / "first.txt", "finished");
-    MakeBigFile(root / "big.bin", 48 * kMiB);
+    MakeBigFile(root / "big.bin", 3 * kCopyChunkBytes);
     SetSettingsFile((root / "dropbasket.ini").string());
     WriteFileBytes(root / "dropbasket.ini", "[Targets]\nTarget_0=T\n[Target_0]\nPath=" + (root / "target").string() + "\n");
     auto basket = std::make_unique<TBasketDlg>();

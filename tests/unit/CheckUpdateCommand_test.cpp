@@ -3,12 +3,14 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -105,20 +107,27 @@ TEST(CheckUpdateCommandLine, HelpIsTheUsageAndABadWordIsRefused)
     EXPECT_EQ(bad.readAllStandardError().toStdString(), usage);
 }
 
-// A page trickling two bytes a second for ever once kept the command running for ever; the
-// overall limit (30 s) ends it as a failed fetch.
+// A page trickling a byte every 100 ms for ever once kept the command running for ever; the
+// overall limit ends it as a failed fetch. The limit (30 s) is set to 2 s here through the HTTP
+// helper's test-only variable; the trickle never pauses long enough to be a stall.
 TEST(CheckUpdateCommandFailures, ATricklingPageEndsAtTheLimitAndSaysWhy)
 {
     ThreadServer server(ThreadServer::Mode::Trickle);
     QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("DROPBASKET_HTTP_GET_LIMIT_MS", "2000");
+    process.setProcessEnvironment(environment);
+    const auto started = std::chrono::steady_clock::now();
     process.start(QString::fromLocal8Bit(std::getenv("DROPBASKET_BINARY")),
                   {"check-update", "--update-url", QString::fromStdString(server.Url("/update/qev.htm"))});
-    const bool ended = process.waitForFinished(120000);
+    const bool ended = process.waitForFinished(20000);
+    const auto took = std::chrono::steady_clock::now() - started;
     if (!ended) {
         process.kill();
         process.waitForFinished();
     }
-    ASSERT_TRUE(ended) << "still running after two minutes";
+    ASSERT_TRUE(ended) << "still running after 20 s";
+    EXPECT_GE(took, std::chrono::seconds(2)) << "ended before the limit";
     EXPECT_EQ(server.Requests(), 1);
     EXPECT_EQ(process.exitCode(), 1);
     EXPECT_EQ(process.readAllStandardOutput().toStdString(), "not newer\n");

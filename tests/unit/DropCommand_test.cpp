@@ -14,6 +14,7 @@
 #include <map>
 #include <set>
 
+#include "support/SaveFolders.h"
 #include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -55,24 +56,14 @@ std::map<std::string, std::string> FolderContents(const fs::path& folder)
     return files;
 }
 
-class DropCommand : public ::testing::Test {
+class DropCommand : public SaveFolders {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir_.IsValid());
-        fs::create_directories(Target());
-        fs::create_directories(Inputs());
-    }
-    fs::path Target() const { return dir_.Path() / "target"; }
-    fs::path Inputs() const { return dir_.Path() / "inputs"; }
     std::string Input(const std::string& name, const std::string& bytes) const
     {
-        WriteFileBytes(Inputs() / name, bytes);
-        return (Inputs() / name).string();
+        WriteFileBytes(Sources() / name, bytes);
+        return (Sources() / name).string();
     }
     std::string To() const { return Target().string(); }
-
-    TempFolder dir_;
 };
 
 TEST_F(DropCommand, LinkAndTextArePrintedInTheOrderWritten)
@@ -115,29 +106,33 @@ TEST_F(DropCommand, HtmlIsSavedAsTheWholeDocumentOnHtmlTargets)
 
 TEST_F(DropCommand, FilesAreCopiedUnderFreeNamesAndOtherKindsFollowTheInfoLetters)
 {
-    fs::create_directories(Inputs() / "one");
-    fs::create_directories(Inputs() / "two");
+    fs::create_directories(Sources() / "one");
+    fs::create_directories(Sources() / "two");
     Input("one/a.txt", "first");
     Input("two/a.txt", "second");
 
-    Result r = RunDrop({"--to", To(), "--url", "http://h/", "--text", "t", "one/a.txt", "two/a.txt"}, {}, Inputs());
+    Result r = RunDrop({"--to", To(), "--url", "http://h/", "--text", "t", "one/a.txt", "two/a.txt"}, {}, Sources());
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(FolderContents(Target()), (std::map<std::string, std::string>{{"a.txt", "first"}, {"a(1).txt", "second"}}));
 
-    r = RunDrop({"--to", To(), "--info", "U", "--url", "http://h/", "--text", "t", Inputs() / "one" / "a.txt"});
+    r = RunDrop({"--to", To(), "--info", "U", "--url", "http://h/", "--text", "t", Sources() / "one" / "a.txt"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(FolderContents(Target()).count("h.url"), 1u);
-    EXPECT_EQ(FolderContents(Target()).count("t.txt"), 0u);
+    EXPECT_EQ(FolderContents(Target()), (std::map<std::string, std::string>{
+                                            {"a.txt", "first"},
+                                            {"a(1).txt", "second"},
+                                            {"a(2).txt", "first"},
+                                            {"h.url", "[InternetShortcut]\r\nURL=http://h/\r\n"}}))
+        << "the link is kept, the text is not";
 }
 
 TEST_F(DropCommand, EachFileNotSavedIsNamedAndTheExitCodeSaysTheDropWasIncomplete)
 {
-    fs::create_directories(Inputs() / "album" / "inner");
+    fs::create_directories(Sources() / "album" / "inner");
     Input("album/inner/x.txt", "x");
     const std::string kept = Input("kept.txt", "kept");
-    const std::string gone = (Inputs() / "gone.txt").string();
+    const std::string gone = (Sources() / "gone.txt").string();
 
-    Result r = RunDrop({"--to", To(), kept, (Inputs() / "album").string()});
+    Result r = RunDrop({"--to", To(), kept, (Sources() / "album").string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, (Target() / "kept.txt").string() + "\n" + (Target() / "album").string() + "\n");
     EXPECT_EQ(ReadFileBytes(Target() / "album" / "inner" / "x.txt"), "x");
@@ -157,7 +152,7 @@ TEST_F(DropCommand, ArgumentsAreTheFileSystemsBytesInAnyLocale)
     for (const std::string& name : names)
         Input(name, name);
     // printf turns the octal escapes into the raw bytes, so no layer reinterprets them.
-    const std::string command = "cd '" + Inputs().string() + "' && LC_ALL=C \"" + binary + "\" drop --to '" + To() +
+    const std::string command = "cd '" + Sources().string() + "' && LC_ALL=C \"" + binary + "\" drop --to '" + To() +
                                 "' \"$(printf 'bad\\377\\200.txt')\" \"$(printf '\\261\\250\\270\\346.txt')\" "
                                 "\"$(printf '\\346\\212\\245 \\303\\251.txt')\" >/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);

@@ -13,10 +13,12 @@
 #include <thread>
 
 #include "app/saving/DropSaver.h"
+#include "app/saving/NewFiles.h"
 #include "platform/BlockDataObject.h"
 #include "platform/ShellDrop.h"
 #include "support/CopyGate.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/SaveFolders.h"
 #include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -32,19 +34,14 @@ void MakeFile(const fs::path& file, std::uint64_t size, const std::string& head)
     ASSERT_EQ(::truncate(file.c_str(), static_cast<off_t>(size)), 0);
 }
 
-class DropQueueTest : public ::testing::Test {
+class DropQueueTest : public SaveFolders {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir_.IsValid());
-        fs::create_directories(Target());
-        fs::create_directories(Sources());
+        SaveFolders::SetUp();
         queue_.SetChunkEvent(gate_.Event());
     }
     void TearDown() override { gate_.Open(); }
-
-    fs::path Target() const { return dir_.Path() / "target"; }
-    fs::path Sources() const { return dir_.Path() / "sources"; }
 
     DropSnapshot Drop(const std::vector<std::string>& names, const std::string& text = {}, const fs::path& into = {}) const
     {
@@ -86,7 +83,6 @@ protected:
         return !queue_.Busy();
     }
 
-    TempFolder dir_;
     CopyGate gate_;
     std::mutex mutex_;
     std::condition_variable arrived_;
@@ -162,8 +158,10 @@ TEST_F(DropQueueTest, CancelMidCopyKeepsFinishedFilesRemovesThePartialOneAndDrop
 
 TEST_F(DropQueueTest, ProgressCountsTheRunningAndTheWaitingDrops)
 {
-    MakeFile(Sources() / "big.bin", 48 * kMiB, "big");
-    MakeFile(Sources() / "next.bin", 2 * kMiB, "next");
+    constexpr std::uint64_t kBig = 3 * kCopyChunkBytes;
+    constexpr std::uint64_t kNext = 2 * kMiB;
+    MakeFile(Sources() / "big.bin", kBig, "big");
+    MakeFile(Sources() / "next.bin", kNext, "next");
     queue_.Add(Drop({"big.bin"}));
     ASSERT_TRUE(gate_.WaitForChunks(1));
     queue_.Add(Drop({"next.bin"}));
@@ -173,10 +171,11 @@ TEST_F(DropQueueTest, ProgressCountsTheRunningAndTheWaitingDrops)
     const SaveProgress progress = queue_.Progress();
     EXPECT_EQ(progress.filesDone, 0);
     EXPECT_EQ(progress.filesTotal, 2);
-    EXPECT_EQ(progress.bytesDone, 32 * kMiB);
-    EXPECT_EQ(progress.bytesTotal, 50 * kMiB);
-    EXPECT_DOUBLE_EQ(progress.Fraction(), 32.0 / 50.0);
-    EXPECT_EQ(SaveProgressText(progress), "正在保存 1/2 个文件，32.0 MB / 50.0 MB");
+    EXPECT_EQ(progress.bytesDone, 2 * kCopyChunkBytes);
+    EXPECT_EQ(progress.bytesTotal, kBig + kNext);
+    EXPECT_DOUBLE_EQ(progress.Fraction(), double(2 * kCopyChunkBytes) / double(kBig + kNext));
+    EXPECT_EQ(SaveProgressText(progress),
+              "正在保存 1/2 个文件，" + ByteSizeText(2 * kCopyChunkBytes) + " / " + ByteSizeText(kBig + kNext));
 
     gate_.Open();
     ASSERT_TRUE(WaitForOutcomes(2));
@@ -198,8 +197,7 @@ TEST_F(DropQueueTest, BoxesAStepRaisesAreHandedOverNotShown)
 
     EXPECT_TRUE(shown.Boxes().empty());
     ASSERT_EQ(outcomes_[0].boxes.size(), 1u);
-    EXPECT_EQ(outcomes_[0].boxes[0].text, "'' is not a valid integer value");
-    EXPECT_EQ(outcomes_[0].boxes[0].type, MB_OK | MB_ICONERROR);
+    EXPECT_TRUE(IsErrorBox(outcomes_[0].boxes[0], "'' is not a valid integer value"));
     EXPECT_EQ(outcomes_[0].written, std::vector<std::string>{(Target() / "pic.png").string()});
 }
 
@@ -209,30 +207,17 @@ TEST_F(DropQueueTest, AFailingStepEndsTheDropAndIsReported)
     queue_.Add(Drop({"a.txt"}, "", dir_.Path() / "gone"));
     ASSERT_TRUE(WaitForOutcomes(1));
     EXPECT_TRUE(outcomes_[0].written.empty());
+    EXPECT_FALSE(outcomes_[0].saved);
+    EXPECT_EQ(outcomes_[0].notSaved, (std::vector<std::pair<std::string, std::string>>{
+                                         {(Sources() / "a.txt").string(), "No such file or directory"}}));
     EXPECT_TRUE(outcomes_[0].failure.empty()) << "a failed copy is skipped, not a failure";
 
     auto* empty = new platform::BlockDataObject;
     empty->Add(CF_TEXT, std::string(1, '\0'));
     queue_.Add({HoldDataObject(empty), {dtText}, {"t", Target().string(), 0, ""}, nullptr});
     ASSERT_TRUE(WaitForOutcomes(2));
-    EXPECT_FALSE(outcomes_[1].failure.empty());
+    EXPECT_EQ(outcomes_[1].failure, "The dropped text is empty");
     EXPECT_FALSE(outcomes_[1].saved);
-}
-
-TEST(SaveProgressText, NamesTheFileNowCopiedAndTheBytes)
-{
-    struct Case {
-        SaveProgress progress;
-        const char* text;
-    };
-    const Case cases[] = {
-        {{2, 10, 1288490189, 4294967296, {}}, "正在保存 3/10 个文件，1.2 GB / 4.0 GB"},
-        {{10, 10, 5, 5, {}}, "正在保存 10/10 个文件，5 B / 5 B"},
-        {{0, 1, 1536, 1048576, {}}, "正在保存 1/1 个文件，1.5 KB / 1.0 MB"},
-        {{0, 0, 0, 0, {}}, "正在保存"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(SaveProgressText(c.progress), c.text);
 }
 
 }  // namespace

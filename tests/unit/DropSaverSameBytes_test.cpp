@@ -1,6 +1,15 @@
 // The text and HTML steps write the same files, under the same names, as the reference
 // implementation recorded in kExpected: generated drops (line ends of every kind, broken UTF-8,
 // titles and pictures in every spelling, header offsets right and wrong), under UTF-8 and GBK.
+//
+// A regression guard, not a statement of the rules: the hashes were taken from the steps as they
+// were before they were rewritten to work in one pass, and they are trusted because that code
+// passed the independent checks of what the files must hold, written out by hand in
+// DropSaver_test (text, names, line breaks) and HtmlClipDocument_test (document, title, offsets,
+// broken UTF-8). When a change to those rules is meant, change those tests first, make them
+// pass, then re-record here: have the loop below print o.hash for every case under each code
+// page (e.g. std::printf("0x%016llxull,\n", ...)), run DropSaverSameBytes_test once, paste the
+// two lists over kExpectedUtf8 and kExpectedGbk, and take the printing out again.
 #include <gtest/gtest.h>
 
 #include <algorithm>

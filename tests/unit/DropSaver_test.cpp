@@ -2,10 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <csignal>
 
 #include <filesystem>
 #include <set>
@@ -14,7 +12,9 @@
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "support/FakeDataObject.h"
+#include "support/FileSizeLimit.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/SaveFolders.h"
 #include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -36,18 +36,9 @@ std::string Utf16Block(const std::u16string& text)
     return bytes + std::string(2, '\0');
 }
 
-class DropSaverTest : public ::testing::Test {
+class DropSaverTest : public SaveFolders {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir_.IsValid());
-        fs::create_directories(Folder());
-        fs::create_directories(Sources());
-    }
-
-    fs::path Folder() const { return dir_.Path() / "target"; }
-    fs::path Sources() const { return dir_.Path() / "sources"; }
-    TargetItem Target(int type = 0, std::string info = "") const { return {"t", Folder().string(), type, info}; }
+    TargetItem Item(int type = 0, std::string info = "") const { return {"t", Target().string(), type, info}; }
 
     bool Save(FakeDataObject& data, TMDropTypes types, const TargetItem& target)
     {
@@ -63,14 +54,13 @@ protected:
     std::set<std::string> FolderNames() const
     {
         std::set<std::string> names;
-        for (const auto& entry : fs::directory_iterator(Folder()))
+        for (const auto& entry : fs::directory_iterator(Target()))
             names.insert(entry.path().filename().string());
         return names;
     }
 
-    std::string Saved(const std::string& name) const { return ReadFileBytes(Folder() / name); }
+    std::string Saved(const std::string& name) const { return ReadFileBytes(Target() / name); }
 
-    TempFolder dir_;
     TMOleDragDrop modd_{nullptr};
     MessageBoxRecorder boxes_;
     std::vector<std::string> written_;
@@ -121,7 +111,7 @@ TEST_P(DropSaverSteps, WritesTheFilesOfTheStepsThatRun)
         types << dtBitmap;
     }
 
-    EXPECT_EQ(Save(data, types, Target(c.type, c.info)), c.saved);
+    EXPECT_EQ(Save(data, types, Item(c.type, c.info)), c.saved);
     EXPECT_EQ(FolderNames(), c.files);
     EXPECT_TRUE(boxes_.Boxes().empty());
 }
@@ -159,7 +149,7 @@ TEST_P(DropSaverText, BreaksLinesAndNamesAfterFirstLine)
 {
     FakeDataObject data;
     data.Add(CF_TEXT, GetParam().text);
-    ASSERT_TRUE(Save(data, {dtText}, Target()));
+    ASSERT_TRUE(Save(data, {dtText}, Item()));
     EXPECT_EQ(FolderNames(), std::set<std::string>{GetParam().file});
     EXPECT_EQ(Saved(GetParam().file), GetParam().bytes);
 }
@@ -187,7 +177,7 @@ TEST_F(DropSaverTest, LinkFileHoldsTwoLinesAndIsNamedAfterTheHost)
     for (const auto& [link, file] : links) {
         FakeDataObject data;
         data.Add(CF_URL, link);
-        ASSERT_TRUE(Save(data, {dtURL}, Target()));
+        ASSERT_TRUE(Save(data, {dtURL}, Item()));
         EXPECT_EQ(Saved(file), "[InternetShortcut]\r\nURL=" + link + "\r\n") << link;
     }
     EXPECT_EQ(FolderNames().size(), 4u);
@@ -203,7 +193,7 @@ TEST_F(DropSaverTest, LinkIsCutAtItsFirstLineBreakSoTheShortcutKeepsTwoLines)
     for (const auto& [link, kept] : links) {
         FakeDataObject data;
         data.Add(CF_URL, link);
-        ASSERT_TRUE(Save(data, {dtURL}, Target()));
+        ASSERT_TRUE(Save(data, {dtURL}, Item()));
         EXPECT_EQ(ReadFileBytes(written_.back()), "[InternetShortcut]\r\nURL=" + kept + "\r\n") << link;
     }
 }
@@ -215,7 +205,7 @@ TEST_F(DropSaverTest, UnicodeOnlyTextIsSavedInTheSystemCodePage)
         platform::SetSystemCodePage(cp);
         FakeDataObject data;
         data.Add(CF_UNICODETEXT, Utf16Block(u"\u4E2D\u6587\r\nx"));
-        bool saved = Save(data, {dtUnicodeText}, Target());
+        bool saved = Save(data, {dtUnicodeText}, Item());
         platform::SetSystemCodePage(previous);
         ASSERT_TRUE(saved) << cp;
     }
@@ -226,9 +216,9 @@ TEST_F(DropSaverTest, UnicodeOnlyTextIsSavedInTheSystemCodePage)
 TEST_F(DropSaverTest, TrailingSeparatorLosesOnlyOne)
 {
     const std::pair<std::string, std::string> paths[] = {
-        {Folder().string() + "/", Folder().string() + "/a.txt"},
-        {Folder().string(), Folder().string() + "/a(1).txt"},
-        {Folder().string() + "//", Folder().string() + "//a(2).txt"},
+        {Target().string() + "/", Target().string() + "/a.txt"},
+        {Target().string(), Target().string() + "/a(1).txt"},
+        {Target().string() + "//", Target().string() + "//a(2).txt"},
     };
     for (const auto& [path, expected] : paths) {
         FakeDataObject data;
@@ -248,7 +238,7 @@ TEST_F(DropSaverTest, EmptyTextFailsTheDropAfterTheLinkAndBeforeTheFiles)
     data.Add(CF_TEXT, "");
     data.Add(CF_URL, "http://example.com/");
     data.Add(CF_HDROP, platform::DropFilesBytes({(Sources() / "pic.png").string()}));
-    EXPECT_THROW(Save(data, {dtText, dtURL, dtFiles}, Target(0, "TU")), platform::Exception);
+    EXPECT_THROW(Save(data, {dtText, dtURL, dtFiles}, Item(0, "TU")), platform::Exception);
     EXPECT_EQ(FolderNames(), std::set<std::string>{"example.com.url"});
 }
 
@@ -276,14 +266,14 @@ TEST_F(DropSaverTest, CopiesKeepBytesAndTimeAndNeverOverwrite)
     const std::string binary("\0\x01\xFF\r\n end", 9);
     WriteFileBytes(Sources() / "one" / "a.txt", binary);
     WriteFileBytes(Sources() / "two" / "a.txt", "second");
-    WriteFileBytes(Folder() / "b.txt", "already there");
+    WriteFileBytes(Target() / "b.txt", "already there");
     const auto old = fs::file_time_type::clock::now() - std::chrono::hours(50);
     fs::last_write_time(Sources() / "one" / "a.txt", old);
 
     FakeDataObject data;
     data.Add(CF_HDROP, platform::DropFilesBytes({(Sources() / "one" / "a.txt").string(), (Sources() / "two" / "a.txt").string(),
-                                                 (Sources() / "missing.txt").string(), (Folder() / "b.txt").string()}));
-    ASSERT_TRUE(Save(data, {dtFiles}, Target()));
+                                                 (Sources() / "missing.txt").string(), (Target() / "b.txt").string()}));
+    ASSERT_TRUE(Save(data, {dtFiles}, Item()));
 
     EXPECT_EQ(FolderNames(), (std::set<std::string>{"a.txt", "a(1).txt", "b.txt", "b(1).txt"}));
     EXPECT_EQ(notSaved_, std::vector<std::string>{(Sources() / "missing.txt").string()});
@@ -291,7 +281,7 @@ TEST_F(DropSaverTest, CopiesKeepBytesAndTimeAndNeverOverwrite)
     EXPECT_EQ(Saved("a(1).txt"), "second");
     EXPECT_EQ(Saved("b.txt"), "already there");
     EXPECT_EQ(Saved("b(1).txt"), "already there");
-    EXPECT_EQ(fs::last_write_time(Folder() / "a.txt"), old);
+    EXPECT_EQ(fs::last_write_time(Target() / "a.txt"), old);
     EXPECT_EQ(written_.size(), 3u);
 }
 
@@ -299,7 +289,7 @@ TEST_F(DropSaverTest, DropWithoutAnyFileWrittenIsNoSuccessAndNamesEveryFile)
 {
     FakeDataObject empty;
     empty.Add(CF_HDROP, platform::DropFilesBytes({}));
-    EXPECT_FALSE(Save(empty, {dtFiles}, Target()));
+    EXPECT_FALSE(Save(empty, {dtFiles}, Item()));
 
     WriteFileBytes(Sources() / "a.txt", "x");
     const std::vector<std::string> files{(Sources() / "a.txt").string(), (Sources() / "vanished.txt").string()};
@@ -315,7 +305,7 @@ TEST_F(DropSaverTest, SpecialFilesDroppedAreNamedNotSaved)
     ASSERT_EQ(::mkfifo((Sources() / "pipe").c_str(), 0600), 0);
     FakeDataObject data;
     data.Add(CF_HDROP, platform::DropFilesBytes({(Sources() / "pipe").string(), "/dev/null"}));
-    EXPECT_FALSE(Save(data, {dtFiles}, Target()));
+    EXPECT_FALSE(Save(data, {dtFiles}, Item()));
     EXPECT_EQ(notSaved_, (std::vector<std::string>{(Sources() / "pipe").string(), "/dev/null"}));
     EXPECT_TRUE(FolderNames().empty());
 }
@@ -339,11 +329,11 @@ TEST_F(DropSaverTest, CopiesKeepPermissionBitsLessTheUmask)
         FakeDataObject data;
         data.Add(CF_HDROP, platform::DropFilesBytes({(Sources() / c.name).string()}));
         const mode_t previous = ::umask(c.umask);
-        const bool saved = Save(data, {dtFiles}, Target());
+        const bool saved = Save(data, {dtFiles}, Item());
         ::umask(previous);
         ASSERT_TRUE(saved) << c.name;
         struct stat st;
-        ASSERT_EQ(::stat((Folder() / c.name).c_str(), &st), 0);
+        ASSERT_EQ(::stat((Target() / c.name).c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, c.copy) << c.name;
     }
 }
@@ -363,14 +353,14 @@ TEST_F(DropSaverTest, NamesAreTheFileSystemsBytesInEveryCodePage)
             WriteFileBytes(Sources() / name, name);
             paths.push_back((Sources() / name).string());
         }
-        fs::create_directories(Folder() / cp);
+        fs::create_directories(Target() / cp);
         FakeDataObject data;
         data.Add(CF_HDROP, platform::DropFilesBytes(paths));
-        const bool saved = Save(data, {dtFiles}, {"t", (Folder() / cp).string(), 0, ""});
+        const bool saved = Save(data, {dtFiles}, {"t", (Target() / cp).string(), 0, ""});
         platform::SetSystemCodePage(previous);
         EXPECT_TRUE(saved) << cp;
         for (const std::string& name : names)
-            EXPECT_EQ(ReadFileBytes(Folder() / cp / name), name) << cp;
+            EXPECT_EQ(ReadFileBytes(Target() / cp / name), name) << cp;
     }
     EXPECT_TRUE(notSaved_.empty());
 }
@@ -389,7 +379,7 @@ TEST_F(DropSaverTest, PathsLongerThanTheOldLimitAreCopied)
 
         FakeDataObject data;
         data.Add(CF_HDROP, platform::DropFilesBytes({(folder / name).string()}));
-        ASSERT_TRUE(Save(data, {dtFiles}, Target())) << length << ": " << ::testing::PrintToString(reasons_);
+        ASSERT_TRUE(Save(data, {dtFiles}, Item())) << length << ": " << ::testing::PrintToString(reasons_);
         EXPECT_EQ(Saved(name), "deep") << length;
     }
 }
@@ -407,7 +397,7 @@ TEST_F(DropSaverTest, PathTooLongForLinuxIsNamedNotSavedAndNoFileAtItsPrefixIsCo
 
     FakeDataObject data;
     data.Add(CF_HDROP, platform::DropFilesBytes({tooLong}));
-    EXPECT_FALSE(Save(data, {dtFiles}, Target()));
+    EXPECT_FALSE(Save(data, {dtFiles}, Item()));
     EXPECT_EQ(notSaved_, std::vector<std::string>{tooLong});
     EXPECT_TRUE(FolderNames().empty());
 }
@@ -416,13 +406,13 @@ TEST_F(DropSaverTest, FolderIsCopiedWholeUnderAFreeName)
 {
     fs::create_directories(Sources() / "photos" / "inner");
     WriteFileBytes(Sources() / "photos" / "a.jpg", "a");
-    fs::create_directories(Folder() / "photos");
+    fs::create_directories(Target() / "photos");
     FakeDataObject data;
     data.Add(CF_HDROP, platform::DropFilesBytes({(Sources() / "photos").string() + "/"}));
-    ASSERT_TRUE(Save(data, {dtFiles}, Target()));
-    EXPECT_EQ(written_, std::vector<std::string>{(Folder() / "photos(1)").string()});
+    ASSERT_TRUE(Save(data, {dtFiles}, Item()));
+    EXPECT_EQ(written_, std::vector<std::string>{(Target() / "photos(1)").string()});
     EXPECT_EQ(Saved("photos(1)/a.jpg"), "a");
-    EXPECT_TRUE(fs::is_directory(Folder() / "photos(1)" / "inner"));
+    EXPECT_TRUE(fs::is_directory(Target() / "photos(1)" / "inner"));
 }
 
 TEST_F(DropSaverTest, CopyBrokenOffPartWayLeavesNothing)
@@ -432,16 +422,12 @@ TEST_F(DropSaverTest, CopyBrokenOffPartWayLeavesNothing)
     FakeDataObject data;
     data.Add(CF_HDROP, platform::DropFilesBytes({(Sources() / "big.bin").string(), (Sources() / "small.bin").string()}));
 
-    // Writes past 64 KiB fail for this process, as on a full disk.
-    struct rlimit previous;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = previous;
-    small.rlim_cur = 64 * 1024;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool saved = Save(data, {dtFiles}, Target());
-    setrlimit(RLIMIT_FSIZE, &previous);
-    std::signal(SIGXFSZ, oldHandler);
+    bool saved = false;
+    {
+        const FileSizeLimit full(64 * 1024);
+        ASSERT_TRUE(full.Applied());
+        saved = Save(data, {dtFiles}, Item());
+    }
 
     EXPECT_TRUE(saved);
     EXPECT_EQ(FolderNames(), std::set<std::string>{"small.bin"});
@@ -454,7 +440,7 @@ TEST_F(DropSaverTest, HtmlFailureIsShownAndFilesAreStillCopied)
     FakeDataObject data;
     data.Add(CF_HTML, "Version:1.0\r\nStartHTML:10\r\nEndHTML:20\r\n");
     data.Add(CF_HDROP, platform::DropFilesBytes({(Sources() / "pic.png").string()}));
-    EXPECT_TRUE(Save(data, {dtHTML, dtFiles}, Target(1, "T")));
+    EXPECT_TRUE(Save(data, {dtHTML, dtFiles}, Item(1, "T")));
     EXPECT_EQ(FolderNames(), std::set<std::string>{"pic.png"});
     ASSERT_EQ(boxes_.Boxes().size(), 1u);
     EXPECT_EQ(boxes_.Boxes()[0].text, "'' is not a valid integer value");

@@ -3,16 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <set>
 
+#include "support/FileSizeLimit.h"
 #include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -133,17 +132,14 @@ TEST_F(FolderCopy, FailurePartWayRemovesEverythingItCreated)
     fs::create_directories(Source() / "b");
     WriteFileBytes(Source() / "b" / "small", "fits");
 
-    // Writes past 64 KiB fail for this process, as on a full disk, whoever runs the test.
-    struct rlimit previous;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = previous;
-    small.rlim_cur = 64 * 1024;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const std::optional<std::string> copy = CopyFolderToNew(Source().string(), (Target() / "photos").string(), failedAt_);
-    const int error = errno;
-    setrlimit(RLIMIT_FSIZE, &previous);
-    std::signal(SIGXFSZ, oldHandler);
+    std::optional<std::string> copy;
+    int error = 0;
+    {
+        const FileSizeLimit full(64 * 1024);
+        ASSERT_TRUE(full.Applied());
+        copy = CopyFolderToNew(Source().string(), (Target() / "photos").string(), failedAt_);
+        error = errno;
+    }
 
     EXPECT_FALSE(copy.has_value());
     EXPECT_EQ(failedAt_, (Source() / "a" / "big").string());

@@ -231,12 +231,8 @@ TEST_F(HtmlClipSave, FailuresAreShownInAnErrorBoxAndSaveNothing)
     EXPECT_FALSE(Save(Page("<title>Page</title>", "x"), gone));
 
     ASSERT_EQ(boxes_.Boxes().size(), 2u);
-    EXPECT_EQ(boxes_.Boxes()[0].text, "'' is not a valid integer value");
-    EXPECT_EQ(boxes_.Boxes()[1].text, "Cannot create file " + gone + "/Page.htm");
-    for (const RecordedBox& box : boxes_.Boxes()) {
-        EXPECT_EQ(box.caption, platform::Ansi("错误"));
-        EXPECT_EQ(box.type, MB_OK | MB_ICONERROR);
-    }
+    EXPECT_TRUE(IsErrorBox(boxes_.Boxes()[0], "'' is not a valid integer value"));
+    EXPECT_TRUE(IsErrorBox(boxes_.Boxes()[1], "Cannot create file " + gone + "/Page.htm"));
     EXPECT_TRUE(FolderNames().empty());
     EXPECT_TRUE(modd_.Ansicode());
 }

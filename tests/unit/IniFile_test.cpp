@@ -1,6 +1,7 @@
 #include "platform/IniFile.h"
 
 #include "platform/Exception.h"
+#include "support/ReplaceCounter.h"
 #include "support/TempFolder.h"
 
 #include <QTemporaryDir>
@@ -10,7 +11,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -178,65 +178,6 @@ TEST_F(IniFileTest, AFileInAMissingFolderCannotBeWritten)
     EXPECT_THROW(ini.WriteString("S", "k", "v"), platform::Exception);
 }
 
-// A process killed in the middle of writes leaves the old or the new file, never a part of one.
-TEST_F(IniFileTest, AKilledWriterLeavesAWholeFile)
-{
-    const std::string a(200000, 'a'), b(200000, 'b');
-    platform::IniFile(path).WriteString("S", "v", a);
-    for (int round = 0; round < 5; ++round) {
-        pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            platform::IniFile ini(path);
-            for (int i = 0;; ++i)
-                ini.WriteString("S", "v", i % 2 ? a : b);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20 + 15 * round));
-        ::kill(child, SIGKILL);
-        ::waitpid(child, nullptr, 0);
-
-        const std::string content = ReadFileBytes(path);
-        EXPECT_TRUE(content == "[S]\r\nv=" + a + "\r\n" || content == "[S]\r\nv=" + b + "\r\n")
-            << "round " << round << ": " << content.size() << " bytes";
-    }
-}
-
-}  // namespace
-
-namespace {
-
-// Counts the renames onto settings.ini in the folder: one per replace of the file.
-class ReplaceCounter {
-public:
-    explicit ReplaceCounter(const std::string& folder)
-        : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
-    {
-        ::inotify_add_watch(fd_, folder.c_str(), IN_MOVED_TO);
-    }
-    ~ReplaceCounter() { ::close(fd_); }
-
-    int Count(const std::string& name)
-    {
-        alignas(inotify_event) char buffer[64 * 1024];
-        for (;;) {
-            const ssize_t n = ::read(fd_, buffer, sizeof buffer);
-            if (n <= 0)
-                break;
-            for (ssize_t at = 0; at < n;) {
-                const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
-                if (e->len && name == e->name)
-                    ++count_;
-                at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
-            }
-        }
-        return count_;
-    }
-
-private:
-    int fd_;
-    int count_ = 0;
-};
-
 TEST_F(IniFileTest, ABatchReplacesTheFileOnceAtCommit)
 {
     WriteFile(path, "[Targets]\r\nTarget_0=Old\r\n[Target_0]\r\nPath=/old\r\n");
@@ -309,43 +250,49 @@ TEST_F(IniFileTest, LineBreaksAreRefusedWhereverTheyStand)
     EXPECT_EQ(ini.ReadString("S", "k", ""), "v");
 }
 
-// Savers that change several keys at once, killed at random moments, over and over: the file
-// is always the whole old or the whole new one, and the next save clears what the killed left.
-TEST_F(IniFileTest, KilledBatchesLeaveAWholeFileAndTheNextSaveRemovesTheirTempFiles)
+// A process killed in the middle of saves, over and over, leaves the whole old or the whole new
+// file, never a part of one, and the next save clears the temporary files the killed left.
+// Saves of one big value, killed after a while, and batches that change several keys at once,
+// killed at random moments.
+struct KillCase {
+    const char* name;
+    void (*save)(platform::IniFile& ini, char fill);
+    int kills;
+    std::chrono::microseconds (*pause)(int kill, std::mt19937& random);
+};
+
+class KilledWriter : public IniFileTest, public ::testing::WithParamInterface<KillCase> {};
+
+TEST_P(KilledWriter, LeavesAWholeFileAndTheNextSaveRemovesItsTempFiles)
 {
-    auto save = [this](platform::IniFile& ini, char fill) {
-        platform::IniFile::Batch batch(ini);
-        for (int i = 0; i < 12; ++i)
-            ini.WriteString("Target_" + std::to_string(i), "Path", std::string(2000, fill));
-        ini.WriteString("State", "PosLeft", std::string(1, fill));
-        batch.Commit();
-    };
+    const KillCase& c = GetParam();
+    // The two files the writer goes back and forth between, as it writes them.
     {
         platform::IniFile ini(path);
-        save(ini, 'b');
-        save(ini, 'a');
+        c.save(ini, 'b');
+        c.save(ini, 'a');
     }
     const std::string a = ReadFileBytes(path);
     std::string b;
     {
         platform::IniFile copy(path);
-        save(copy, 'b');
+        c.save(copy, 'b');
         b = ReadFileBytes(path);
-        save(copy, 'a');
+        c.save(copy, 'a');
     }
     ASSERT_NE(a, b);
 
     std::mt19937 random(12345);
     int leftTemp = 0;
-    for (int kill = 0; kill < 300; ++kill) {
+    for (int kill = 0; kill < c.kills; ++kill) {
         pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             platform::IniFile ini(path);
             for (int i = 0;; ++i)
-                save(ini, i % 2 ? 'a' : 'b');
+                c.save(ini, i % 2 ? 'a' : 'b');
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
+        std::this_thread::sleep_for(c.pause(kill, random));
         ::kill(child, SIGKILL);
         ::waitpid(child, nullptr, 0);
         const std::string content = ReadFileBytes(path);
@@ -358,6 +305,22 @@ TEST_F(IniFileTest, KilledBatchesLeaveAWholeFileAndTheNextSaveRemovesTheirTempFi
     ini.WriteString("State", "PosTop", "1");
     EXPECT_TRUE(TempFiles().empty()) << TempFiles().front();
 }
+
+INSTANTIATE_TEST_SUITE_P(Saves, KilledWriter,
+    ::testing::Values(
+        KillCase{"OneBigValue",
+                 [](platform::IniFile& ini, char fill) { ini.WriteString("S", "v", std::string(200000, fill)); }, 5,
+                 [](int kill, std::mt19937&) { return std::chrono::microseconds((20 + 15 * kill) * 1000); }},
+        KillCase{"Batch",
+                 [](platform::IniFile& ini, char fill) {
+                     platform::IniFile::Batch batch(ini);
+                     for (int i = 0; i < 12; ++i)
+                         ini.WriteString("Target_" + std::to_string(i), "Path", std::string(2000, fill));
+                     ini.WriteString("State", "PosLeft", std::string(1, fill));
+                     batch.Commit();
+                 },
+                 300, [](int, std::mt19937& random) { return std::chrono::microseconds(random() % 3000); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A writer that is still busy keeps its temporary file: only files nobody holds are stray.
 TEST_F(IniFileTest, ATemporaryFileInUseIsNotTaken)

@@ -200,9 +200,7 @@ TEST_P(OpacityOnOk, AcceptsOnlyWholeNumbersFrom1To256AsTyped)
         return;
     }
     ASSERT_EQ(boxes.Boxes().size(), 1u);
-    EXPECT_EQ(boxes.Boxes()[0].text, platform::Ansi(c.error));
-    EXPECT_EQ(boxes.Boxes()[0].caption, platform::Ansi("错误"));
-    EXPECT_EQ(boxes.Boxes()[0].type, MB_OK | MB_ICONERROR);
+    EXPECT_TRUE(IsErrorBox(boxes.Boxes()[0], platform::Ansi(c.error)));
     EXPECT_TRUE(opt.isVisible());
     EXPECT_EQ(Names(), "Docs");
 }

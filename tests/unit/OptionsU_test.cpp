@@ -4,6 +4,7 @@
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "settings/SettingsPath.h"
+#include "support/ReplaceCounter.h"
 #include "support/TempFolder.h"
 
 #include <QCheckBox>
@@ -14,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -232,21 +232,11 @@ TEST_F(SettingsTest, SavingTwentyTargetsReplacesTheFileOnce)
     Prepare("[Basket]\r\nOpacity=192\r\n");
     for (int i = 0; i < 20; ++i)
         dlg.AddRow({"T" + std::to_string(i), "/p" + std::to_string(i), i % 2, "U"});
-    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    ASSERT_GE(::inotify_add_watch(watch, dir.path().toStdString().c_str(), IN_MOVED_TO), 0);
+    ReplaceCounter replaces(dir.path().toStdString());
 
     dlg.SaveSettings();
 
-    int replaces = 0;
-    alignas(inotify_event) char buffer[16 * 1024];
-    for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;)
-        for (ssize_t at = 0; at < n;) {
-            const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
-            replaces += e->len && std::string(e->name) == "dropbasket.ini";
-            at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
-        }
-    ::close(watch);
-    EXPECT_EQ(replaces, 1);
+    EXPECT_EQ(replaces.Count("dropbasket.ini"), 1);
     TOptionsDlg reread;
     reread.LoadSettings();
     EXPECT_EQ(reread.RowTarget(19), (TargetItem{"T19", "/p19", 1, "U"}));
@@ -304,61 +294,6 @@ TEST(TargetRow, ImageIndexSetsTheIconOnlyForKnownFormats)
     EXPECT_TRUE(odd->icon(0).isNull());
     EXPECT_EQ(TOptionsDlg::ImageIndex(odd), 5);
     EXPECT_EQ(text->columnCount(), 3) << "caption and exactly two sub-items";
-}
-
-struct PathCase {
-    const char* name;
-    std::string overrideFile, exe;
-    bool writable;
-    std::string xdg, home, expected;
-};
-
-class SettingsLocation : public ::testing::TestWithParam<PathCase> {};
-
-TEST_P(SettingsLocation, Chooses)
-{
-    const PathCase& c = GetParam();
-    EXPECT_EQ(ChooseSettingsFile(c.overrideFile, c.exe, c.writable, c.xdg, c.home), c.expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, SettingsLocation,
-    ::testing::Values(
-        PathCase{"beside_the_executable", "", "/opt/db/dropbasket", true, "/x", "/h", "/opt/db/dropbasket.ini"},
-        PathCase{"extension_replaced", "", "/opt/db/drop.basket", true, "", "/h", "/opt/db/drop.ini"},
-        PathCase{"folder_not_writable", "", "/usr/bin/dropbasket", false, "/cfg", "/h", "/cfg/dropbasket/dropbasket.ini"},
-        PathCase{"relative_xdg_ignored", "", "/usr/bin/dropbasket", false, "cfg", "/h", "/h/.config/dropbasket/dropbasket.ini"},
-        PathCase{"override_wins", "/tmp/my.ini", "/opt/db/dropbasket", true, "", "/h", "/tmp/my.ini"}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-struct InstalledCase {
-    const char* name;
-    std::string exe;
-    bool writable, beside;
-};
-
-class SettingsOfInstalledProgram : public ::testing::TestWithParam<InstalledCase> {};
-
-TEST_P(SettingsOfInstalledProgram, StayPerUserEvenWhereTheFolderIsWritable)
-{
-    EXPECT_EQ(SettingsBesideExecutable(GetParam().exe, GetParam().writable), GetParam().beside);
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, SettingsOfInstalledProgram,
-    ::testing::Values(
-        InstalledCase{"build_folder", "/src/build/app/dropbasket", true, true},
-        InstalledCase{"build_folder_read_only", "/src/build/app/dropbasket", false, false},
-        InstalledCase{"usr_bin_as_root", "/usr/bin/dropbasket", true, false},
-        InstalledCase{"user_prefix", "/home/u/.local/bin/dropbasket", true, false},
-        InstalledCase{"unknown_executable", "", true, false}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-TEST(SettingsLocationOverride, RelativeFileBecomesAFullPath)
-{
-    SetSettingsFile("some.ini");
-    EXPECT_EQ(SettingsFileName(), (fs::current_path() / "some.ini").string());
-    EXPECT_TRUE(SettingsFileGiven());
-    SetSettingsFile("");
-    EXPECT_FALSE(SettingsFileGiven());
 }
 
 }  // namespace

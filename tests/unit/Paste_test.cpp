@@ -14,11 +14,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <map>
+#include <utility>
+#include <vector>
 
 #include "Common/MOleDragDrop.h"
 #include "app/saving/DropSaver.h"
 #include "platform/CodePage.h"
+#include "support/SaveFolders.h"
 #include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -36,7 +38,10 @@ QByteArray Png()
     return bytes;
 }
 
-std::unique_ptr<QMimeData> Mime(const std::map<QString, QByteArray>& formats)
+// The clipboard's formats in the order its owner lists them.
+using Formats = std::vector<std::pair<QString, QByteArray>>;
+
+std::unique_ptr<QMimeData> Mime(const Formats& formats)
 {
     auto mime = std::make_unique<QMimeData>();
     for (const auto& [format, bytes] : formats)
@@ -49,8 +54,8 @@ const QString kNameFormat = QStringLiteral("application/x-moz-file-promise-dest-
 
 struct CopyCase {
     const char* name;
-    std::map<QString, QByteArray> offered;
-    QStringList copied;      // sorted, the name format left out
+    Formats offered;
+    Formats copied;  // and their bytes, sorted by format, the name format left out
     bool namedAfterMoment;
 };
 
@@ -61,63 +66,60 @@ TEST_P(ClipboardCopy, TakesWhatTheAdapterReads)
     const CopyCase& c = GetParam();
     const auto drag = ClipboardDrag(*Mime(c.offered), kMoment);
     QStringList formats = drag->formats();
-    const bool named = formats.removeAll(kNameFormat) > 0 && !c.offered.count(kNameFormat);
+    const bool named = formats.removeAll(kNameFormat) > 0;
     formats.sort();
-    EXPECT_EQ(formats, c.copied);
+    Formats copied;
+    for (const QString& format : formats)
+        copied.emplace_back(format, drag->data(format));
+    EXPECT_EQ(copied, c.copied);
     EXPECT_EQ(named, c.namedAfterMoment);
     if (c.namedAfterMoment) {
         EXPECT_EQ(QString::fromUtf8(drag->data(kNameFormat)), QStringLiteral("图片 2026-12-16 143005"));
-    }
-    for (const QString& format : formats) {
-        if (c.offered.count(format)) {
-            EXPECT_EQ(drag->data(format), c.offered.at(format)) << format.toStdString();
-        }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ClipboardCopy,
     ::testing::Values(
-        CopyCase{"Text", {{"text/plain", "hi"}, {"application/x-qt-image", "x"}, {"TIMESTAMP", "1"}}, {"text/plain"}, false},
+        CopyCase{"Text", {{"text/plain", "hi"}, {"application/x-qt-image", "x"}, {"TIMESTAMP", "1"}}, {{"text/plain", "hi"}}, false},
         CopyCase{"ScreenshotTakesPngOnly",
-                 {{"image/bmp", "BM"}, {"image/png", Png()}, {"image/jpeg", "J"}}, {"image/png"}, true},
-        CopyCase{"OtherPictureTypeWhenNoPng", {{"image/jpeg", "J"}, {"image/gif", "G"}}, {"image/gif"}, true},
+                 {{"image/bmp", "BM"}, {"image/png", Png()}, {"image/jpeg", "J"}}, {{"image/png", Png()}}, true},
+        CopyCase{"FirstPictureTypeListedWhenNoPng", {{"image/jpeg", "J"}, {"image/gif", "G"}}, {{"image/jpeg", "J"}}, true},
         CopyCase{"PictureWithTextIsStillNamedAfterTheMoment",
-                 {{"image/png", Png()}, {"text/plain", "caption"}}, {"image/png", "text/plain"}, true},
+                 {{"image/png", Png()}, {"text/plain", "caption"}}, {{"image/png", Png()}, {"text/plain", "caption"}}, true},
         CopyCase{"PictureFromAPageKeepsThePageName",
                  {{"image/png", Png()}, {"text/html", "<img src=\"https://a.example/cat.png\">"}},
-                 {"image/png", "text/html"}, false},
+                 {{"image/png", Png()}, {"text/html", "<img src=\"https://a.example/cat.png\">"}}, false},
         CopyCase{"CopiedFilesKeepTheirNames",
                  {{"image/png", Png()}, {"text/uri-list", "file:///tmp/a.png\r\n"}, {"x-special/gnome-copied-files", "copy"}},
-                 {"image/png", "text/uri-list"}, false},
+                 {{"image/png", Png()}, {"text/uri-list", "file:///tmp/a.png\r\n"}}, false},
+        // (A URI list is kept as URLs and read back one a line, each ended by CR LF.)
         CopyCase{"GnomeCopiedFilesBecomeAUriList",
-                 {{"x-special/gnome-copied-files", "copy\nfile:///tmp/a.txt\nfile:///tmp/b.txt"}}, {"text/uri-list"}, false},
-        CopyCase{"Link", {{"text/x-moz-url", "h"}, {"_NETSCAPE_URL", "u"}}, {"_NETSCAPE_URL", "text/x-moz-url"}, false}),
+                 {{"x-special/gnome-copied-files", "copy\nfile:///tmp/a.txt\nfile:///tmp/b.txt"}},
+                 {{"text/uri-list", "file:///tmp/a.txt\r\nfile:///tmp/b.txt\r\n"}}, false},
+        CopyCase{"Link", {{"text/x-moz-url", "h"}, {"_NETSCAPE_URL", "u"}}, {{"_NETSCAPE_URL", "u"}, {"text/x-moz-url", "h"}}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- saved through a drop target, as the basket and the command line do
 
-class PasteSaving : public ::testing::Test {
+class PasteSaving : public SaveFolders {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir_.IsValid());
-        fs::create_directories(Folder());
+        SaveFolders::SetUp();
         modd_.SetOnSimpleDrop([this](TObject*, IDataObject* data, DWORD, POINTL, DWORD*, TMDropTypes types) {
             ++drops_;
-            SaveDrop(data, types, modd_, {"t", Folder().string(), type_, ""},
+            SaveDrop(data, types, modd_, {"t", Target().string(), type_, ""},
                      [this](const std::string& path) { saved_.push_back(fs::path(path).filename().string()); });
         });
     }
     void TearDown() override { QGuiApplication::clipboard()->clear(); }
 
-    fs::path Folder() const { return dir_.Path() / "target"; }
     bool Paste(std::unique_ptr<QMimeData> mime)
     {
         QGuiApplication::clipboard()->setMimeData(mime.release());
         return PasteClipboard(QClipboard::Clipboard, modd_.DropTarget());
     }
 
-    TempFolder dir_;
     TMOleDragDrop modd_{nullptr};
     int type_ = 0;
     int drops_ = 0;
@@ -128,7 +130,7 @@ TEST_F(PasteSaving, TextBecomesATextFileNamedAfterItsFirstLine)
 {
     EXPECT_TRUE(Paste(Mime({{"text/plain", "shopping list\nmilk\n"}})));
     ASSERT_EQ(saved_, std::vector<std::string>{"shopping list.txt"});
-    EXPECT_EQ(ReadFileBytes(Folder() / "shopping list.txt"), "shopping list\r\nmilk\r\n");
+    EXPECT_EQ(ReadFileBytes(Target() / "shopping list.txt"), "shopping list\r\nmilk\r\n");
 }
 
 TEST_F(PasteSaving, AnHtmlSelectionBecomesADocumentForAnHtmlTarget)
@@ -137,40 +139,50 @@ TEST_F(PasteSaving, AnHtmlSelectionBecomesADocumentForAnHtmlTarget)
     EXPECT_TRUE(Paste(Mime({{"text/html", "<title>Recipes</title><b>soup</b>"}, {"text/plain", "soup"}})));
     ASSERT_EQ(saved_.size(), 1u);
     EXPECT_EQ(fs::path(saved_[0]).extension(), ".htm");
-    EXPECT_NE(ReadFileBytes(Folder() / saved_[0]).find("<b>soup</b>"), std::string::npos);
+    EXPECT_NE(ReadFileBytes(Target() / saved_[0]).find("<b>soup</b>"), std::string::npos);
 }
 
 TEST_F(PasteSaving, CopiedFilesAreCopied)
 {
-    const fs::path source = dir_.Path() / "report.pdf";
+    const fs::path source = Sources() / "report.pdf";
     WriteFileBytes(source, "%PDF");
     const QByteArray uri = QUrl::fromLocalFile(QString::fromStdString(source.string())).toEncoded() + "\r\n";
     EXPECT_TRUE(Paste(Mime({{"text/uri-list", uri}, {"text/plain", QByteArray::fromStdString(source.string())}})));
     EXPECT_EQ(saved_, std::vector<std::string>{"report.pdf"}) << "the file manager's text rendering is not saved";
-    EXPECT_EQ(ReadFileBytes(Folder() / "report.pdf"), "%PDF");
+    EXPECT_EQ(ReadFileBytes(Target() / "report.pdf"), "%PDF");
 }
 
 TEST_F(PasteSaving, FilesCopiedInGnomesFormAreCopied)
 {
-    const fs::path source = dir_.Path() / "notes.odt";
-    WriteFileBytes(source, "PK");
-    const QByteArray uri = QUrl::fromLocalFile(QString::fromStdString(source.string())).toEncoded();
-    EXPECT_TRUE(Paste(Mime({{"x-special/gnome-copied-files", "copy\n" + uri}})));
-    EXPECT_EQ(saved_, std::vector<std::string>{"notes.odt"});
+    QByteArray list = "copy";
+    for (const auto& [name, bytes] : {std::pair{"notes.odt", "PK notes"}, std::pair{"plan.txt", "plan"}}) {
+        const fs::path source = Sources() / name;
+        WriteFileBytes(source, bytes);
+        list += "\n" + QUrl::fromLocalFile(QString::fromStdString(source.string())).toEncoded();
+    }
+    EXPECT_TRUE(Paste(Mime({{"x-special/gnome-copied-files", list}})));
+    EXPECT_EQ(saved_, (std::vector<std::string>{"notes.odt", "plan.txt"}));
+    EXPECT_EQ(ReadFileBytes(Target() / "notes.odt"), "PK notes");
+    EXPECT_EQ(ReadFileBytes(Target() / "plan.txt"), "plan");
 }
 
 TEST_F(PasteSaving, AScreenshotIsAPngNamedAfterTheMomentNeverOverwriting)
 {
     const QByteArray png = Png();
     ASSERT_TRUE(Paste(Mime({{"image/png", png}})));
-    ASSERT_TRUE(Paste(Mime({{"image/png", png}})));
-    ASSERT_EQ(saved_.size(), 2u);
-    const QRegularExpression name(QStringLiteral("^图片 \\d{4}-\\d\\d-\\d\\d \\d{6}( ?\\(1\\))?\\.png$"));
-    for (const std::string& file : saved_) {
-        EXPECT_TRUE(name.match(QString::fromStdString(platform::AnsiToUtf8(file))).hasMatch()) << file;
-        EXPECT_EQ(ReadFileBytes(Folder() / file), png.toStdString());
-    }
-    EXPECT_NE(saved_[0], saved_[1]);
+    ASSERT_EQ(saved_.size(), 1u);
+    const QRegularExpression name(QStringLiteral("^图片 \\d{4}-\\d\\d-\\d\\d \\d{6}\\.png$"));
+    EXPECT_TRUE(name.match(QString::fromStdString(platform::AnsiToUtf8(saved_[0]))).hasMatch()) << saved_[0];
+    EXPECT_EQ(ReadFileBytes(Target() / saved_[0]), png.toStdString());
+
+    // Two screenshots of one moment: the same name, the second under the next free one.
+    saved_.clear();
+    ASSERT_TRUE(Paste(ClipboardDrag(*Mime({{"image/png", png}}), kMoment)));
+    ASSERT_TRUE(Paste(ClipboardDrag(*Mime({{"image/png", png}}), kMoment)));
+    EXPECT_EQ(saved_, (std::vector<std::string>{platform::Ansi("图片 2026-12-16 143005.png"),
+                                                 platform::Ansi("图片 2026-12-16 143005(1).png")}));
+    for (const std::string& file : saved_)
+        EXPECT_EQ(ReadFileBytes(Target() / file), png.toStdString());
 }
 
 TEST_F(PasteSaving, NothingUsableMakesNoDrop)
@@ -180,7 +192,7 @@ TEST_F(PasteSaving, NothingUsableMakesNoDrop)
     QGuiApplication::clipboard()->clear();
     EXPECT_FALSE(PasteClipboard(QClipboard::Clipboard, modd_.DropTarget()));
     EXPECT_EQ(drops_, 0);
-    EXPECT_TRUE(fs::is_empty(Folder()));
+    EXPECT_TRUE(fs::is_empty(Target()));
 }
 
 }  // namespace

@@ -94,9 +94,7 @@ TEST_P(CheckOnOk, ReportsOnlyTheFirstFailureAndKeepsTheEntries)
         return;
     }
     ASSERT_EQ(boxes.Boxes().size(), 1u);
-    EXPECT_EQ(boxes.Boxes()[0].text, platform::Ansi(c.error));
-    EXPECT_EQ(boxes.Boxes()[0].caption, platform::Ansi("错误"));
-    EXPECT_EQ(boxes.Boxes()[0].type, MB_OK | MB_ICONERROR);
+    EXPECT_TRUE(IsErrorBox(boxes.Boxes()[0], platform::Ansi(c.error)));
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_EQ(dlg.editName->text(), QString::fromUtf8(c.name));
     EXPECT_EQ(dlg.editPath->text(), c.path);
