@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cmath>
 
+#include <QCoreApplication>
+
 #include "app/saving/HtmlNamePatterns.h"
 #include "app/saving/Mpluginscomm.h"
 #include "app/saving/TextLines.h"
@@ -12,6 +14,7 @@
 #include "platform/Exception.h"
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
+#include "platform/QtAnsi.h"
 
 namespace {
 
@@ -246,7 +249,8 @@ bool SaveHtmlClipDocument(IDataObject* aDataObj, TMOleDragDrop& modd, const std:
             onFileSaved(path);
         return true;
     } catch (const platform::Exception& e) {
-        MessageBoxA(nullptr, e.what(), platform::Ansi("错误").c_str(), MB_OK | MB_ICONERROR);
+        MessageBoxA(nullptr, e.what(), platform::AnsiFromQString(QCoreApplication::translate("HtmlClipDocument", "错误")).c_str(),
+                    MB_OK | MB_ICONERROR);
         return false;
     }
 }
