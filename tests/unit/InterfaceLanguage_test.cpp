@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
@@ -31,6 +32,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <set>
 #include <utility>
 
@@ -166,7 +168,7 @@ TEST(EnglishCatalogue, EverySourceTextHasAFinishedTranslation)
             << context.toStdString() << ": \"" << text.toStdString() << "\" is not in dropbasket_en.ts";
 }
 
-// Runs in the child, under the locale its parent chose; says nothing when run by itself.
+// Runs in the child, under the locale its parent chose; skipped when run by itself.
 TEST(OneLanguage, MenuDialogAndQuestionBox)
 {
     const char* expectedName = std::getenv("DROPBASKET_TEST_EXPECTS");
@@ -185,6 +187,9 @@ TEST(OneLanguage, MenuDialogAndQuestionBox)
     }
     TOptionsDlg options;
     ExpectOneLanguage("Options", DialogTexts(&options), expected);
+    // Qt's own menu of an edit field: Undo, Copy, Select All...
+    const std::unique_ptr<QMenu> editMenu(options.findChild<QLineEdit*>()->createStandardContextMenu());
+    ExpectOneLanguage("edit field menu", MenuTexts(editMenu.get()), expected);
 
     // The question of the Delete button, shown as the user sees it and answered No.
     QStringList boxTexts;
