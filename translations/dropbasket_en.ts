@@ -39,6 +39,17 @@
     </message>
 </context>
 <context>
+    <name>TAboutDlg</name>
+    <message>
+        <source>版本：</source>
+        <translation>Version : </translation>
+    </message>
+    <message>
+        <source>确定(&amp;O)</source>
+        <translation>&amp;Ok</translation>
+    </message>
+</context>
+<context>
     <name>TBasketDlg</name>
     <message>
         <source>以下文件未能保存：</source>
