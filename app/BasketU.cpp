@@ -361,7 +361,8 @@ void TBasketDlg::DropSaved(const DropOutcome& outcome)
         std::vector<std::string> notSaved;
         for (const auto& [path, reason] : outcome.notSaved)
             notSaved.push_back(platform::Utf8ToAnsi(path) + " (" + reason + ")");
-        MessageBoxA(this, NotSavedText(notSaved).c_str(), platform::AnsiFromQString(tr("错误")).c_str(), MB_OK | MB_ICONERROR);
+        MessageBoxA(this, NotSavedText(notSaved).c_str(), platform::AnsiFromQString(tr("错误")).c_str(),
+                    MB_OK | MB_ICONERROR);
     }
 }
 

@@ -249,8 +249,9 @@ bool SaveHtmlClipDocument(IDataObject* aDataObj, TMOleDragDrop& modd, const std:
             onFileSaved(path);
         return true;
     } catch (const platform::Exception& e) {
-        MessageBoxA(nullptr, e.what(), platform::AnsiFromQString(QCoreApplication::translate("HtmlClipDocument", "错误")).c_str(),
-                    MB_OK | MB_ICONERROR);
+        const std::string caption =
+            platform::AnsiFromQString(QCoreApplication::translate("HtmlClipDocument", "错误"));
+        MessageBoxA(nullptr, e.what(), caption.c_str(), MB_OK | MB_ICONERROR);
         return false;
     }
 }
