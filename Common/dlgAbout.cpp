@@ -10,14 +10,10 @@
 
 #include "BuildSettings.h"
 #include "Common/About.h"
-#include "platform/Module.h"
 #include "platform/QtAnsi.h"
 #include "platform/Shell.h"
 
 namespace {
-
-constexpr LANGID kChineseSimplified = 0x0804;
-
 
 QLabel* MakeLabel(QWidget* parent, const char* name, int x, int y)
 {
@@ -94,10 +90,10 @@ void TAboutDlg::FormShow(QObject*)
     labProduct->adjustSize();
 
     const QString version = VersionText(FOwner->VersionMS, FOwner->VersionLS);
-    const bool chinese = GetSystemDefaultLangID() == kChineseSimplified;
-    labVersion->setText((chinese ? QString::fromUtf8("版本：") : QStringLiteral("Version : ")) + version);
+    // In the interface language the program installed, like the basket's other windows.
+    labVersion->setText(tr("版本：") + version);
     labVersion->adjustSize();
-    btnOk->setText(chinese ? QString::fromUtf8("确定(&O)") : QStringLiteral("&Ok"));
+    btnOk->setText(tr("确定(&O)"));
     labCopyright->setText(QStringLiteral("Copyright (C) ") + platform::QStringFromAnsi(FOwner->ReleaseDate()));
     labCopyright->adjustSize();
 

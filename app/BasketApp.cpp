@@ -1,6 +1,7 @@
 #include "app/BasketApp.h"
 
 #include "app/BasketU.h"
+#include "app/InterfaceLanguage.h"
 #include "Common/UpdatePage.h"
 #include "platform/DisplayEnvironment.h"
 #include "platform/MessageBox.h"
@@ -59,6 +60,7 @@ int RunBasket(int& argc, char** argv, const BasketCommandLine& options)
     BasketApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     app.setWindowIcon(QIcon(QStringLiteral(":/assets/dropbasket.png")));
+    InstallInterfaceLanguage();
     QuitOnTerminationSignals();
     try {
         // The first form is the main form: closing it ends the program.

@@ -68,11 +68,11 @@ QLabel* Picture(const char* resource, QWidget* parent)
 std::string NotSavedText(const std::vector<std::string>& files)
 {
     constexpr std::size_t shown = 20;
-    std::string text = platform::Ansi("以下文件未能保存：");
+    std::string text = platform::AnsiFromQString(TBasketDlg::tr("以下文件未能保存："));
     for (std::size_t i = 0; i < files.size() && i < shown; ++i)
         text += "\n" + files[i];
     if (files.size() > shown)
-        text += "\n" + platform::Ansi("……另有 ") + std::to_string(files.size() - shown) + platform::Ansi(" 个文件");
+        text += "\n" + platform::AnsiFromQString(TBasketDlg::tr("……另有 %1 个文件").arg(files.size() - shown));
     return text;
 }
 
@@ -96,40 +96,7 @@ TBasketDlg::TBasketDlg(QWidget* parent)
     imgDrop->hide();
     imgDef->installEventFilter(this);
 
-    PopupMenu1 = new QMenu(this);
-    miTargets = PopupMenu1->addMenu(QStringLiteral("目标(&T)"));
-    miTargetEmpty = miTargets->addAction(QStringLiteral("无(&Z)"));
-    TargetsGroup1 = new QActionGroup(this);
-    TargetsGroup2 = new QActionGroup(this);
-    miTargetEmpty->setCheckable(true);
-    miTargetEmpty->setChecked(true);
-    miTargetEmpty->setEnabled(false);
-    TargetsGroup1->addAction(miTargetEmpty);
-    connect(miTargetEmpty, &QAction::triggered, this, [this] { Guarded([this] { miTargetEmptyClick(miTargetEmpty); }); });
-    N4 = PopupMenu1->addSeparator();
-    miPaste = PopupMenu1->addAction(QStringLiteral("粘贴(&P)"));
-    miPaste->setShortcut(QKeySequence::Paste);
-    addAction(miPaste);
-    connect(miPaste, &QAction::triggered, this, [this] { Guarded([this] { miPasteClick(QClipboard::Clipboard); }); });
-    miOpenFolder = PopupMenu1->addAction(QStringLiteral("打开目标文件夹(&F)"));
-    connect(miOpenFolder, &QAction::triggered, this, [this] { Guarded([this] { miOpenFolderClick(miOpenFolder); }); });
-    miAutostart = PopupMenu1->addAction(QStringLiteral("登录时启动(&L)"));
-    miAutostart->setCheckable(true);
-    connect(miAutostart, &QAction::triggered, this, [this] { Guarded([this] { miAutostartClick(miAutostart); }); });
-    connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { miAutostart->setChecked(IsAutostartOn()); });
-    N3 = PopupMenu1->addSeparator();
-    miOptions = PopupMenu1->addAction(QStringLiteral("选项(&O)"));
-    PopupMenu1->setDefaultAction(miOptions);
-    QFont bold = miOptions->font();
-    bold.setBold(true);
-    miOptions->setFont(bold);
-    connect(miOptions, &QAction::triggered, this, [this] { Guarded([this] { miOptionsClick(miOptions); }); });
-    N1 = PopupMenu1->addSeparator();
-    miAbout = PopupMenu1->addAction(QStringLiteral("关于(&A)"));
-    connect(miAbout, &QAction::triggered, this, [this] { Guarded([this] { miAboutClick(miAbout); }); });
-    N2 = PopupMenu1->addSeparator();
-    miExit = PopupMenu1->addAction(QStringLiteral("退出(&x)"));
-    connect(miExit, &QAction::triggered, this, [this] { Guarded([this] { miExitClick(miExit); }); });
+    BuildPopupMenu();
     Saves = new BackgroundSaves(imgDef, [this](const DropOutcome& outcome) { DropSaved(outcome); });
     AddCancelSaveItem();
 
@@ -154,6 +121,44 @@ TBasketDlg::TBasketDlg(QWidget* parent)
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(Timer1); });
 
     BasketDlg = this;
+}
+
+void TBasketDlg::BuildPopupMenu()
+{
+    PopupMenu1 = new QMenu(this);
+    miTargets = PopupMenu1->addMenu(tr("目标(&T)"));
+    miTargetEmpty = miTargets->addAction(tr("无(&Z)"));
+    TargetsGroup1 = new QActionGroup(this);
+    TargetsGroup2 = new QActionGroup(this);
+    miTargetEmpty->setCheckable(true);
+    miTargetEmpty->setChecked(true);
+    miTargetEmpty->setEnabled(false);
+    TargetsGroup1->addAction(miTargetEmpty);
+    connect(miTargetEmpty, &QAction::triggered, this, [this] { Guarded([this] { miTargetEmptyClick(miTargetEmpty); }); });
+    N4 = PopupMenu1->addSeparator();
+    miPaste = PopupMenu1->addAction(tr("粘贴(&P)"));
+    miPaste->setShortcut(QKeySequence::Paste);
+    addAction(miPaste);
+    connect(miPaste, &QAction::triggered, this, [this] { Guarded([this] { miPasteClick(QClipboard::Clipboard); }); });
+    miOpenFolder = PopupMenu1->addAction(tr("打开目标文件夹(&F)"));
+    connect(miOpenFolder, &QAction::triggered, this, [this] { Guarded([this] { miOpenFolderClick(miOpenFolder); }); });
+    miAutostart = PopupMenu1->addAction(tr("登录时启动(&L)"));
+    miAutostart->setCheckable(true);
+    connect(miAutostart, &QAction::triggered, this, [this] { Guarded([this] { miAutostartClick(miAutostart); }); });
+    connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { miAutostart->setChecked(IsAutostartOn()); });
+    N3 = PopupMenu1->addSeparator();
+    miOptions = PopupMenu1->addAction(tr("选项(&O)"));
+    PopupMenu1->setDefaultAction(miOptions);
+    QFont bold = miOptions->font();
+    bold.setBold(true);
+    miOptions->setFont(bold);
+    connect(miOptions, &QAction::triggered, this, [this] { Guarded([this] { miOptionsClick(miOptions); }); });
+    N1 = PopupMenu1->addSeparator();
+    miAbout = PopupMenu1->addAction(tr("关于(&A)"));
+    connect(miAbout, &QAction::triggered, this, [this] { Guarded([this] { miAboutClick(miAbout); }); });
+    N2 = PopupMenu1->addSeparator();
+    miExit = PopupMenu1->addAction(tr("退出(&x)"));
+    connect(miExit, &QAction::triggered, this, [this] { Guarded([this] { miExitClick(miExit); }); });
 }
 
 TBasketDlg::~TBasketDlg()
@@ -275,7 +280,8 @@ void TBasketDlg::miAboutClick(QObject*)
 
 void TBasketDlg::MUpdateChecker1CheckDone(QObject*)
 {
-    if (MessageBoxA(nullptr, platform::Ansi("发现更新版本的程序，是否现在更新？").c_str(), platform::Ansi("新版本检查").c_str(),
+    if (MessageBoxA(nullptr, platform::AnsiFromQString(tr("发现更新版本的程序，是否现在更新？")).c_str(),
+                    platform::AnsiFromQString(tr("新版本检查")).c_str(),
                     MB_YESNO | MB_ICONINFORMATION) == IDYES) {
         ShellExecuteA(nullptr, "open", ProductSiteUrl(), nullptr, nullptr, SW_SHOW);
         PostQuitMessage(0);
@@ -330,7 +336,8 @@ void TBasketDlg::DropSaved(const DropOutcome& outcome)
         std::vector<std::string> notSaved;
         for (const auto& [path, reason] : outcome.notSaved)
             notSaved.push_back(platform::Utf8ToAnsi(path) + " (" + reason + ")");
-        MessageBoxA(this, NotSavedText(notSaved).c_str(), platform::Ansi("错误").c_str(), MB_OK | MB_ICONERROR);
+        MessageBoxA(this, NotSavedText(notSaved).c_str(), platform::AnsiFromQString(tr("错误")).c_str(),
+                    MB_OK | MB_ICONERROR);
     }
 }
 
@@ -357,7 +364,7 @@ void TBasketDlg::miAutostartClick(QObject*)
 
 void TBasketDlg::AddCancelSaveItem()
 {
-    miCancelSave = new QAction(QStringLiteral("取消保存(&C)"), this);
+    miCancelSave = new QAction(tr("取消保存(&C)"), this);
     miCancelSave->setVisible(false);
     PopupMenu1->insertAction(miExit, miCancelSave);
     connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { miCancelSave->setVisible(Saves->Saving()); });
@@ -373,8 +380,8 @@ bool TBasketDlg::ConfirmExitDuringSave()
 {
     if (!Saves->Saving())
         return true;
-    if (MessageBoxA(this, platform::Ansi("正在保存文件，退出将取消保存。确定要退出吗？").c_str(),
-                    platform::Ansi("退出").c_str(), MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (MessageBoxA(this, platform::AnsiFromQString(tr("正在保存文件，退出将取消保存。确定要退出吗？")).c_str(),
+                    platform::AnsiFromQString(tr("退出")).c_str(), MB_YESNO | MB_ICONQUESTION) != IDYES)
         return false;
     Saves->CancelAndWait();
     return true;

@@ -115,6 +115,7 @@ private:
     void SetTaskbarButton(bool shown);
     // Whether the update check was started, which waits for the window so as not to slow its start.
     bool FUpdateCheckStarted = false;
+    void BuildPopupMenu();
     void AddCancelSaveItem();
     // True when nothing is being saved, or the user chose to cancel the save and it stopped.
     bool ConfirmExitDuringSave();

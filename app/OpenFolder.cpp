@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QUrl>
 
@@ -10,9 +11,10 @@
 
 namespace {
 
-void Tell(const std::string& what, const std::string& folder)
+void Tell(const QString& what, const std::string& folder)
 {
-    MessageBoxA(nullptr, (platform::Ansi(what.c_str()) + "\n" + folder).c_str(), platform::Ansi("错误").c_str(),
+    MessageBoxA(nullptr, (platform::AnsiFromQString(what) + "\n" + folder).c_str(),
+                platform::AnsiFromQString(QCoreApplication::translate("OpenFolder", "错误")).c_str(),
                 MB_OK | MB_ICONERROR);
 }
 
@@ -22,11 +24,11 @@ bool OpenTargetFolder(const std::string& folder)
 {
     std::error_code ec;
     if (folder.empty() || !std::filesystem::is_directory(folder, ec)) {
-        Tell("目标文件夹不存在：", folder);
+        Tell(QCoreApplication::translate("OpenFolder", "目标文件夹不存在："), folder);
         return false;
     }
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(platform::QStringFromAnsi(folder)))) {
-        Tell("无法打开目标文件夹：", folder);
+        Tell(QCoreApplication::translate("OpenFolder", "无法打开目标文件夹："), folder);
         return false;
     }
     return true;

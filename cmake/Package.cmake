@@ -2,6 +2,8 @@
 # dependencies found from the shared libraries the program links.
 set(CPACK_PACKAGE_NAME dropbasket)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+# The package's own revision: the version of its changelog.Debian.
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${DROPBASKET_PACKAGE_REVISION})
 set(CPACK_PACKAGE_VENDOR "dropbasket developers")
 set(CPACK_PACKAGE_CONTACT "dropbasket developers <dev@dropbasket.example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "drop basket that saves what is dragged or pasted onto it as files")
@@ -16,6 +18,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${DROPBASKET_PRODUCT_SITE})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Qt's own texts in Chinese (question box buttons, edit menus) come from Qt's translations.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # xdg-open opens the target folder.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 include(CPack)

@@ -50,11 +50,11 @@ std::string EditedBytes(const QString& text, const std::string& original)
     return text == platform::QStringFromAnsi(original) ? original : platform::AnsiFromQString(text);
 }
 
-QPushButton* HintedButton(const char* caption, const char* hint, QRect geometry, QWidget* parent)
+QPushButton* HintedButton(const char* caption, const QString& hint, QRect geometry, QWidget* parent)
 {
     auto* button = new QPushButton(QString::fromUtf8(caption), parent);
     button->setGeometry(geometry);
-    button->setToolTip(QString::fromUtf8(hint));
+    button->setToolTip(hint);
     button->setAutoDefault(false);
     return button;
 }
@@ -63,12 +63,12 @@ QPushButton* HintedButton(const char* caption, const char* hint, QRect geometry,
 
 TOptionsDlg::TOptionsDlg(QWidget* parent) : FixedDialog(parent, 394, 300)
 {
-    setWindowTitle(QStringLiteral("选项"));
+    setWindowTitle(tr("选项"));
     setFont(DialogFont());
 
-    GroupBox1 = new QGroupBox(QStringLiteral(" 保存目标 "), this);
+    GroupBox1 = new QGroupBox(tr(" 保存目标 "), this);
     GroupBox1->setGeometry(16, 16, 361, 161);
-    GroupBox2 = new QGroupBox(QStringLiteral(" 拖放篮选项 "), this);
+    GroupBox2 = new QGroupBox(tr(" 拖放篮选项 "), this);
     GroupBox2->setGeometry(16, 184, 361, 65);
 
     ImageList1 = {QIcon(QStringLiteral(":/assets/text-document.png")),
@@ -77,7 +77,7 @@ TOptionsDlg::TOptionsDlg(QWidget* parent) : FixedDialog(parent, 394, 300)
     lvTargets = new QTreeWidget(GroupBox1);
     lvTargets->setGeometry(16, 24, 273, 121);
     lvTargets->setColumnCount(3);
-    lvTargets->setHeaderLabels({QStringLiteral("目标"), QStringLiteral("路径"), QString()});
+    lvTargets->setHeaderLabels({tr("目标"), tr("路径"), QString()});
     lvTargets->setColumnWidth(kNameColumn, kMinNameWidth);
     lvTargets->setColumnWidth(kPathColumn, 188);
     // Hidden only after stretching is off, or the hidden section still widens the list.
@@ -97,26 +97,26 @@ TOptionsDlg::TOptionsDlg(QWidget* parent) : FixedDialog(parent, 394, 300)
                                             "border-bottom: 1px solid palette(mid); }"
                                             "QTreeView::item:selected { background: palette(highlight); "
                                             "color: palette(highlighted-text); }"));
-    lvTargets->setToolTip(QStringLiteral("双击修改目标项目"));
+    lvTargets->setToolTip(tr("双击修改目标项目"));
 
-    btnAdd = HintedButton("+", "增加目标项目", {304, 24, 33, 25}, GroupBox1);
-    btnDel = HintedButton("-", "删除目标项目", {304, 56, 33, 25}, GroupBox1);
-    btnUp = HintedButton("↑", "选择项目上移", {304, 88, 35, 25}, GroupBox1);
-    btnDown = HintedButton("↓", "选择项目下移", {304, 120, 35, 25}, GroupBox1);
+    btnAdd = HintedButton("+", tr("增加目标项目"), {304, 24, 33, 25}, GroupBox1);
+    btnDel = HintedButton("-", tr("删除目标项目"), {304, 56, 33, 25}, GroupBox1);
+    btnUp = HintedButton("↑", tr("选择项目上移"), {304, 88, 35, 25}, GroupBox1);
+    btnDown = HintedButton("↓", tr("选择项目下移"), {304, 120, 35, 25}, GroupBox1);
 
-    Label2 = new QLabel(QStringLiteral("不透明度(1-256)："), GroupBox2);
+    Label2 = new QLabel(tr("不透明度(1-256)："), GroupBox2);
     Label2->move(24, 28);
     Label2->adjustSize();
     editBasOpacity = new QLineEdit(QStringLiteral("192"), GroupBox2);
     editBasOpacity->setGeometry(128, 24, 65, 20);
-    chkNoTaskBar = new QCheckBox(QStringLiteral("不在任务栏显示"), GroupBox2);
+    chkNoTaskBar = new QCheckBox(tr("不在任务栏显示"), GroupBox2);
     chkNoTaskBar->setGeometry(224, 24, 113, 17);
     chkNoTaskBar->setChecked(true);
 
-    Button5 = new QPushButton(QStringLiteral("确定"), this);
+    Button5 = new QPushButton(tr("确定"), this);
     Button5->setGeometry(200, 264, 75, 25);
     Button5->setDefault(true);
-    Button6 = new QPushButton(QStringLiteral("取消"), this);
+    Button6 = new QPushButton(tr("取消"), this);
     Button6->setGeometry(296, 264, 75, 25);
     Button6->setAutoDefault(false);
     connect(Button5, &QPushButton::clicked, this, &QDialog::accept);
@@ -260,13 +260,14 @@ void TOptionsDlg::FormCloseQuery(QObject*, bool& CanClose)
     int opacity = 0;
     const char* error = nullptr;
     if (!platform::TryStrToInt(platform::AnsiFromQString(editBasOpacity->text()), opacity))
-        error = "输入了不正确的数字！";
+        error = QT_TR_NOOP("输入了不正确的数字！");
     else if (opacity < 1 || opacity > 256)
-        error = "输入的不透明度值超出范围，只能在1到256之间！";
+        error = QT_TR_NOOP("输入的不透明度值超出范围，只能在1到256之间！");
     if (!error)
         return;
     CanClose = false;
-    MessageBoxA(this, platform::Ansi(error).c_str(), platform::Ansi("错误").c_str(), MB_OK | MB_ICONERROR);
+    MessageBoxA(this, platform::AnsiFromQString(tr(error)).c_str(), platform::AnsiFromQString(tr("错误")).c_str(),
+                MB_OK | MB_ICONERROR);
 }
 
 void TOptionsDlg::btnAddClick(QObject*)
@@ -285,7 +286,8 @@ void TOptionsDlg::btnAddClick(QObject*)
         QTreeWidgetItem* row = lvTargets->topLevelItem(i);
         if (row->text(kNameColumn).compare(name, Qt::CaseInsensitive) != 0)
             continue;
-        if (MessageBoxA(this, platform::Ansi("同名目标已经存在，是否覆盖？").c_str(), platform::Ansi("警告").c_str(),
+        if (MessageBoxA(this, platform::AnsiFromQString(tr("同名目标已经存在，是否覆盖？")).c_str(),
+                        platform::AnsiFromQString(tr("警告")).c_str(),
                         MB_YESNO | MB_ICONWARNING) == IDYES)
             SetRowTarget(row, entered);
         FitColumns();
@@ -297,7 +299,8 @@ void TOptionsDlg::btnAddClick(QObject*)
 
 void TOptionsDlg::btnDelClick(QObject*)
 {
-    if (MessageBoxA(this, platform::Ansi("确实要删除这些目标吗？").c_str(), platform::Ansi("警告").c_str(),
+    if (MessageBoxA(this, platform::AnsiFromQString(tr("确实要删除这些目标吗？")).c_str(),
+                    platform::AnsiFromQString(tr("警告")).c_str(),
                     MB_YESNO | MB_ICONWARNING) != IDYES)
         return;
     for (int i = lvTargets->topLevelItemCount() - 1; i >= 0; --i)

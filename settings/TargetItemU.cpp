@@ -2,6 +2,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/MessageBox.h"
+#include "platform/QtAnsi.h"
 #include "settings/DialogFont.h"
 #include "settings/RadioGroup.h"
 
@@ -48,17 +49,17 @@ TTargetItemDlg::FolderPicker TTargetItemDlg::SetFolderPicker(FolderPicker picker
 
 TTargetItemDlg::TTargetItemDlg(QWidget* parent) : FixedDialog(parent, 409, 284)
 {
-    setWindowTitle(QStringLiteral("目标项"));
+    setWindowTitle(tr("目标项"));
     setFont(DialogFont());
 
-    GroupBox1 = new QGroupBox(QStringLiteral(" 保存位置 "), this);
+    GroupBox1 = new QGroupBox(tr(" 保存位置 "), this);
     GroupBox1->setGeometry(16, 16, 377, 97);
-    Label1 = new QLabel(QStringLiteral("目标："), GroupBox1);
+    Label1 = new QLabel(tr("目标："), GroupBox1);
     Label1->move(24, 28);
     Label1->adjustSize();
     editName = new QLineEdit(GroupBox1);
     editName->setGeometry(64, 24, 121, 20);
-    Label2 = new QLabel(QStringLiteral("路径："), GroupBox1);
+    Label2 = new QLabel(tr("路径："), GroupBox1);
     Label2->move(24, 60);
     Label2->adjustSize();
     editPath = new QLineEdit(GroupBox1);
@@ -67,22 +68,22 @@ TTargetItemDlg::TTargetItemDlg(QWidget* parent) : FixedDialog(parent, 409, 284)
     btnBrowse->setGeometry(320, 56, 25, 21);
     btnBrowse->setAutoDefault(false);
 
-    Button1 = new QPushButton(QStringLiteral("确定"), this);
+    Button1 = new QPushButton(tr("确定"), this);
     Button1->setGeometry(216, 248, 75, 25);
     Button1->setDefault(true);
-    Button2 = new QPushButton(QStringLiteral("取消"), this);
+    Button2 = new QPushButton(tr("取消"), this);
     Button2->setGeometry(312, 248, 75, 25);
     Button2->setAutoDefault(false);
 
-    rgType = new RadioGroup(QStringLiteral(" 文本保存格式 "), {QStringLiteral("TEXT"), QStringLiteral("HTML")}, 2, this);
+    rgType = new RadioGroup(tr(" 文本保存格式 "), {QStringLiteral("TEXT"), QStringLiteral("HTML")}, 2, this);
     rgType->setGeometry(16, 120, 377, 49);
     rgType->SetItemIndex(0);
 
-    GroupBox2 = new QGroupBox(QStringLiteral(" 拖放Web图片时的附加信息 "), this);
+    GroupBox2 = new QGroupBox(tr(" 拖放Web图片时的附加信息 "), this);
     GroupBox2->setGeometry(16, 176, 377, 57);
     chkURL = new QCheckBox(QStringLiteral("URL"), GroupBox2);
     chkURL->setGeometry(192, 24, 121, 17);
-    chkText = new QCheckBox(QStringLiteral("文本，HTML"), GroupBox2);
+    chkText = new QCheckBox(tr("文本，HTML"), GroupBox2);
     chkText->setGeometry(8, 24, 121, 17);
 
     QWidget* order[] = {editName, editPath, btnBrowse, Button1, Button2,
@@ -112,7 +113,7 @@ void TTargetItemDlg::btnBrowseClick(QObject*)
 {
     const QFileInfo current(editPath->text());
     const QString start = !editPath->text().isEmpty() && current.isDir() ? current.absoluteFilePath() : QString();
-    const QString picked = Picker()(this, QStringLiteral("选择目标路径"), start);
+    const QString picked = Picker()(this, tr("选择目标路径"), start);
     if (!picked.isEmpty())
         editPath->setText(QDir::toNativeSeparators(picked));
 }
@@ -123,17 +124,18 @@ void TTargetItemDlg::FormCloseQuery(QObject*, bool& CanClose)
         return;
     const char* error = nullptr;
     if (editName->text().isEmpty())
-        error = "目标名不可为空！";
+        error = QT_TR_NOOP("目标名不可为空！");
     else if (HasLineBreak(editName->text()))
-        error = "目标名不可包含换行符！";
+        error = QT_TR_NOOP("目标名不可包含换行符！");
     else if (editPath->text().isEmpty())
-        error = "目标路径不可为空！";
+        error = QT_TR_NOOP("目标路径不可为空！");
     else if (HasLineBreak(editPath->text()))
-        error = "目标路径不可包含换行符！";
+        error = QT_TR_NOOP("目标路径不可包含换行符！");
     else if (!QFileInfo(editPath->text()).isDir())
-        error = "目标路径不存在！";
+        error = QT_TR_NOOP("目标路径不存在！");
     if (!error)
         return;
     CanClose = false;
-    MessageBoxA(this, platform::Ansi(error).c_str(), platform::Ansi("错误").c_str(), MB_OK | MB_ICONERROR);
+    MessageBoxA(this, platform::AnsiFromQString(tr(error)).c_str(), platform::AnsiFromQString(tr("错误")).c_str(),
+                MB_OK | MB_ICONERROR);
 }

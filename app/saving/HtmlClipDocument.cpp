@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cmath>
 
+#include <QCoreApplication>
+
 #include "app/saving/HtmlNamePatterns.h"
 #include "app/saving/Mpluginscomm.h"
 #include "app/saving/TextLines.h"
@@ -13,6 +15,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Numbers.h"
 #include "platform/Utf8.h"
+#include "platform/QtAnsi.h"
 
 namespace {
 
@@ -226,7 +229,9 @@ bool SaveHtmlClipDocument(IDataObject* aDataObj, TMOleDragDrop& modd, const std:
             onFileSaved(path);
         return true;
     } catch (const platform::Exception& e) {
-        MessageBoxA(nullptr, e.what(), platform::Ansi("错误").c_str(), MB_OK | MB_ICONERROR);
+        const std::string caption =
+            platform::AnsiFromQString(QCoreApplication::translate("HtmlClipDocument", "错误"));
+        MessageBoxA(nullptr, e.what(), caption.c_str(), MB_OK | MB_ICONERROR);
         return false;
     }
 }

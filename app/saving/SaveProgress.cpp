@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <QCoreApplication>
+#include <QString>
+
 double SaveProgress::Fraction() const
 {
     double fraction = 0;
@@ -31,13 +34,17 @@ std::string ByteSizeText(std::uint64_t bytes)
 
 std::string SaveProgressText(const SaveProgress& progress)
 {
-    std::string text = "正在保存";
+    // The command line installs no translator, so it prints the source texts.
+    QString text;
     if (progress.filesTotal > 0) {
         const int current = std::min(progress.filesDone + 1, progress.filesTotal);
-        text += " " + std::to_string(current) + "/" + std::to_string(progress.filesTotal) + " 个文件";
+        text = QCoreApplication::translate("SaveProgress", "正在保存 %1/%2 个文件").arg(current).arg(progress.filesTotal);
+    } else {
+        text = QCoreApplication::translate("SaveProgress", "正在保存");
     }
     if (progress.bytesTotal > 0)
-        text += "，" + ByteSizeText(std::min(progress.bytesDone, progress.bytesTotal)) + " / " +
-                ByteSizeText(progress.bytesTotal);
-    return text;
+        text += QCoreApplication::translate("SaveProgress", "，%1 / %2")
+                    .arg(QString::fromStdString(ByteSizeText(std::min(progress.bytesDone, progress.bytesTotal))),
+                         QString::fromStdString(ByteSizeText(progress.bytesTotal)));
+    return text.toStdString();
 }

@@ -27,10 +27,24 @@ for size in 48 64 128; do
         bash -c "file '$dest/usr/share/icons/hicolor/${size}x$size/apps/dropbasket.png' | grep -q ', $size x $size,'"
 done
 
-man_warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$dest/usr/share/man/man1/dropbasket.1" 2>&1 >/dev/null || echo "man failed")
-check "the manual page formats without warnings" test -z "$man_warnings"
-check "the manual page names the project version" grep -q "\"dropbasket $version\"" "$dest/usr/share/man/man1/dropbasket.1"
-[ -z "$man_warnings" ] || echo "$man_warnings"
+for page in man1/dropbasket.1.gz zh_CN/man1/dropbasket.1.gz; do
+    man_warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$dest/usr/share/man/$page" 2>&1 >/dev/null || echo "man failed")
+    check "the manual page $page formats without warnings" test -z "$man_warnings"
+    [ -z "$man_warnings" ] || echo "$man_warnings"
+    check "the manual page $page names the project version" \
+        bash -c "zcat '$dest/usr/share/man/$page' | grep -q '\"dropbasket $version\"'"
+done
+check "the Chinese manual page is in Chinese" \
+    bash -c "zcat '$dest/usr/share/man/zh_CN/man1/dropbasket.1.gz' | grep -q '^.SH 描述'"
+check "the changelog names the package version" \
+    bash -c "zcat '$dest/usr/share/doc/dropbasket/changelog.Debian.gz' | head -1 | grep -q '(${version}-1)'"
+check "the copyright file is machine-readable" \
+    grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+    "$dest/usr/share/doc/dropbasket/copyright"
+for file in usr/share/applications/dropbasket.desktop usr/share/metainfo/org.example.dropbasket.metainfo.xml; do
+    check "$file is in English and Chinese" \
+        bash -c "grep -q 'Drop Basket' '$dest/$file' && grep -Eq '(\\[zh_CN\\]|xml:lang=\"zh-CN\")' '$dest/$file'"
+done
 
 check "the installed program runs and tells its version" \
     prints "dropbasket $version" "$dest/usr/bin/dropbasket" --version

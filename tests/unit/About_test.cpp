@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -22,25 +23,19 @@ namespace {
 
 std::string Utf8(const QString& s) { return s.toStdString(); }
 
-// Sets the locale's language for one test.
-class Language {
+// The program's English translation, installed for one test as the basket installs it on an
+// English desktop.
+class EnglishTexts {
 public:
-    explicit Language(const char* locale)
+    EnglishTexts()
     {
-        if (const char* old = std::getenv("LC_ALL"))
-            previous_ = old;
-        setenv("LC_ALL", locale, 1);
+        EXPECT_TRUE(translator_.load(QStringLiteral(":/i18n/dropbasket_en.qm")));
+        QCoreApplication::installTranslator(&translator_);
     }
-    ~Language()
-    {
-        if (previous_)
-            setenv("LC_ALL", previous_->c_str(), 1);
-        else
-            unsetenv("LC_ALL");
-    }
+    ~EnglishTexts() { QCoreApplication::removeTranslator(&translator_); }
 
 private:
-    std::optional<std::string> previous_;
+    QTranslator translator_;
 };
 
 TEST(About, GetVerInfoReadsTheExecutablesOwnBlock)
@@ -123,7 +118,7 @@ protected:
 TEST_F(AboutForm, ShowsTheOwnersData)
 {
     about.SetLicence({"MIT License", "", "Permission is hereby granted"});
-    Language english("en_US.UTF-8");
+    EnglishTexts english;
     TAboutDlg form(&about);
     form.show();
     EXPECT_EQ(Utf8(form.windowTitle()), "About...");
@@ -147,32 +142,20 @@ TEST_F(AboutForm, CaptionAndEmptyLicence)
     EXPECT_TRUE(form.listLicence->toPlainText().isEmpty());
 }
 
-struct LanguageCase {
-    const char* locale;
-    const char* version;
-    const char* ok;
-};
-
-class AboutLanguage : public AboutForm, public ::testing::WithParamInterface<LanguageCase> {};
-
-TEST_P(AboutLanguage, OnlySimplifiedChineseTakesTheChineseTexts)
+TEST_F(AboutForm, SpeaksTheInterfaceLanguage)
 {
-    Language language(GetParam().locale);
+    {
+        TAboutDlg form(&about);
+        form.show();
+        EXPECT_EQ(Utf8(form.labVersion->text()), "版本：2.05(0.07)");
+        EXPECT_EQ(Utf8(form.btnOk->text()), "确定(&O)");
+    }
+    EnglishTexts english;
     TAboutDlg form(&about);
     form.show();
-    EXPECT_EQ(Utf8(form.labVersion->text()), GetParam().version);
-    EXPECT_EQ(Utf8(form.btnOk->text()), GetParam().ok);
+    EXPECT_EQ(Utf8(form.labVersion->text()), "Version : 2.05(0.07)");
+    EXPECT_EQ(Utf8(form.btnOk->text()), "&Ok");
 }
-
-INSTANTIATE_TEST_SUITE_P(Locales, AboutLanguage,
-    ::testing::Values(LanguageCase{"zh_CN.GBK", "版本：2.05(0.07)", "确定(&O)"},
-                      LanguageCase{"zh_TW.UTF-8", "Version : 2.05(0.07)", "&Ok"},
-                      LanguageCase{"de_DE.UTF-8", "Version : 2.05(0.07)", "&Ok"},
-                      LanguageCase{"C", "Version : 2.05(0.07)", "&Ok"}),
-    [](const auto& info) {
-        std::string name = info.param.locale;
-        return name.substr(0, name.find('.'));
-    });
 
 TEST_F(AboutForm, ClickingALinkOpensItsTargetAndAPlainLabelNothing)
 {

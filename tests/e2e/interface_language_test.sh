@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# The basket under an English desktop (en_US.UTF-8) and under C.UTF-8 takes the same real drags
+# and writes the same files, names made from text included; its menu speaks English under the
+# first. With SCREENSHOT_DIR set, a picture of the English menu is kept there as basket-en.png.
+set -euo pipefail
+source "$E2E_DIR/lib.sh"
+
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$work/runtime"
+mkdir -p "$work/files"
+printf 'one\n' >"$work/files/a.txt"
+printf '\x00\x01binary\xff' >"$work/files/b.bin"
+
+# en_US.UTF-8 from the system, or made once into a private folder.
+locales=${TMPDIR:-/tmp}/dropbasket-test-locales
+if ! locale -a | grep -qix 'en_US.utf8'; then
+    [ -e "$locales/en_US.UTF-8/LC_CTYPE" ] || { mkdir -p "$locales"; localedef -i en_US -f UTF-8 "$locales/en_US.UTF-8"; }
+    export LOCPATH=$locales
+fi
+
+basket_x=800 basket_y=100
+target_x=$((basket_x + 27)) target_y=$((basket_y + 27))
+settings() {  # settings FOLDER: two targets, the first current, with the basket's position
+    printf '[Targets]\r\nTarget_0=Notes\r\nTarget_1=Web clips\r\n[Target_0]\r\nPath=%s\r\nType=0\r\nInfo=\r\n[Target_1]\r\nPath=%s\r\nType=1\r\nInfo=\r\n[Basket]\r\nOpacity=256\r\nNoTaskBar=1\r\n[State]\r\nPosLeft=%s\r\nPosTop=%s\r\nCurTarget=0\r\n' \
+        "$1" "$1" "$basket_x" "$basket_y" >"$work/settings.ini"
+}
+
+text=$'First line: 中文\nsecond line'
+link='https://example.com/path/page?q=1'
+/usr/bin/python3 "$E2E_DIR/gtk_drag_source.py" "$text" '<b>Hello</b>' "$link" "Example" "$work/files/a.txt" "$work/files/b.bin" \
+    >"$work/source.log" 2>&1 &
+pids+=($!)
+wait_for_line "$work/source.log" ready 15 || { echo "GTK source did not start"; cat "$work/source.log"; exit 1; }
+
+# drops_under LOCALE FOLDER: starts the basket under the locale, drags text, a link and files onto
+# it, and ends it once the files are there.
+drops_under() {
+    mkdir -p "$2"
+    settings "$2"
+    LC_ALL=$1 LANG=$1 "$DROPBASKET_BINARY" --settings "$work/settings.ini" --update-url http://127.0.0.1:9/ \
+        >"$work/basket-$1.log" 2>&1 &
+    basket_pid=$!
+    pids+=("$basket_pid")
+    window=$(window_of "$basket_pid") || { echo "the basket showed no window"; cat "$work/basket-$1.log"; exit 1; }
+    sleep 0.5
+    drag 200 25 $target_x $target_y
+    wait_for "$2/First line： 中文.txt" || true
+    drag 200 125 $target_x $target_y
+    wait_for "$2/example.com.url" || true
+    drag 200 175 $target_x $target_y
+    wait_for "$2/b.bin" || true
+    sleep 0.5
+}
+stop_basket() { kill "$basket_pid"; wait "$basket_pid" 2>/dev/null || true; }
+
+drops_under C.UTF-8 "$work/c"
+stop_basket
+drops_under en_US.UTF-8 "$work/en"
+
+listing() { (cd "$1" && find . -type f | LC_ALL=C sort); }
+check "the C.UTF-8 basket saved the drops" test "$(listing "$work/c" | wc -l)" -ge 4
+check "en_US.UTF-8 saves the same file names" diff <(listing "$work/c") <(listing "$work/en")
+check "en_US.UTF-8 saves the same bytes" diff -r "$work/c" "$work/en"
+
+# The menu, with the Targets submenu open, reads English.
+xdotool mousemove --window "$window" 27 27
+sleep 0.3
+xdotool click 3
+sleep 0.6
+xdotool key Down Right
+sleep 0.6
+import -window root -crop "520x260+$basket_x+$basket_y" +repage "$work/menu-raw.png"
+convert "$work/menu-raw.png" -trim +repage "$work/menu.png"
+check "the menu opened with its Targets submenu" test "$(identify -format %w "$work/menu.png")" -gt 200
+if [ -n "${SCREENSHOT_DIR:-}" ]; then cp "$work/menu.png" "$SCREENSHOT_DIR/basket-en.png"; fi
+xdotool key Escape Escape
+stop_basket
+
+check "the baskets reported no failure" test ! -s "$work/basket-C.UTF-8.log" -a ! -s "$work/basket-en_US.UTF-8.log"
+[ $failures -eq 0 ] || { echo "--- folders"; ls -R "$work/c" "$work/en"; cat "$work"/basket-*.log; }
+exit $((failures > 0))

@@ -1,0 +1,280 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US" sourcelanguage="zh_CN">
+<context>
+    <name>HtmlClipDocument</name>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+</context>
+<context>
+    <name>NoTargetBox</name>
+    <message>
+        <source>尚未定义存放目标，请先到选项里定义存放目标！</source>
+        <translation>No save target is defined yet. Please define one in the Options first!</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+</context>
+<context>
+    <name>OpenFolder</name>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>目标文件夹不存在：</source>
+        <translation>The target folder does not exist:</translation>
+    </message>
+    <message>
+        <source>无法打开目标文件夹：</source>
+        <translation>Could not open the target folder:</translation>
+    </message>
+</context>
+<context>
+    <name>SaveProgress</name>
+    <message>
+        <source>正在保存 %1/%2 个文件</source>
+        <translation>Saving %1/%2 files</translation>
+    </message>
+    <message>
+        <source>正在保存</source>
+        <translation>Saving</translation>
+    </message>
+    <message>
+        <source>，%1 / %2</source>
+        <translation>, %1 / %2</translation>
+    </message>
+</context>
+<context>
+    <name>TAboutDlg</name>
+    <message>
+        <source>版本：</source>
+        <translation>Version : </translation>
+    </message>
+    <message>
+        <source>确定(&amp;O)</source>
+        <translation>&amp;Ok</translation>
+    </message>
+</context>
+<context>
+    <name>TBasketDlg</name>
+    <message>
+        <source>以下文件未能保存：</source>
+        <translation>These files could not be saved:</translation>
+    </message>
+    <message>
+        <source>……另有 %1 个文件</source>
+        <translation>…and %1 more files</translation>
+    </message>
+    <message>
+        <source>目标(&amp;T)</source>
+        <translation>&amp;Targets</translation>
+    </message>
+    <message>
+        <source>无(&amp;Z)</source>
+        <translation>&amp;None</translation>
+    </message>
+    <message>
+        <source>粘贴(&amp;P)</source>
+        <translation>&amp;Paste</translation>
+    </message>
+    <message>
+        <source>打开目标文件夹(&amp;F)</source>
+        <translation>Open Target &amp;Folder</translation>
+    </message>
+    <message>
+        <source>登录时启动(&amp;L)</source>
+        <translation>Start at &amp;Login</translation>
+    </message>
+    <message>
+        <source>选项(&amp;O)</source>
+        <translation>&amp;Options</translation>
+    </message>
+    <message>
+        <source>关于(&amp;A)</source>
+        <translation>&amp;About</translation>
+    </message>
+    <message>
+        <source>退出(&amp;x)</source>
+        <translation>E&amp;xit</translation>
+    </message>
+    <message>
+        <source>发现更新版本的程序，是否现在更新？</source>
+        <translation>A newer version of the program is available. Update now?</translation>
+    </message>
+    <message>
+        <source>新版本检查</source>
+        <translation>Update Check</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>取消保存(&amp;C)</source>
+        <translation>&amp;Cancel Save</translation>
+    </message>
+    <message>
+        <source>正在保存文件，退出将取消保存。确定要退出吗？</source>
+        <translation>Files are being saved; exiting cancels the save. Exit anyway?</translation>
+    </message>
+    <message>
+        <source>退出</source>
+        <translation>Exit</translation>
+    </message>
+</context>
+<context>
+    <name>TOptionsDlg</name>
+    <message>
+        <source>选项</source>
+        <translation>Options</translation>
+    </message>
+    <message>
+        <source> 保存目标 </source>
+        <translation> Save Targets </translation>
+    </message>
+    <message>
+        <source> 拖放篮选项 </source>
+        <translation> Basket Options </translation>
+    </message>
+    <message>
+        <source>目标</source>
+        <translation>Target</translation>
+    </message>
+    <message>
+        <source>路径</source>
+        <translation>Path</translation>
+    </message>
+    <message>
+        <source>双击修改目标项目</source>
+        <translation>Double-click to edit a target</translation>
+    </message>
+    <message>
+        <source>增加目标项目</source>
+        <translation>Add a target</translation>
+    </message>
+    <message>
+        <source>删除目标项目</source>
+        <translation>Delete the selected targets</translation>
+    </message>
+    <message>
+        <source>选择项目上移</source>
+        <translation>Move the selected target up</translation>
+    </message>
+    <message>
+        <source>选择项目下移</source>
+        <translation>Move the selected target down</translation>
+    </message>
+    <message>
+        <source>不透明度(1-256)：</source>
+        <translation>Opacity (1-256):</translation>
+    </message>
+    <message>
+        <source>不在任务栏显示</source>
+        <translation>No taskbar button</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>输入了不正确的数字！</source>
+        <translation>That is not a valid number!</translation>
+    </message>
+    <message>
+        <source>输入的不透明度值超出范围，只能在1到256之间！</source>
+        <translation>The opacity is out of range; it must be between 1 and 256!</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>同名目标已经存在，是否覆盖？</source>
+        <translation>A target with this name already exists. Replace it?</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>确实要删除这些目标吗？</source>
+        <translation>Really delete these targets?</translation>
+    </message>
+</context>
+<context>
+    <name>TTargetItemDlg</name>
+    <message>
+        <source>目标项</source>
+        <translation>Target</translation>
+    </message>
+    <message>
+        <source> 保存位置 </source>
+        <translation> Save Location </translation>
+    </message>
+    <message>
+        <source>目标：</source>
+        <translation>Target:</translation>
+    </message>
+    <message>
+        <source>路径：</source>
+        <translation>Path:</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source> 文本保存格式 </source>
+        <translation> Text Format </translation>
+    </message>
+    <message>
+        <source> 拖放Web图片时的附加信息 </source>
+        <translation> Extra Information with Web Pictures </translation>
+    </message>
+    <message>
+        <source>文本，HTML</source>
+        <translation>Text, HTML</translation>
+    </message>
+    <message>
+        <source>选择目标路径</source>
+        <translation>Choose the Target Folder</translation>
+    </message>
+    <message>
+        <source>目标名不可为空！</source>
+        <translation>The target name must not be empty!</translation>
+    </message>
+    <message>
+        <source>目标名不可包含换行符！</source>
+        <translation>The target name must not contain a line break!</translation>
+    </message>
+    <message>
+        <source>目标路径不可为空！</source>
+        <translation>The target path must not be empty!</translation>
+    </message>
+    <message>
+        <source>目标路径不可包含换行符！</source>
+        <translation>The target path must not contain a line break!</translation>
+    </message>
+    <message>
+        <source>目标路径不存在！</source>
+        <translation>The target path does not exist!</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+</context>
+</TS>
