@@ -164,23 +164,12 @@ std::string GetRegexCapture(std::string_view text, const std::string& pattern)
     }
 }
 
-platform::ExclusiveFile CreateUniqueFile(const std::string& path, unsigned mode, const platform::CodePage& cp)
+platform::ExclusiveFile::Names UniqueNames(const std::string& path, const platform::CodePage& cp)
 {
-    const SplitPath split = SplitExtension(path, cp);
-    for (unsigned long long n = 0;; ++n) {
-        if (auto file = platform::ExclusiveFile::Create(FittedName(split, n, cp), mode))
-            return std::move(*file);
-    }
+    return [split = SplitExtension(path, cp), cp](unsigned long long n) { return FittedName(split, n, cp); };
 }
 
-std::optional<std::string> CreateUniqueFolder(const std::string& path, unsigned mode, const platform::CodePage& cp)
+platform::ExclusiveFile CreateUniqueFile(const std::string& path, unsigned mode, const platform::CodePage& cp)
 {
-    const SplitPath split = SplitExtension(path, cp);
-    for (unsigned long long n = 0;; ++n) {
-        std::string candidate = FittedName(split, n, cp);
-        if (::mkdir(candidate.c_str(), static_cast<mode_t>(mode)) == 0)
-            return candidate;
-        if (errno != EEXIST)
-            return std::nullopt;
-    }
+    return platform::ExclusiveFile::Create(UniqueNames(path, cp), mode);
 }

@@ -222,6 +222,7 @@ TEST_F(UniqueFileCreation, NameTakenAfterTheTestIsNotOverwritten)
     WriteFileBytes(wanted, "written by someone else meanwhile");
 
     platform::ExclusiveFile file = CreateUniqueFile(wanted);
+    file.Close();
     EXPECT_EQ(file.Path(), (Root() / "a(1).txt").string());
     EXPECT_EQ(ReadFileBytes(wanted), "written by someone else meanwhile");
 }
@@ -276,19 +277,11 @@ TEST_F(UniqueFileCreation, LongNamesAreCutToWhatTheFileSystemTakesKeepingExtensi
         const std::string wanted = (folder / (c.base + ".txt")).string();
         platform::ExclusiveFile first = CreateUniqueFile(wanted, 0666, c.codePage);
         platform::ExclusiveFile second = CreateUniqueFile(wanted, 0666, c.codePage);
+        first.Close();
+        second.Close();
         EXPECT_EQ(first.Path(), (folder / (c.base.substr(0, c.kept) + ".txt")).string()) << c.name;
         EXPECT_EQ(second.Path(), (folder / (c.base.substr(0, c.keptNumbered) + "(1).txt")).string()) << c.name;
     }
-}
-
-TEST_F(UniqueFileCreation, FoldersAreCreatedAtTheFirstFreeName)
-{
-    fs::create_directory(Root() / "photos");
-    WriteFileBytes(Root() / "photos(1)", "a file takes the name too");
-    const std::optional<std::string> made = CreateUniqueFolder((Root() / "photos").string(), 0755);
-    EXPECT_EQ(made, (Root() / "photos(2)").string());
-    EXPECT_TRUE(fs::is_directory(Root() / "photos(2)"));
-    EXPECT_FALSE(CreateUniqueFolder((Root() / "gone" / "x").string(), 0755).has_value());
 }
 
 TEST_F(UniqueFileCreation, MissingFolderRaisesWithFullPath)
