@@ -8,8 +8,14 @@
 #include "platform/CodePage.h"
 #include "platform/ExclusiveFile.h"
 
-// At most 32 UTF-16 units of text, with look-alikes for the characters file names cannot hold.
+// At most 32 UTF-16 units of text, with look-alikes for the characters file names cannot hold,
+// without control characters (a tab becomes a space), never beginning or ending with white
+// space.
 std::string GetValidFileName(std::string_view text, const platform::CodePage& cp = platform::SystemCodePage());
+
+// text without control characters (a tab becomes a space) or spaces at either end, for names
+// taken as they stand, such as a link's host.
+std::string WithoutControls(std::string_view text);
 
 // path, or the first of path with "(1)", "(2)", ... before its extension that no file occupies.
 std::string GetUniqueFileName(const std::string& path, const platform::CodePage& cp = platform::SystemCodePage());
