@@ -123,13 +123,14 @@ bool ExclusiveFile::Publish(const std::string& name)
         hidden_.clear();
         return true;
     }
-    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-    if (::linkat(AT_FDCWD, self.c_str(), dirFd_, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+    // Linking the descriptor itself is the quick way; kernels allow it to privileged callers
+    // (and newer ones to whoever opened the file), and answer ENOENT to others.
+    if (::linkat(fd_, "", dirFd_, name.c_str(), AT_EMPTY_PATH) == 0)
         return true;
-    // Without /proc only the privileged way is left.
-    if (errno == ENOENT && ::access("/proc/self/fd", F_OK) != 0)
-        return ::linkat(fd_, "", dirFd_, name.c_str(), AT_EMPTY_PATH) == 0;
-    return false;
+    if (errno != ENOENT && errno != EPERM)
+        return false;
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    return ::linkat(AT_FDCWD, self.c_str(), dirFd_, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
 void ExclusiveFile::Close()

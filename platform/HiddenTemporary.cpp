@@ -9,6 +9,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <utility>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
@@ -70,6 +74,27 @@ int CreateHidden(int dirFd, std::string& name, Make make)
 
 // What a file system without exclusive renames or hard links answers for them.
 bool Unsupported(int error) { return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP; }
+
+// A folder is looked through at most every few seconds: a drop of many files into one folder
+// must not read that folder once per file.
+bool DueForSweep(int dirFd) noexcept
+{
+    struct stat st;
+    if (::fstat(dirFd, &st) != 0)
+        return false;
+    static std::mutex mutex;
+    static std::map<std::pair<dev_t, ino_t>, std::chrono::steady_clock::time_point> swept;
+    const auto now = std::chrono::steady_clock::now();
+    try {
+        std::lock_guard lock(mutex);
+        auto& last = swept[{st.st_dev, st.st_ino}];
+        if (last != std::chrono::steady_clock::time_point() && now - last < std::chrono::seconds(10))
+            return false;
+        last = now;
+    } catch (...) {
+    }
+    return true;
+}
 
 void RemoveEntries(int fd) noexcept
 {
@@ -167,6 +192,8 @@ void RemoveTree(int dirFd, const std::string& name) noexcept
 
 void SweepHiddenTemporaries(int dirFd) noexcept
 {
+    if (!DueForSweep(dirFd))
+        return;
     const int listFd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
     if (!dir) {

@@ -18,7 +18,7 @@ bool PublishHidden(int dirFd, const std::string& hidden, const std::string& name
 // Removes a file, link or folder with everything in it, following no link.
 void RemoveTree(int dirFd, const std::string& name) noexcept;
 
-// Removes the hidden temporaries in dirFd that nobody holds.
+// Removes the hidden temporaries in dirFd that nobody holds; a folder swept a moment ago is left.
 void SweepHiddenTemporaries(int dirFd) noexcept;
 
 }  // namespace platform

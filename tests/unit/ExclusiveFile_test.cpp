@@ -128,23 +128,22 @@ TEST(ExclusiveFileWithoutUnnamedFiles, HiddenWhileWrittenNamedWhenWholeAndLeftov
     ScratchVfat fat(ScratchVfat::Driver::KernelOrFuse);
     if (!fat.Mounted())
         GTEST_SKIP() << "cannot mount a vfat image here";
+    // One left by a process that died is nobody's: the next file made there removes it.
+    WriteFileBytes(fat.Root() / ".dropbasket-partial-0123456789abcdef", "half");
     WriteFileBytes(fat.Root() / "a.txt", "old");
     auto file = platform::ExclusiveFile::Create(Numbered(fat.Root() / "a.txt"));
     file.Write("new");
+    EXPECT_FALSE(fs::exists(fat.Root() / ".dropbasket-partial-0123456789abcdef"));
     EXPECT_FALSE(fs::exists(fat.Root() / "a.txt2"));
+    EXPECT_EQ(EntriesIn(fat.Root()), 2u);  // a.txt and the one being written
     file.Close();
     EXPECT_EQ(ReadFileBytes(fat.Root() / "a.txt"), "old");
     EXPECT_EQ(ReadFileBytes(fat.Root() / "a.txt2"), "new");
     EXPECT_EQ(EntriesIn(fat.Root()), 2u);
 
-    // One left by a process that died is nobody's: the next file made there removes it.
-    WriteFileBytes(fat.Root() / ".dropbasket-partial-0123456789abcdef", "half");
-    auto held = platform::ExclusiveFile::Create(Numbered(fat.Root() / "b.txt"));
-    auto next = platform::ExclusiveFile::Create(Numbered(fat.Root() / "c.txt"));
-    EXPECT_FALSE(fs::exists(fat.Root() / ".dropbasket-partial-0123456789abcdef"));
-    EXPECT_EQ(EntriesIn(fat.Root()), 4u);  // the two held ones stay
-    held.Remove();
-    next.Remove();
+    auto abandoned = platform::ExclusiveFile::Create(Numbered(fat.Root() / "b.txt"));
+    abandoned.Write("half");
+    abandoned.Remove();
     EXPECT_EQ(EntriesIn(fat.Root()), 2u);
 }
 
