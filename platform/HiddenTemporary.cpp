@@ -12,6 +12,7 @@
 #include <chrono>
 #include <map>
 #include <mutex>
+#include <tuple>
 #include <utility>
 #include <cstdint>
 #include <cstdio>
@@ -79,15 +80,19 @@ bool Unsupported(int error) { return error == EINVAL || error == ENOSYS || error
 // must not read that folder once per file.
 bool DueForSweep(int dirFd) noexcept
 {
-    struct stat st;
-    if (::fstat(dirFd, &st) != 0)
+    // Known by its birth time too: a new folder may get a removed one's inode.
+    struct statx st {};
+    if (::statx(dirFd, "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME, &st) != 0)
         return false;
+    if (!(st.stx_mask & STATX_BTIME))
+        st.stx_btime = {};
+    using Identity = std::tuple<unsigned, unsigned, std::uint64_t, std::int64_t, std::uint32_t>;
     static std::mutex mutex;
-    static std::map<std::pair<dev_t, ino_t>, std::chrono::steady_clock::time_point> swept;
+    static std::map<Identity, std::chrono::steady_clock::time_point> swept;
     const auto now = std::chrono::steady_clock::now();
     try {
         std::lock_guard lock(mutex);
-        auto& last = swept[{st.st_dev, st.st_ino}];
+        auto& last = swept[{st.stx_dev_major, st.stx_dev_minor, st.stx_ino, st.stx_btime.tv_sec, st.stx_btime.tv_nsec}];
         if (last != std::chrono::steady_clock::time_point() && now - last < std::chrono::seconds(10))
             return false;
         last = now;
@@ -98,7 +103,7 @@ bool DueForSweep(int dirFd) noexcept
 
 void RemoveEntries(int fd) noexcept
 {
-    const int listFd = ::dup(fd);
+    const int listFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     DIR* dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
     if (!dir) {
         if (listFd >= 0)

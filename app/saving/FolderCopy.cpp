@@ -61,7 +61,7 @@ public:
         // Reached the copy itself, through a bind mount or a link made meanwhile.
         if (SameObject(st, targetTop_))
             Fail(sourcePath, EINVAL);
-        const int listFd = ::dup(source);
+        const int listFd = ::fcntl(source, F_DUPFD_CLOEXEC, 0);
         DIR* dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
         if (!dir) {
             const int error = errno;
@@ -178,7 +178,7 @@ private:
 // Whether the folder open as folder is source or lies in it, followed up through its parents.
 bool IsInside(int folder, const struct stat& source)
 {
-    int fd = ::dup(folder);
+    int fd = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
     struct stat st, parent;
     for (int depth = 0; fd >= 0 && depth < 4096 && ::fstat(fd, &st) == 0; ++depth) {
         if (SameObject(st, source)) {

@@ -14,6 +14,7 @@
 #include <functional>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include <sched.h>
 #include <sys/mount.h>
@@ -280,6 +281,30 @@ int KilledMidCopy(const std::function<void()>& copy)
     int status = 0;
     ::waitpid(child, &status, 0);
     return status;
+}
+
+std::set<int> OpenDescriptors()
+{
+    std::set<int> fds;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd"))
+        fds.insert(std::stoi(entry.path().filename().string()));
+    return fds;
+}
+
+TEST_F(FolderCopy, EveryDescriptorTheCopyHoldsIsClosedOnExec)
+{
+    fs::create_directories(Source() / "a" / "b");
+    WriteFileBytes(Source() / "a" / "b" / "deep", "d");
+    const std::set<int> before = OpenDescriptors();
+    std::vector<int> inheritable;
+    MidCopy look([&] {
+        for (int fd : OpenDescriptors())
+            if (!before.count(fd) && (::fcntl(fd, F_GETFD) & FD_CLOEXEC) == 0)
+                inheritable.push_back(fd);
+    });
+    ScopedCopyControl watched(look);
+    ASSERT_TRUE(CopyFolderToNew(Source().string(), (Target() / "photos").string(), failedAt_).has_value());
+    EXPECT_TRUE(inheritable.empty()) << inheritable.size() << " descriptors would pass to a started program";
 }
 
 TEST_F(FolderCopy, ACopyKilledMidwayLeavesNothingUnderAFinalNameAndItsRestIsSweptLater)
