@@ -22,4 +22,5 @@ public:
 private:
     TempFolder dir_;
     std::string unmount_;  // the command that unmounts it
+    std::string lazyUnmount_;  // ... and the one that detaches it even while busy
 };
