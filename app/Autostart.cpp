@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include <QCoreApplication>
+#include <QString>
 #include <QSaveFile>
 
 #include "platform/Exception.h"
@@ -15,7 +16,42 @@ namespace {
 std::string RunningProgram()
 {
     const std::string exe = ExecutablePath();
-    return exe.empty() ? QCoreApplication::applicationFilePath().toStdString() : exe;
+    return exe.empty() ? QCoreApplication::applicationFilePath().toStdString() : AutostartProgram(exe);
+}
+
+bool IsUtf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toUtf8() == QByteArray::fromStdString(text); }
+
+bool HoldsControls(const std::string& text)
+{
+    for (char c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            return true;
+    return false;
+}
+
+// The path as a message can show it: control characters and stray bytes as \xNN.
+std::string Shown(const std::string& text)
+{
+    std::string shown;
+    const bool utf8 = IsUtf8(text);
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F || (!utf8 && byte >= 0x80)) {
+            static const char digits[] = "0123456789ABCDEF";
+            shown += std::string("\\x") + digits[byte >> 4] + digits[byte & 15];
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
+void CheckWritable(const std::string& path, const char* what)
+{
+    if (HoldsControls(path) || !IsUtf8(path))
+        throw platform::Exception(std::string("Cannot start with the desktop: the path of ") + what +
+                                  " holds control characters or is not UTF-8, which an autostart entry cannot "
+                                  "hold: " + Shown(path));
 }
 
 std::string AutostartIn(const std::string& configFolder)
@@ -69,6 +105,8 @@ std::string DesktopExecArgument(const std::string& argument)
 
 std::string AutostartEntry(const std::string& program, const std::string& settingsFile)
 {
+    CheckWritable(program, "the program");
+    CheckWritable(settingsFile, "the settings file");
     std::string exec = DesktopExecArgument(program);
     if (!settingsFile.empty())
         exec += " --settings " + DesktopExecArgument(settingsFile);
@@ -83,6 +121,15 @@ std::string AutostartEntry(const std::string& program, const std::string& settin
            "Terminal=false\n"
            "StartupNotify=false\n"
            "X-GNOME-Autostart-enabled=true\n";
+}
+
+std::string AutostartProgram(const std::string& executablePath)
+{
+    static const std::string deleted = " (deleted)";
+    if (executablePath.size() > deleted.size() &&
+        executablePath.compare(executablePath.size() - deleted.size(), deleted.size(), deleted) == 0)
+        return executablePath.substr(0, executablePath.size() - deleted.size());
+    return executablePath;
 }
 
 bool IsAutostartOn()

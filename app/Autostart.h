@@ -12,7 +12,13 @@ std::string AutostartFile();
 std::string DesktopExecArgument(const std::string& argument);
 
 // The entry that starts program (an absolute path), with --settings settingsFile when one is given.
+// A path that an Exec line cannot hold (control characters, not UTF-8) raises platform::Exception
+// saying which.
 std::string AutostartEntry(const std::string& program, const std::string& settingsFile);
+
+// The program to start from the running executable's path: a program replaced while it ran
+// (an update) is named with " (deleted)" after it, and the new one at that path is meant.
+std::string AutostartProgram(const std::string& executablePath);
 
 bool IsAutostartOn();
 

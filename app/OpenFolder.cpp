@@ -18,6 +18,18 @@ void Tell(const QString& what, const std::string& folder)
                 MB_OK | MB_ICONERROR);
 }
 
+// The folder's own bytes, percent-encoded: a name that is not text in any code page still
+// names the folder, and a relative path is taken from where the basket runs, not from wherever
+// the opener starts.
+QUrl FolderUrl(const std::string& folder)
+{
+    std::error_code ec;
+    std::string absolute = std::filesystem::absolute(folder, ec).lexically_normal().string();
+    if (ec)
+        absolute = folder;
+    return QUrl::fromEncoded("file://" + QByteArray::fromStdString(absolute).toPercentEncoding("/"), QUrl::StrictMode);
+}
+
 }  // namespace
 
 bool OpenTargetFolder(const std::string& folder)
@@ -27,7 +39,7 @@ bool OpenTargetFolder(const std::string& folder)
         Tell(QCoreApplication::translate("OpenFolder", "目标文件夹不存在："), folder);
         return false;
     }
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(platform::QStringFromAnsi(folder)))) {
+    if (!QDesktopServices::openUrl(FolderUrl(folder))) {
         Tell(QCoreApplication::translate("OpenFolder", "无法打开目标文件夹："), folder);
         return false;
     }

@@ -10,6 +10,7 @@
 #include "app/cli/DropCommand.h"
 #include "app/cli/PasteCommand.h"
 #include "platform/ProcessExit.h"
+#include "platform/ProcessUmask.h"
 
 namespace {
 
@@ -43,6 +44,8 @@ const Command kCommands[] = {
 
 int main(int argc, char** argv)
 {
+    // Learnt before any thread starts; nothing changes it afterwards.
+    platform::ProcessUmask();
     if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
         std::fputs(kUsage, stdout);
         return 0;

@@ -1,37 +1,55 @@
 #include "platform/ElfSection.h"
 
 #include <elf.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <bit>
+#include <cerrno>
 #include <cstring>
-#include <fstream>
 
 namespace platform {
 namespace {
 
+// Read by offset through a descriptor closed on exec.
 class FileReader {
 public:
-    explicit FileReader(const std::string& path) : in_(path, std::ios::binary)
+    explicit FileReader(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY))
     {
-        if (in_) {
-            in_.seekg(0, std::ios::end);
-            size_ = static_cast<std::uint64_t>(in_.tellg());
-        }
+        struct stat st;
+        if (fd_ >= 0 && ::fstat(fd_, &st) == 0)
+            size_ = static_cast<std::uint64_t>(st.st_size);
     }
-    bool Ok() const { return static_cast<bool>(in_); }
+    ~FileReader()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FileReader(const FileReader&) = delete;
+    FileReader& operator=(const FileReader&) = delete;
+    bool Ok() const { return fd_ >= 0; }
 
     bool Read(std::uint64_t offset, void* out, std::uint64_t count)
     {
         if (offset > size_ || count > size_ - offset)
             return false;
-        in_.clear();
-        in_.seekg(static_cast<std::streamoff>(offset));
-        in_.read(static_cast<char*>(out), static_cast<std::streamsize>(count));
-        return static_cast<bool>(in_);
+        auto* bytes = static_cast<char*>(out);
+        while (count > 0) {
+            const ssize_t n = ::pread(fd_, bytes, count, static_cast<off_t>(offset));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            bytes += n;
+            offset += static_cast<std::uint64_t>(n);
+            count -= static_cast<std::uint64_t>(n);
+        }
+        return true;
     }
 
 private:
-    std::ifstream in_;
+    int fd_;
     std::uint64_t size_ = 0;
 };
 

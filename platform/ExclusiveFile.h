@@ -1,8 +1,9 @@
 #pragma once
-// A file created anew for writing, never one that was already there: creation refuses any
-// existing name (file, folder, symbolic link, dangling or not), so nothing is overwritten
-// and no link is followed, however the creation is timed against other writers.
-#include <optional>
+// A file created anew for writing, never one that was already there. It is written without a
+// name and named only when whole, so a crash or a kill part-way leaves nothing under a final
+// name; the naming refuses any existing name (file, folder, symbolic link, dangling or not), so
+// nothing is overwritten and no link is followed, however it is timed against other writers.
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -10,31 +11,41 @@ namespace platform {
 
 class ExclusiveFile {
 public:
-    // The new file, or nothing when the name is taken. Any other failure (folder missing,
-    // no rights, a name the file system refuses) raises "Cannot create file <path>" with errno
-    // kept. mode is less the umask, as for every created file.
-    static std::optional<ExclusiveFile> Create(const std::string& path, unsigned mode = 0666);
+    // The path to try at attempt n (from 0); every path lies in the same folder.
+    using Names = std::function<std::string(unsigned long long n)>;
+
+    // A new file without a name yet in the folder of names(0). A failure (folder missing, no
+    // rights) raises "Cannot create file <names(0)>" with errno kept. mode is less the umask.
+    static ExclusiveFile Create(Names names, unsigned mode = 0666);
 
     ExclusiveFile(ExclusiveFile&& other) noexcept;
     ExclusiveFile& operator=(ExclusiveFile&& other) noexcept;
     ExclusiveFile(const ExclusiveFile&) = delete;
     ExclusiveFile& operator=(const ExclusiveFile&) = delete;
+    // A file never closed is discarded.
     ~ExclusiveFile();
 
+    // The name Close gave the file; empty before.
     const std::string& Path() const { return path_; }
     // For writers that move bytes themselves (the kernel's copy); -1 once closed.
     int Descriptor() const { return fd_; }
 
-    // Writes all of bytes or raises "Cannot write file <path>".
+    // Writes all of bytes or raises "Cannot write file <names(0)>".
     void Write(std::string_view bytes);
-    // Closes the file; a failing close (data not written) raises "Cannot write file <path>".
+    // Gives the whole file the first of its names that is free and closes it. A name that
+    // cannot be made for another reason than being taken raises "Cannot create file <name>",
+    // a failing close (data not written) "Cannot write file <name>"; the file is then gone.
     void Close();
-    // Closes and deletes the file, for a write that broke off part-way.
+    // Discards the file, for a write that broke off part-way, or removes it once named.
     void Remove() noexcept;
 
 private:
-    ExclusiveFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+    ExclusiveFile(int fd, int dirFd, std::string hidden, Names names);
+    bool Publish(const std::string& name);
     int fd_;
+    int dirFd_;
+    std::string hidden_;  // the temporary name where the file system makes no unnamed files
+    Names names_;
     std::string path_;
 };
 

@@ -3,6 +3,8 @@
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "platform/Numbers.h"
+#include "platform/ProcessUmask.h"
+#include "platform/WholeFile.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -11,7 +13,6 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 
 namespace platform {
@@ -137,7 +138,7 @@ int CreateTempFile(const std::filesystem::path& target, std::string& temp)
 {
     for (int attempt = 0; attempt < 10; ++attempt) {
         temp = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-        int fd = ::mkstemp(temp.data());
+        int fd = ::mkostemp(temp.data(), O_CLOEXEC);
         if (fd < 0)
             return -1;
         // A cleaner may have taken the file between its creation and the lock: then make another.
@@ -151,10 +152,10 @@ int CreateTempFile(const std::filesystem::path& target, std::string& temp)
 std::vector<std::string> ReadLines(const std::string& fileName)
 {
     std::vector<std::string> lines;
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in)
+    const std::optional<std::string> read = ReadWholeFile(fileName);
+    if (!read)
         return lines;
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string& content = *read;
     std::size_t start = 0;
     while (start < content.size()) {
         std::size_t end = content.find('\n', start);
@@ -184,12 +185,7 @@ bool WriteAll(int fd, const std::string& data)
     return true;
 }
 
-mode_t NewFileMode()
-{
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
+mode_t NewFileMode() { return 0666 & ~ProcessUmask(); }
 
 }  // namespace
 
@@ -411,7 +407,7 @@ void IniFile::Replace(const std::vector<std::string>& lines) const
     if (!ok)
         RefuseWrite(fileName_);
     // The rename itself reaches the disk with the folder.
-    if (int dir = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY); dir >= 0) {
+    if (int dir = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
         ::fsync(dir);
         ::close(dir);
     }

@@ -1,9 +1,10 @@
 #include "platform/SystemMessage.h"
 
+#include "platform/WholeFile.h"
+
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 
 namespace {
@@ -33,12 +34,9 @@ const char* TextFor(DWORD messageId)
 
 bool DebuggerAttached()
 {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("TracerPid:", 0) == 0)
-            return std::strtol(line.c_str() + 10, nullptr, 10) != 0;
-    return false;
+    const std::string status = platform::ReadWholeFile("/proc/self/status").value_or("");
+    const std::size_t at = status.find("\nTracerPid:");
+    return at != std::string::npos && std::strtol(status.c_str() + at + 11, nullptr, 10) != 0;
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-utils x11-xserver-utils xauth imagemagick fonts-wqy-zenhei
   python3 python3-gi gir1.2-gtk-3.0 pcmanfm locales nautilus dbus-daemon
-  desktop-file-utils appstream xclip dpkg-dev file
+  desktop-file-utils appstream xclip dpkg-dev file dosfstools fusefat
   qt6-tools-dev qt6-l10n-tools qt6-translations-l10n lintian
 )
 

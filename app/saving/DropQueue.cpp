@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 
 #include "app/saving/CopyControl.h"
 #include "app/saving/DropSaver.h"
@@ -15,8 +16,9 @@ struct Size {
     std::uint64_t bytes = 0;
 };
 
-// What the files step will copy: regular files, and those inside dropped folders.
-void AddSize(const std::string& path, Size& size)
+// What the files step will copy: regular files, and those inside dropped folders. A huge tree
+// is walked only as long as stopped() says no, so a cancel ends the walk too.
+void AddSize(const std::string& path, Size& size, const std::function<bool()>& stopped)
 {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0)
@@ -29,7 +31,8 @@ void AddSize(const std::string& path, Size& size)
     if (!S_ISDIR(st.st_mode))
         return;
     std::error_code error;
-    for (std::filesystem::recursive_directory_iterator it(path, error), end; !error && it != end; it.increment(error)) {
+    for (std::filesystem::recursive_directory_iterator it(path, error), end; !error && it != end && !stopped();
+         it.increment(error)) {
         std::error_code ignored;
         if (it->is_regular_file(ignored)) {
             ++size.files;
@@ -64,7 +67,7 @@ public:
             job_.done.bytes += bytes;
             onChunk = queue_.onChunk_;
         }
-        queue_.SizeWaitingJobs();
+        queue_.SizeWaitingJobs(job_);
         if (onChunk)
             onChunk(*this);
     }
@@ -122,6 +125,8 @@ void DropQueue::Add(DropSnapshot drop, FileSavedEvent onFileSaved)
 void DropQueue::Cancel()
 {
     std::lock_guard lock(mutex_);
+    for (const auto& job : waiting_)
+        job->cancelled = true;  // one being sized meanwhile stops
     waiting_.clear();
     if (running_)
         running_->cancelled = true;
@@ -202,7 +207,7 @@ void DropQueue::Work()
 DropOutcome DropQueue::Save(Job& job)
 {
     if (!job.sized)
-        SizeJob(job);
+        SizeJob(job, [&job] { return job.cancelled.load(); });
 
     DropOutcome outcome;
     platform::BoxCollector boxes;
@@ -228,14 +233,15 @@ DropOutcome DropQueue::Save(Job& job)
     return outcome;
 }
 
-void DropQueue::SizeJob(Job& job)
+void DropQueue::SizeJob(Job& job, const std::function<bool()>& stopped)
 {
     Size size;
     if (job.drop.types.Contains(dtFiles)) {
         TStrings files;
         reader_->GetDropData(job.drop.data.get(), dtFiles, &files);
         for (const std::string& file : files)
-            AddSize(file, size);
+            if (!stopped())
+                AddSize(file, size, stopped);
     }
     std::lock_guard lock(mutex_);
     job.size = size;
@@ -244,7 +250,7 @@ void DropQueue::SizeJob(Job& job)
 
 // One waiting drop at a time, between chunks: the queued drops count in the totals soon after
 // they arrive, without a second thread and without delaying the copy.
-void DropQueue::SizeWaitingJobs()
+void DropQueue::SizeWaitingJobs(const Job& running)
 {
     std::shared_ptr<Job> next;
     {
@@ -256,5 +262,5 @@ void DropQueue::SizeWaitingJobs()
             }
     }
     if (next)
-        SizeJob(*next);
+        SizeJob(*next, [&running, &next] { return running.cancelled || next->cancelled; });
 }

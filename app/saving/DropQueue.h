@@ -61,8 +61,8 @@ private:
     void Work();
     DropOutcome Save(Job& job);
     bool BusyLocked() const;
-    void SizeJob(Job& job);
-    void SizeWaitingJobs();
+    void SizeJob(Job& job, const std::function<bool()>& stopped);
+    void SizeWaitingJobs(const Job& running);
 
     DoneEvent onDone_;
     ChunkEvent onChunk_;

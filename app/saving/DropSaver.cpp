@@ -35,7 +35,7 @@ void SaveLink(const DropContext& drop)
     drop.modd.GetDropData(drop.dataObj, dtURL, link);
     // A line break in the link would add lines of its own to the shortcut.
     link.resize(std::min(link.find_first_of(std::string("\r\n\0", 3)), link.size()));
-    const std::string host = GetRegexCapture(link, "://([^/]*)/?");
+    const std::string host = WithoutControls(GetRegexCapture(link, "://([^/]*)/?"));
     drop.Saved(WriteNewFile(drop.folder + "/" + host + ".url", "[InternetShortcut]\r\nURL=" + link + "\r\n"));
 }
 

@@ -6,11 +6,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <filesystem>
-#include <vector>
+#include <utility>
 
+#include "app/saving/CopyControl.h"
 #include "app/saving/Mpluginscomm.h"
 #include "app/saving/NewFiles.h"
+#include "platform/HiddenTemporary.h"
+#include "platform/ProcessUmask.h"
 
 namespace {
 
@@ -24,126 +26,182 @@ struct CopyFailure {
     throw CopyFailure{path, error};
 }
 
-// A folder's own mode and time are set once everything inside is in place: writing into it
-// would change its time, and a read-only mode would stop the copy (or its removal) part-way.
-struct FolderFinish {
-    std::string path;
-    mode_t mode;
-    struct timespec mtime;
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
 };
+
+bool SameObject(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// File systems that keep no Unix modes or times (vfat, exfat, CIFS, some FUSE ones) refuse to
+// set them; the copy is still whole.
+bool Refused(int error) { return error == EPERM || error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS; }
 
 class TreeCopy {
 public:
-    void Folder(const std::string& source, const std::string& target, const struct stat& st, bool top)
-    {
-        FolderFinish finish{target, 0, st.st_mtim};
-        struct stat made;
-        if (::stat(target.c_str(), &made) != 0)
-            Fail(target);
-        finish.mode = made.st_mode & 07777;  // the source's bits, already less the umask
-        if ((made.st_mode & S_IRWXU) != S_IRWXU && ::chmod(target.c_str(), made.st_mode | S_IRWXU) != 0)
-            Fail(target);
+    explicit TreeCopy(const struct stat& targetTop) : targetTop_(targetTop) {}
 
-        const int fd = ::open(source.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (top ? 0 : O_NOFOLLOW));
-        if (fd < 0)
-            Fail(source);
-        DIR* dir = ::fdopendir(fd);
+    // Copies what the folder open as source holds into the folder open as target, then gives
+    // target the source's mode and time: set last, since writing into it would change its time
+    // and a read-only mode would stop the copy part-way.
+    void Folder(int source, int target, const std::string& sourcePath, const std::string& targetPath,
+                const struct stat& st)
+    {
+        // Reached the copy itself, through a bind mount or a link made meanwhile.
+        if (SameObject(st, targetTop_))
+            Fail(sourcePath, EINVAL);
+        const int listFd = ::fcntl(source, F_DUPFD_CLOEXEC, 0);
+        DIR* dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
         if (!dir) {
             const int error = errno;
-            ::close(fd);
-            Fail(source, error);
+            if (listFd >= 0)
+                ::close(listFd);
+            Fail(sourcePath, error);
         }
         try {
-            Entries(dir, source, target);
+            for (;;) {
+                errno = 0;
+                const dirent* entry = ::readdir(dir);
+                if (!entry) {
+                    if (errno != 0)
+                        Fail(sourcePath);
+                    break;
+                }
+                const std::string name = entry->d_name;
+                if (name != "." && name != "..")
+                    Entry(source, target, sourcePath + "/" + name, targetPath + "/" + name, name);
+            }
         } catch (...) {
             ::closedir(dir);
             throw;
         }
         ::closedir(dir);
-        finishes_.push_back(std::move(finish));
+        Finish(target, targetPath, st);
     }
 
-    void Finish() const
+    static void Finish(int target, const std::string& targetPath, const struct stat& st)
     {
-        for (const FolderFinish& f : finishes_) {
-            const struct timespec times[2] = {{0, UTIME_OMIT}, f.mtime};
-            if (::chmod(f.path.c_str(), f.mode) != 0 || ::utimensat(AT_FDCWD, f.path.c_str(), times, 0) != 0)
-                Fail(f.path);
-        }
+        if (::fchmod(target, st.st_mode & 07777 & ~platform::ProcessUmask()) != 0 && !Refused(errno))
+            Fail(targetPath);
+        const struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
+        if (::futimens(target, times) != 0 && !Refused(errno))
+            Fail(targetPath);
     }
 
 private:
-    void Entries(DIR* dir, const std::string& source, const std::string& target)
+    void Entry(int source, int target, const std::string& sourcePath, const std::string& targetPath,
+               const std::string& name)
     {
-        for (;;) {
-            errno = 0;
-            const dirent* entry = ::readdir(dir);
-            if (!entry) {
-                if (errno != 0)
-                    Fail(source);
-                return;
-            }
-            const std::string name = entry->d_name;
-            if (name == "." || name == "..")
-                continue;
-            Entry(::dirfd(dir), source + "/" + name, target + "/" + name, name);
-        }
-    }
-
-    void Entry(int dirFd, const std::string& source, const std::string& target, const std::string& name)
-    {
+        const CopyControl* control = CurrentCopyControl();
+        if (control && control->Cancelled())
+            Fail(sourcePath, ECANCELED);
         struct stat st;
-        if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-            Fail(source);
-        if (S_ISDIR(st.st_mode)) {
-            if (::mkdir(target.c_str(), st.st_mode & 0777) != 0)
-                Fail(target);
-            Folder(source, target, st, false);
-        } else if (S_ISREG(st.st_mode)) {
-            if (!CopyToNewFile(source, target))
-                Fail(source);
-        } else if (S_ISLNK(st.st_mode)) {
-            Link(dirFd, source, target, name, st);
-        }
+        if (::fstatat(source, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            Fail(sourcePath);
+        if (S_ISDIR(st.st_mode))
+            Subfolder(source, target, sourcePath, targetPath, name);
+        else if (S_ISREG(st.st_mode))
+            File(source, target, sourcePath, targetPath, name);
+        else if (S_ISLNK(st.st_mode))
+            Link(source, target, sourcePath, targetPath, name, st);
         // FIFOs, sockets and devices are not files to copy.
     }
 
-    static void Link(int dirFd, const std::string& source, const std::string& target, const std::string& name,
-                     const struct stat& st)
+    void Subfolder(int source, int target, const std::string& sourcePath, const std::string& targetPath,
+                   const std::string& name)
+    {
+        const Descriptor from(::openat(source, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        struct stat st;
+        if (from.get() < 0 || ::fstat(from.get(), &st) != 0)
+            Fail(sourcePath);
+        // Private while it is filled; its own mode comes last.
+        if (::mkdirat(target, name.c_str(), 0700) != 0)
+            Fail(targetPath);
+        const Descriptor to(::openat(target, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (to.get() < 0)
+            Fail(targetPath);
+        Folder(from.get(), to.get(), sourcePath, targetPath, st);
+    }
+
+    static void File(int source, int target, const std::string& sourcePath, const std::string& targetPath,
+                     const std::string& name)
+    {
+        // Non-blocking so that an entry swapped for a FIFO cannot stall the copy.
+        const Descriptor in(::openat(source, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        struct stat st;
+        if (in.get() < 0 || ::fstat(in.get(), &st) != 0)
+            Fail(sourcePath);
+        if (!S_ISREG(st.st_mode))
+            Fail(sourcePath, ENOTSUP);
+        const Descriptor out(::openat(target, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                      st.st_mode & 0777));
+        if (out.get() < 0)
+            Fail(targetPath);
+        if (!CopyOpenFile(in.get(), st, out.get()))
+            Fail(sourcePath);
+    }
+
+    static void Link(int source, int target, const std::string& sourcePath, const std::string& targetPath,
+                     const std::string& name, const struct stat& st)
     {
         std::string to(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
         for (;;) {
-            const ssize_t n = ::readlinkat(dirFd, name.c_str(), to.data(), to.size());
+            const ssize_t n = ::readlinkat(source, name.c_str(), to.data(), to.size());
             if (n < 0)
-                Fail(source);
+                Fail(sourcePath);
             if (static_cast<std::size_t>(n) < to.size()) {
                 to.resize(static_cast<std::size_t>(n));
                 break;
             }
             to.resize(to.size() * 2);
         }
-        if (::symlink(to.c_str(), target.c_str()) != 0)
-            Fail(target);
+        if (::symlinkat(to.c_str(), target, name.c_str()) != 0)
+            Fail(targetPath);
         const struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
-        ::utimensat(AT_FDCWD, target.c_str(), times, AT_SYMLINK_NOFOLLOW);
+        ::utimensat(target, name.c_str(), times, AT_SYMLINK_NOFOLLOW);
     }
 
-    std::vector<FolderFinish> finishes_;
+    struct stat targetTop_;
 };
 
-// Whether folder lies in source or is source, followed up through its parents.
-bool IsInside(const std::string& folder, const struct stat& source)
+// Whether the folder open as folder is source or lies in it, followed up through its parents.
+bool IsInside(int folder, const struct stat& source)
 {
-    std::string path = folder;
+    int fd = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
     struct stat st, parent;
-    for (int depth = 0; depth < 4096 && ::stat(path.c_str(), &st) == 0; ++depth) {
-        if (st.st_dev == source.st_dev && st.st_ino == source.st_ino)
+    for (int depth = 0; fd >= 0 && depth < 4096 && ::fstat(fd, &st) == 0; ++depth) {
+        if (SameObject(st, source)) {
+            ::close(fd);
             return true;
-        path += "/..";
-        if (::stat(path.c_str(), &parent) != 0 || (parent.st_dev == st.st_dev && parent.st_ino == st.st_ino))
+        }
+        const int up = ::openat(fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(fd);
+        fd = up;
+        if (fd < 0 || ::fstat(fd, &parent) != 0 || SameObject(parent, st))
             break;
     }
+    if (fd >= 0)
+        ::close(fd);
     return false;
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 }  // namespace
@@ -152,31 +210,43 @@ std::optional<std::string> CopyFolderToNew(const std::string& source, const std:
                                            std::string& failedAt)
 {
     failedAt = source;
+    // The dropped name itself may be a link to the folder; nothing inside is followed.
+    const Descriptor from(::open(source.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     struct stat st;
-    if (::stat(source.c_str(), &st) != 0)
+    if (from.get() < 0 || ::fstat(from.get(), &st) != 0)
         return std::nullopt;
-    if (!S_ISDIR(st.st_mode)) {
-        errno = ENOTDIR;
+    failedAt = wantedPath;
+    const Descriptor parent(::open(FolderOf(wantedPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (parent.get() < 0)
         return std::nullopt;
-    }
-    const std::string parent = wantedPath.substr(0, wantedPath.rfind('/') + 1);
-    if (IsInside(parent.empty() ? "." : parent, st)) {
+    if (IsInside(parent.get(), st)) {
+        failedAt = source;
         errno = EINVAL;  // a folder cannot hold a copy of itself
         return std::nullopt;
     }
-    const std::optional<std::string> top = CreateUniqueFolder(wantedPath, st.st_mode & 0777);
-    if (!top) {
-        failedAt = wantedPath;
+    platform::SweepHiddenTemporaries(parent.get());
+    std::string hidden;
+    const Descriptor top(platform::CreateHiddenFolder(parent.get(), hidden));
+    struct stat made;
+    if (top.get() < 0 || ::fstat(top.get(), &made) != 0)
         return std::nullopt;
-    }
     try {
-        TreeCopy copy;
-        copy.Folder(source, *top, st, true);
-        copy.Finish();
-        return top;
+        TreeCopy copy(made);
+        copy.Folder(from.get(), top.get(), source, wantedPath, st);
+        // Someone who can write into the folder may have put something else at the hidden name.
+        struct stat named;
+        if (::fstatat(parent.get(), hidden.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !SameObject(named, made))
+            Fail(wantedPath, EBUSY);
+        const platform::ExclusiveFile::Names names = UniqueNames(wantedPath);
+        for (unsigned long long n = 0;; ++n) {
+            const std::string candidate = names(n);
+            if (platform::PublishHidden(parent.get(), hidden, candidate.substr(candidate.rfind('/') + 1), true))
+                return candidate;
+            if (errno != EEXIST)
+                Fail(candidate);
+        }
     } catch (const CopyFailure& failure) {
-        std::error_code ignored;
-        std::filesystem::remove_all(*top, ignored);
+        platform::RemoveTree(parent.get(), hidden);
         failedAt = failure.path;
         errno = failure.error;
         return std::nullopt;

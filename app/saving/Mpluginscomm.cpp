@@ -18,6 +18,31 @@ constexpr std::size_t kNameHeadBytes = 1024;
 
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 
+// C0 controls and DEL: a name keeps none (a tab stands as a space), so a printed name cannot
+// carry terminal escapes.
+bool IsControl(char16_t c) { return c < 0x20 || c == 0x7F; }
+
+bool IsWhiteSpace(char16_t c)
+{
+    return c == u' ' || c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 ||
+           c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+// What a name never begins or ends with: white space, and controls, which are dropped or become
+// spaces.
+bool IsBlank(char16_t c) { return IsControl(c) || IsWhiteSpace(c); }
+
+void TrimBlanks(std::u16string& wide)
+{
+    std::size_t end = wide.size();
+    while (end > 0 && IsBlank(wide[end - 1]))
+        --end;
+    std::size_t begin = 0;
+    while (begin < end && IsBlank(wide[begin]))
+        ++begin;
+    wide = wide.substr(begin, end - begin);
+}
+
 // Characters file names cannot hold, and what stands in for each (UTF-8; empty = removed).
 struct Replacement {
     char from;
@@ -102,11 +127,13 @@ std::string GetValidFileName(std::string_view text, const platform::CodePage& cp
     // units as converting a whole line of megabytes (a character's units depend on at most its
     // own 4 bytes, and the head holds far more than kMaxNameUnits of them).
     std::u16string wide = platform::AnsiToWide(text.substr(0, kNameHeadBytes), cp);
+    TrimBlanks(wide);
     if (wide.size() > kMaxNameUnits) {
         std::size_t keep = kMaxNameUnits;
         if (IsHighSurrogate(wide[keep - 1]))
             --keep;  // never keep half of a pair
         wide.resize(keep);
+        TrimBlanks(wide);
     }
     std::string cut = platform::WideToAnsi(wide, cp);
 
@@ -125,11 +152,28 @@ std::string GetValidFileName(std::string_view text, const platform::CodePage& cp
             ++k;
         if (k < kReplacements.size())
             result += lookAlikes[k];
-        else
+        else if (len == 1 && cut[i] == '\t')
+            result += ' ';
+        else if (!(len == 1 && IsControl(static_cast<unsigned char>(cut[i]))))
             result.append(cut, i, len);
         i += len;
     }
     return result;
+}
+
+std::string WithoutControls(std::string_view text)
+{
+    std::string result;
+    for (char c : text) {
+        if (c == '\t')
+            result += ' ';
+        else if (!IsControl(static_cast<unsigned char>(c)))
+            result += c;
+    }
+    const std::size_t begin = result.find_first_not_of(' ');
+    if (begin == std::string::npos)
+        return {};
+    return result.substr(begin, result.find_last_not_of(' ') + 1 - begin);
 }
 
 std::string GetUniqueFileName(const std::string& path, const platform::CodePage& cp)
@@ -164,23 +208,12 @@ std::string GetRegexCapture(std::string_view text, const std::string& pattern)
     }
 }
 
-platform::ExclusiveFile CreateUniqueFile(const std::string& path, unsigned mode, const platform::CodePage& cp)
+platform::ExclusiveFile::Names UniqueNames(const std::string& path, const platform::CodePage& cp)
 {
-    const SplitPath split = SplitExtension(path, cp);
-    for (unsigned long long n = 0;; ++n) {
-        if (auto file = platform::ExclusiveFile::Create(FittedName(split, n, cp), mode))
-            return std::move(*file);
-    }
+    return [split = SplitExtension(path, cp), cp](unsigned long long n) { return FittedName(split, n, cp); };
 }
 
-std::optional<std::string> CreateUniqueFolder(const std::string& path, unsigned mode, const platform::CodePage& cp)
+platform::ExclusiveFile CreateUniqueFile(const std::string& path, unsigned mode, const platform::CodePage& cp)
 {
-    const SplitPath split = SplitExtension(path, cp);
-    for (unsigned long long n = 0;; ++n) {
-        std::string candidate = FittedName(split, n, cp);
-        if (::mkdir(candidate.c_str(), static_cast<mode_t>(mode)) == 0)
-            return candidate;
-        if (errno != EEXIST)
-            return std::nullopt;
-    }
+    return platform::ExclusiveFile::Create(UniqueNames(path, cp), mode);
 }

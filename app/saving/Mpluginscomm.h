@@ -8,8 +8,14 @@
 #include "platform/CodePage.h"
 #include "platform/ExclusiveFile.h"
 
-// At most 32 UTF-16 units of text, with look-alikes for the characters file names cannot hold.
+// At most 32 UTF-16 units of text, with look-alikes for the characters file names cannot hold,
+// without control characters (a tab becomes a space), never beginning or ending with white
+// space.
 std::string GetValidFileName(std::string_view text, const platform::CodePage& cp = platform::SystemCodePage());
+
+// text without control characters (a tab becomes a space) or spaces at either end, for names
+// taken as they stand, such as a link's host.
+std::string WithoutControls(std::string_view text);
 
 // path, or the first of path with "(1)", "(2)", ... before its extension that no file occupies.
 std::string GetUniqueFileName(const std::string& path, const platform::CodePage& cp = platform::SystemCodePage());
@@ -22,14 +28,14 @@ std::string StripExtension(const std::string& path, const platform::CodePage& cp
 // up to its first NUL; every byte is one character.
 std::string GetRegexCapture(std::string_view text, const std::string& pattern);
 
-// Creates a new file at the first name of GetUniqueFileName's sequence that the create finds
-// free, so a file appearing after the test is skipped rather than overwritten. A name longer
-// than the file system takes (255 bytes) is cut on a character boundary before its extension
-// and "(n)". Raises "Cannot create file <path>" when the file cannot be created at all.
+// The names to try, in order, for a new file or folder at path: path, then path with "(1)",
+// "(2)", ... before its extension. A name longer than the file system takes (255 bytes) is cut
+// on a character boundary before its extension and "(n)".
+platform::ExclusiveFile::Names UniqueNames(const std::string& path,
+                                           const platform::CodePage& cp = platform::SystemCodePage());
+
+// A new file, named when closed with the first of UniqueNames(path) that is free then, so a
+// file appearing after the test is skipped rather than overwritten. Raises "Cannot create file
+// <path>" when the file cannot be created at all.
 platform::ExclusiveFile CreateUniqueFile(const std::string& path, unsigned mode = 0666,
                                          const platform::CodePage& cp = platform::SystemCodePage());
-
-// The same for a new folder, created with mkdir's own exclusiveness: answers its path, or
-// nothing (errno telling why) when it cannot be created at all.
-std::optional<std::string> CreateUniqueFolder(const std::string& path, unsigned mode,
-                                              const platform::CodePage& cp = platform::SystemCodePage());

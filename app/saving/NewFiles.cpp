@@ -113,6 +113,18 @@ private:
     CopyControl* control_;
 };
 
+// A regular file's bytes, then its modification time; a file system that keeps no times is
+// no reason to fail.
+bool CopyContents(int in, const struct stat& st, int out, CopyControl* control)
+{
+    ::fcntl(in, F_SETFL, ::fcntl(in, F_GETFL) & ~O_NONBLOCK);
+    if (!CopyBytes(in, out, st.st_size, control))
+        return false;
+    const struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
+    ::futimens(out, times);
+    return true;
+}
+
 }  // namespace
 
 std::string WriteNewFile(const std::string& wantedPath, std::string_view bytes)
@@ -154,6 +166,13 @@ std::string WriteNewFile(const std::string& wantedPath, const std::function<void
     return file.Path();
 }
 
+bool CopyOpenFile(int in, const struct stat& st, int out)
+{
+    CopyControl* control = CurrentCopyControl();
+    const FileEnd ended(control);
+    return CopyContents(in, st, out, control);
+}
+
 std::optional<std::string> CopyToNewFile(const std::string& source, const std::string& wantedPath)
 {
     CopyControl* control = CurrentCopyControl();
@@ -168,7 +187,6 @@ std::optional<std::string> CopyToNewFile(const std::string& source, const std::s
         errno = S_ISDIR(st.st_mode) ? EISDIR : ENOTSUP;
         return std::nullopt;
     }
-    ::fcntl(in.get(), F_SETFL, ::fcntl(in.get(), F_GETFL) & ~O_NONBLOCK);
     const FileEnd ended(control);
 
     std::optional<platform::ExclusiveFile> out;
@@ -179,11 +197,9 @@ std::optional<std::string> CopyToNewFile(const std::string& source, const std::s
         return std::nullopt;
     }
     int error = 0;
-    if (!CopyBytes(in.get(), out->Descriptor(), st.st_size, control)) {
+    if (!CopyContents(in.get(), st, out->Descriptor(), control)) {
         error = errno;
     } else {
-        const struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
-        ::futimens(out->Descriptor(), times);
         try {
             out->Close();
             return out->Path();

@@ -1,11 +1,14 @@
 #pragma once
-// The files a drop saves. Each is created anew at the first free name of the wanted path's
-// "(1)", "(2)", ... sequence, so nothing that exists is ever overwritten or followed.
+// The files a drop saves. Each is written without a name and named only when whole, with the
+// first free name of the wanted path's "(1)", "(2)", ... sequence, so nothing that exists is
+// ever overwritten or followed and nothing partial ever has a final name.
 #include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include <sys/stat.h>
 
 // Told the full path of each file a drop writes, in the order written.
 using FileSavedEvent = std::function<void(const std::string& path)>;
@@ -35,3 +38,8 @@ inline constexpr std::size_t kCopyChunkBytes = std::size_t{16} << 20;
 // The calling thread's CopyControl, if any, hears of the progress; once it is cancelled the copy
 // stops and its partial file is removed.
 std::optional<std::string> CopyToNewFile(const std::string& source, const std::string& wantedPath);
+
+// The same between open files: copies the regular file in, whose status is st, into out (its
+// bytes, then its modification time), reporting to the calling thread's CopyControl. False,
+// errno telling why, when it fails or is cancelled.
+bool CopyOpenFile(int in, const struct stat& st, int out);

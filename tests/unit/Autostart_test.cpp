@@ -75,6 +75,37 @@ TEST(AutostartEntry, StartsTheProgramWithItsSettingsWhenGiven)
               "\"/opt/d b/dropbasket\" --settings \"/home/u/my settings.ini\"");
 }
 
+TEST(AutostartEntry, PathsAnExecLineCannotHoldAreRefusedWithAMessage)
+{
+    const std::pair<std::string, std::string> refused[] = {
+        {"/home/u/a\tb.ini", "\\x09"},
+        {"/home/u/a\rb.ini", "\\x0D"},
+        {"/home/u/\x1b]0;x\x07.ini", "\\x1B]0;x\\x07"},
+        {"/home/u/del\x7f.ini", "\\x7F"},
+        {"/home/u/latin\xE9.ini", "latin\\xE9"},
+    };
+    for (const auto& [settings, shown] : refused) {
+        try {
+            AutostartEntry("/usr/bin/dropbasket", settings);
+            ADD_FAILURE() << "no exception for " << shown;
+        } catch (const platform::Exception& e) {
+            const std::string message = e.what();
+            EXPECT_NE(message.find("settings file"), std::string::npos) << message;
+            EXPECT_NE(message.find(shown), std::string::npos) << message;
+            EXPECT_EQ(message.find_first_of("\t\r\x1b\x07\x7f"), std::string::npos) << "the message is printable";
+        }
+    }
+    EXPECT_THROW(AutostartEntry("/opt/a\nb/dropbasket", ""), platform::Exception);
+    EXPECT_NO_THROW(AutostartEntry("/home/用户/dropbasket", "/home/用户/篮子.ini"));
+}
+
+TEST(AutostartProgram, AReplacedProgramIsStartedFromItsPath)
+{
+    EXPECT_EQ(AutostartProgram("/usr/bin/dropbasket (deleted)"), "/usr/bin/dropbasket");
+    EXPECT_EQ(AutostartProgram("/usr/bin/dropbasket"), "/usr/bin/dropbasket");
+    EXPECT_EQ(AutostartProgram("/opt/(deleted)/dropbasket"), "/opt/(deleted)/dropbasket");
+}
+
 // Points XDG_CONFIG_HOME at a private folder for one test.
 class AutostartFileTest : public ::testing::Test {
 protected:
@@ -129,6 +160,13 @@ TEST_F(AutostartFileTest, WithoutSettingsOptionTheExecIsTheProgramAlone)
     ASSERT_TRUE(IsPlainPath(exe)) << exe;
     SetAutostart(true);
     EXPECT_EQ(ExecLine(ReadFileBytes(Entry())), exe);
+}
+
+TEST_F(AutostartFileTest, ASettingsPathItCannotHoldWritesNoEntry)
+{
+    SetSettingsFile((dir_.Path() / "bad\tname.ini").string());
+    EXPECT_THROW(SetAutostart(true), platform::Exception);
+    EXPECT_FALSE(IsAutostartOn());
 }
 
 TEST_F(AutostartFileTest, AnUnwritableFolderRaises)

@@ -794,7 +794,7 @@ protected:
         gate.Pass();  // first.txt
         DropFiles({"first.txt", "big.bin"});
         ASSERT_TRUE(gate.WaitForChunks(2));
-        ASSERT_TRUE(fs::exists(Target() / "big.bin"));
+        ASSERT_FALSE(fs::exists(Target() / "big.bin")) << "no name before it is whole";
     }
 
     CopyGate gate;
@@ -917,7 +917,7 @@ TEST(BasketSignal, SigtermMidCopyEndsTheLoopAndLeavesNoPartialFile)
     drag.Add(CF_HDROP, platform::DropFilesBytes({(root / "first.txt").string(), (root / "big.bin").string()}));
     basket->moddSimpleDrop(basket->modd, &drag, 0, {0, 0}, nullptr, {dtFiles});
     ASSERT_TRUE(gate.WaitForChunks(2));
-    ASSERT_TRUE(fs::exists(root / "target" / "big.bin"));
+    ASSERT_FALSE(fs::exists(root / "target" / "big.bin")) << "no name before it is whole";
 
     ::raise(SIGTERM);
     QTimer::singleShot(20000, [] { QCoreApplication::exit(1); });

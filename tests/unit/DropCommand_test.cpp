@@ -261,10 +261,12 @@ TEST_P(DropCommandSignal, MidCopyRemovesThePartialFileAndExitsWith128PlusTheSign
                   {"drop", "--to", QString::fromStdString(target.string()), QString::fromStdString(first),
                    QString::fromStdString(big.string())});
     ASSERT_TRUE(process.waitForStarted());
+    // The big file is copied after first.txt and has no name before it is whole.
+    const fs::path finished = target / "first.txt";
     const fs::path partial = target / big.filename();
-    for (int i = 0; i < 20000 && !fs::exists(partial); ++i)
+    for (int i = 0; i < 20000 && !fs::exists(finished); ++i)
         std::this_thread::sleep_for(std::chrono::microseconds(500));
-    const bool midCopy = fs::exists(partial) && fs::file_size(partial) < (std::uintmax_t{1} << 30);
+    const bool midCopy = fs::exists(finished) && !fs::exists(partial);
     ::kill(static_cast<pid_t>(process.processId()), GetParam());
     ASSERT_TRUE(process.waitForFinished(30000));
     const int exitCode = process.exitCode();

@@ -106,7 +106,7 @@ TEST_F(DropQueueTest, ADropQueuedBehindARunningOneIsSavedAfterItUnderTheSameName
     ASSERT_TRUE(gate_.WaitForChunks(1));
     queue_.Add(second);
     EXPECT_TRUE(queue_.Busy());
-    EXPECT_EQ(Names(Target()), std::set<std::string>{"film.bin"}) << "the second drop waits its turn";
+    EXPECT_EQ(Names(Target()), std::set<std::string>{}) << "the film has no name before it is whole, and the second drop waits its turn";
     gate_.Open();
     ASSERT_TRUE(WaitForOutcomes(2));
 
@@ -135,7 +135,7 @@ TEST_F(DropQueueTest, CancelMidCopyKeepsFinishedFilesRemovesThePartialOneAndDrop
     ASSERT_TRUE(gate_.WaitForChunks(1));  // first.txt
     gate_.Pass();
     ASSERT_TRUE(gate_.WaitForChunks(2));  // the first chunk of big.bin
-    ASSERT_TRUE(fs::exists(Target() / "big.bin"));
+    ASSERT_FALSE(fs::exists(Target() / "big.bin")) << "no name before it is whole";
 
     queue_.Cancel();
     ASSERT_TRUE(WaitForOutcomes(1));

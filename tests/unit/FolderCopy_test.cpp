@@ -9,9 +9,19 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <set>
+#include <utility>
+#include <vector>
 
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+
+#include "app/saving/CopyControl.h"
+#include "app/saving/NewFiles.h"
 #include "support/FileSizeLimit.h"
+#include "support/ScratchVfat.h"
 #include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -168,6 +178,193 @@ TEST_F(FolderCopy, AFolderIsNeverCopiedIntoItself)
     EXPECT_TRUE(fs::is_empty(Source() / "inside"));
     EXPECT_FALSE(CopyFolderToNew((dir_.Path() / "missing").string(), (Target() / "m").string(), failedAt_).has_value());
     EXPECT_EQ(errno, ENOENT);
+}
+
+// ---- Swapped folders, killed copies, bind mounts, file systems without Unix modes ----
+
+// Runs a hook in the middle of a copy: once, when its first file has been written or its first
+// chunk copied.
+class MidCopy final : public CopyControl {
+public:
+    explicit MidCopy(std::function<void()> hook) : hook_(std::move(hook)) {}
+    bool Cancelled() const override { return false; }
+    void Copied(std::uint64_t) override { Run(); }
+    void FileEnded() override { Run(); }
+
+private:
+    void Run()
+    {
+        if (hook_)
+            std::exchange(hook_, nullptr)();
+    }
+    std::function<void()> hook_;
+};
+
+// The first folder named name below root, whatever hidden name the copy is built under.
+fs::path FindFolder(const fs::path& root, const std::string& name)
+{
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        if (entry.is_directory() && !entry.is_symlink() && entry.path().filename() == name)
+            return entry.path();
+    return {};
+}
+
+void SwapForLink(const fs::path& folder, const fs::path& to)
+{
+    fs::rename(folder, fs::path(folder.string() + ".moved"));
+    fs::create_directory_symlink(to, folder);
+}
+
+// Every regular file's bytes below root, links not followed.
+std::multiset<std::string> Contents(const fs::path& root)
+{
+    std::multiset<std::string> contents;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        if (entry.is_regular_file() && !entry.is_symlink())
+            contents.insert(ReadFileBytes(entry.path()));
+    return contents;
+}
+
+TEST_F(FolderCopy, TargetSubfolderSwappedForALinkMidCopyLeadsNothingOutside)
+{
+    fs::create_directories(Source() / "sub");
+    for (int i = 0; i < 8; ++i)
+        WriteFileBytes(Source() / "sub" / ("f" + std::to_string(i)), "inside");
+    const fs::path outside = dir_.Path() / "outside";
+    fs::create_directory(outside);
+    ASSERT_EQ(::chmod(outside.c_str(), 0700), 0);
+
+    MidCopy swap([&] { SwapForLink(FindFolder(Target(), "sub"), outside); });
+    ScopedCopyControl watched(swap);
+    CopyFolderToNew(Source().string(), (Target() / "photos").string(), failedAt_);
+
+    EXPECT_TRUE(fs::is_empty(outside));
+    EXPECT_EQ(ModeOf(outside), 0700u);
+    EXPECT_EQ(Contents(Target()).count("inside"), 8u);
+}
+
+TEST_F(FolderCopy, SourceSubfolderSwappedForALinkMidCopyCopiesNothingFromOutside)
+{
+    const fs::path elsewhere = dir_.Path() / "elsewhere";
+    for (const fs::path& root : {Source() / "top", elsewhere}) {
+        fs::create_directories(root / "sub");
+        const std::string bytes = root == elsewhere ? "secret" : "dropped";
+        for (int i = 0; i < 6; ++i) {
+            WriteFileBytes(root / ("f" + std::to_string(i)), bytes);
+            WriteFileBytes(root / "sub" / ("g" + std::to_string(i)), bytes);
+        }
+    }
+
+    MidCopy swap([&] { SwapForLink(Source() / "top", elsewhere); });
+    ScopedCopyControl watched(swap);
+    const std::optional<std::string> copy = CopyFolderToNew(Source().string(), (Target() / "photos").string(), failedAt_);
+
+    ASSERT_TRUE(copy.has_value()) << failedAt_ << ": " << std::strerror(errno);
+    EXPECT_EQ(Contents(*copy).count("secret"), 0u);
+    EXPECT_EQ(Contents(*copy).count("dropped"), 12u);
+}
+
+// The child process copies and is killed in the middle; answers its wait status.
+int KilledMidCopy(const std::function<void()>& copy)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        MidCopy kill([] { ::raise(SIGKILL); });
+        ScopedCopyControl watched(kill);
+        copy();
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return status;
+}
+
+std::set<int> OpenDescriptors()
+{
+    std::set<int> fds;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd"))
+        fds.insert(std::stoi(entry.path().filename().string()));
+    return fds;
+}
+
+TEST_F(FolderCopy, EveryDescriptorTheCopyHoldsIsClosedOnExec)
+{
+    fs::create_directories(Source() / "a" / "b");
+    WriteFileBytes(Source() / "a" / "b" / "deep", "d");
+    const std::set<int> before = OpenDescriptors();
+    std::vector<int> inheritable;
+    MidCopy look([&] {
+        for (int fd : OpenDescriptors())
+            if (!before.count(fd) && (::fcntl(fd, F_GETFD) & FD_CLOEXEC) == 0)
+                inheritable.push_back(fd);
+    });
+    ScopedCopyControl watched(look);
+    ASSERT_TRUE(CopyFolderToNew(Source().string(), (Target() / "photos").string(), failedAt_).has_value());
+    EXPECT_TRUE(inheritable.empty()) << inheritable.size() << " descriptors would pass to a started program";
+}
+
+TEST_F(FolderCopy, ACopyKilledMidwayLeavesNothingUnderAFinalNameAndItsRestIsSweptLater)
+{
+    const std::string big(20 << 20, 'b');  // more than one copy chunk
+    WriteFileBytes(dir_.Path() / "big.bin", big);
+    fs::create_directories(Source() / "sub");
+    WriteFileBytes(Source() / "sub" / "big.bin", big);
+
+    const int fileStatus = KilledMidCopy([&] { CopyToNewFile((dir_.Path() / "big.bin").string(), (Target() / "big.bin").string()); });
+    const int folderStatus = KilledMidCopy([&] {
+        std::string failedAt;
+        CopyFolderToNew(Source().string(), (Target() / "photos").string(), failedAt);
+    });
+    ASSERT_TRUE(WIFSIGNALED(fileStatus) && WTERMSIG(fileStatus) == SIGKILL);
+    ASSERT_TRUE(WIFSIGNALED(folderStatus) && WTERMSIG(folderStatus) == SIGKILL);
+    for (const auto& entry : fs::directory_iterator(Target()))
+        EXPECT_EQ(entry.path().filename().string().front(), '.') << entry.path();
+
+    // Nobody holds the half-built folder any more: the next folder copy there removes it.
+    ASSERT_TRUE(CopyFolderToNew(Source().string(), (Target() / "photos").string(), failedAt_).has_value());
+    EXPECT_EQ(Tree(Target()), (std::set<std::string>{"photos/", "photos/sub/", "photos/sub/big.bin"}));
+}
+
+TEST_F(FolderCopy, ACopyIntoItselfThroughABindMountIsRefused)
+{
+    fs::create_directories(Source() / "mounted");
+    WriteFileBytes(Source() / "a.txt", "a");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // A private mount namespace: the mount ends with the child.
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount(Target().c_str(), (Source() / "mounted").c_str(), nullptr, MS_BIND, nullptr) != 0)
+            ::_exit(77);
+        std::string failedAt;
+        const bool copied = CopyFolderToNew(Source().string(), (Target() / "photos").string(), failedAt).has_value();
+        ::_exit(copied ? 1 : errno == EINVAL ? 0 : 2);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77)
+        GTEST_SKIP() << "cannot bind-mount here";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(fs::is_empty(Target()));
+}
+
+TEST_F(FolderCopy, CopiesOntoVfatWhichRefusesModes)
+{
+    ScratchVfat fat(ScratchVfat::Driver::Kernel);
+    if (!fat.Mounted())
+        GTEST_SKIP() << "cannot mount a vfat image here";
+    fs::create_directories(Source() / "nested");
+    WriteFileBytes(Source() / "a.txt", "a");
+    WriteFileBytes(Source() / "nested" / "b.txt", "b");
+    ASSERT_EQ(::chmod((Source() / "nested").c_str(), 0750), 0);
+    SetMtime(Source() / "a.txt", 1000000000);
+
+    const std::optional<std::string> copy = CopyFolderToNew(Source().string(), (fat.Root() / "photos").string(), failedAt_);
+    ASSERT_TRUE(copy.has_value()) << failedAt_ << ": " << std::strerror(errno);
+    EXPECT_EQ(*copy, (fat.Root() / "photos").string());
+    EXPECT_EQ(Tree(fat.Root()), (std::set<std::string>{"photos/", "photos/a.txt", "photos/nested/", "photos/nested/b.txt"}));
+    EXPECT_EQ(ReadFileBytes(fat.Root() / "photos" / "nested" / "b.txt"), "b");
+    EXPECT_EQ(MtimeOf(fat.Root() / "photos" / "a.txt").tv_sec, 1000000000);
 }
 
 }  // namespace

@@ -199,7 +199,7 @@ TEST_F(HtmlClipSave, NamesGoThroughValidAndUniqueNames)
     EXPECT_TRUE(Save(Page("<title> </title>", "x")));
     EXPECT_TRUE(Save(Page("", "<br>")));
     EXPECT_TRUE(Save(Page("", "<br>")));
-    EXPECT_EQ(FolderNames(), (std::set<std::string>{"a\xEF\xBC\x9A" "b.htm", std::string(32, 'k') + ".htm", " .htm",
+    EXPECT_EQ(FolderNames(), (std::set<std::string>{"a\xEF\xBC\x9A" "b.htm", std::string(32, 'k') + ".htm", ".htm",
                                                     kUntitled + ".htm", kUntitled + "(1).htm"}));
     EXPECT_TRUE(boxes_.Boxes().empty());
     EXPECT_TRUE(modd_.Ansicode());

@@ -52,10 +52,10 @@ INSTANTIATE_TEST_SUITE_P(Texts, ValidFileName,
     ::testing::Values(
         ValidNameCase{"GbkSlashColonStar", "GBK", "a/b:x*y", "a\xA1\xC2" "b\xA3\xBA" "x\xA1\xF9" "y"},
         ValidNameCase{"GbkQuotes", "GBK", "\"x\"", "\xA3\xA2x\xA3\xA2"},
-        ValidNameCase{"GbkAllElevenInTableOrder", "GBK", "\r\n\\\"/:*?<>|",
-                      " \xA3\xDC\xA3\xA2\xA1\xC2\xA3\xBA\xA1\xF9\xA3\xBF\xA1\xB4\xA1\xB5\xA1\xAC"},
-        ValidNameCase{"Utf8AllElevenInTableOrder", "UTF-8", "\r\n\\\"/:*?<>|",
-                      " \xEF\xBC\xBC\xEF\xBC\x82\xC3\xB7\xEF\xBC\x9A\xE2\x80\xBB\xEF\xBC\x9F\xE3\x80\x88\xE3\x80\x89\xE2\x80\x96"},
+        ValidNameCase{"GbkAllElevenInTableOrder", "GBK", "a\r\n\\\"/:*?<>|",
+                      "a \xA3\xDC\xA3\xA2\xA1\xC2\xA3\xBA\xA1\xF9\xA3\xBF\xA1\xB4\xA1\xB5\xA1\xAC"},
+        ValidNameCase{"Utf8AllElevenInTableOrder", "UTF-8", "a\r\n\\\"/:*?<>|",
+                      "a \xEF\xBC\xBC\xEF\xBC\x82\xC3\xB7\xEF\xBC\x9A\xE2\x80\xBB\xEF\xBC\x9F\xE3\x80\x88\xE3\x80\x89\xE2\x80\x96"},
         ValidNameCase{"GbkFortyChineseKeepsThirtyTwo", "GBK", Repeat(kGbkChinese, 40), Repeat(kGbkChinese, 32)},
         ValidNameCase{"Utf8FortyChineseKeepsThirtyTwo", "UTF-8", Repeat("\xE4\xB8\xAD", 40), Repeat("\xE4\xB8\xAD", 32)},
         ValidNameCase{"FortyLettersKeepThirtyTwo", "GBK", std::string(40, 'k'), std::string(32, 'k')},
@@ -69,14 +69,45 @@ INSTANTIATE_TEST_SUITE_P(Texts, ValidFileName,
         ValidNameCase{"LookAlikesMayPassThirtyTwoBytes", "GBK", std::string(32, '?') + "x",
                       Repeat("\xA3\xBF", 32)},
         ValidNameCase{"Empty", "GBK", "", ""},
-        ValidNameCase{"OnlySpaces", "UTF-8", "   ", "   "},
-        ValidNameCase{"TabsDotsAndSpacesStay", "UTF-8", " .a\tb. ", " .a\tb. "},
+        ValidNameCase{"OnlySpaces", "UTF-8", "   ", ""},
+        ValidNameCase{"DotsStayTabsBecomeSpacesEndsTrimmed", "UTF-8", " .a\tb. ", ".a b."},
         ValidNameCase{"GbkTrailBytesAreNotCharacters", "GBK", kGbkTrailBackslash + kGbkTrailBar + "|",
                       kGbkTrailBackslash + kGbkTrailBar + "\xA1\xAC"},
         ValidNameCase{"SurrogatePairNeverHalved", "UTF-8", std::string(31, 'a') + kEmoji + "b", std::string(31, 'a')},
         ValidNameCase{"SurrogatePairEndingAtThirtyTwoStays", "UTF-8", std::string(30, 'a') + kEmoji + "b",
                       std::string(30, 'a') + kEmoji}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Control characters and white space at the ends, from dropped text and page titles.
+INSTANTIATE_TEST_SUITE_P(Controls, ValidFileName,
+    ::testing::Values(
+        ValidNameCase{"TerminalTitleEscape", "UTF-8", "\x1b]0;owned\x07name", "]0;ownedname"},
+        ValidNameCase{"EveryC0AndDelDropped", "UTF-8",
+                      "a\x01\x02\x03\x04\x05\x06\x07\x08\x0b\x0c\x0e\x0f\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1a"
+                      "\x1b\x1c\x1d\x1e\x1f\x7f" "b",
+                      "ab"},
+        ValidNameCase{"TabBecomesSpace", "UTF-8", "a\tb", "a b"},
+        ValidNameCase{"GbkControlsAroundChinese", "GBK", "\x1b" + kGbkChinese + "\x7f" + kGbkChinese,
+                      kGbkChinese + kGbkChinese},
+        ValidNameCase{"SelectionWithSpacesAtBothEnds", "UTF-8", " Writer line: A/B \t",
+                      "Writer line\xEF\xBC\x9A A\xC3\xB7" "B"},
+        ValidNameCase{"IdeographicAndNoBreakSpacesAtEnds", "UTF-8", "\xE3\x80\x80\xC2\xA0" "x\xE3\x80\x80", "x"},
+        ValidNameCase{"LeadingBlanksDoNotCountTowardsThirtyTwo", "UTF-8", "\r\n  " + std::string(40, 'k'),
+                      std::string(32, 'k')},
+        ValidNameCase{"SpaceAtTheCutIsTrimmed", "UTF-8", std::string(31, 'k') + " tail", std::string(31, 'k')}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WithoutControls, DropsControlsAndTrimsSpaces)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"example.org", "example.org"},
+        {"ex\x1b[31mample.org:8080", "ex[31mample.org:8080"},
+        {" \thost\x7f ", "host"},
+        {"\x01\x02", ""},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(WithoutControls(text), expected) << text;
+}
 
 // ---- GetUniqueFileName ----
 
@@ -222,6 +253,7 @@ TEST_F(UniqueFileCreation, NameTakenAfterTheTestIsNotOverwritten)
     WriteFileBytes(wanted, "written by someone else meanwhile");
 
     platform::ExclusiveFile file = CreateUniqueFile(wanted);
+    file.Close();
     EXPECT_EQ(file.Path(), (Root() / "a(1).txt").string());
     EXPECT_EQ(ReadFileBytes(wanted), "written by someone else meanwhile");
 }
@@ -276,19 +308,11 @@ TEST_F(UniqueFileCreation, LongNamesAreCutToWhatTheFileSystemTakesKeepingExtensi
         const std::string wanted = (folder / (c.base + ".txt")).string();
         platform::ExclusiveFile first = CreateUniqueFile(wanted, 0666, c.codePage);
         platform::ExclusiveFile second = CreateUniqueFile(wanted, 0666, c.codePage);
+        first.Close();
+        second.Close();
         EXPECT_EQ(first.Path(), (folder / (c.base.substr(0, c.kept) + ".txt")).string()) << c.name;
         EXPECT_EQ(second.Path(), (folder / (c.base.substr(0, c.keptNumbered) + "(1).txt")).string()) << c.name;
     }
-}
-
-TEST_F(UniqueFileCreation, FoldersAreCreatedAtTheFirstFreeName)
-{
-    fs::create_directory(Root() / "photos");
-    WriteFileBytes(Root() / "photos(1)", "a file takes the name too");
-    const std::optional<std::string> made = CreateUniqueFolder((Root() / "photos").string(), 0755);
-    EXPECT_EQ(made, (Root() / "photos(2)").string());
-    EXPECT_TRUE(fs::is_directory(Root() / "photos(2)"));
-    EXPECT_FALSE(CreateUniqueFolder((Root() / "gone" / "x").string(), 0755).has_value());
 }
 
 TEST_F(UniqueFileCreation, MissingFolderRaisesWithFullPath)
