@@ -26,6 +26,7 @@
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -134,6 +135,8 @@ TBasketDlg::TBasketDlg(QWidget* parent)
     connect(miExit, &QAction::triggered, this, [this] { Guarded([this] { miExitClick(miExit); }); });
     Saves = new TBackgroundSaves(imgDef, [this](const DropOutcome& outcome) { DropSaved(outcome); });
     AddCancelSaveItem();
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { SessionEnding(); });
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { SessionEnding(); });
 
     modd = new TMOleDragDrop(this);
     modd->SetDropControl(Panel1);
@@ -398,11 +401,19 @@ bool TBasketDlg::ConfirmExitDuringSave()
 {
     if (!Saves->Saving())
         return true;
-    if (MessageBoxA(this, platform::Ansi("正在保存文件，退出将取消保存。确定要退出吗？").c_str(),
-                    platform::Ansi("退出").c_str(), MB_YESNO | MB_ICONQUESTION) != IDYES)
+    FAskingExit = true;
+    const int answer = MessageBoxA(this, platform::Ansi("正在保存文件，退出将取消保存。确定要退出吗？").c_str(),
+                                   platform::Ansi("退出").c_str(), MB_YESNO | MB_ICONQUESTION);
+    FAskingExit = false;
+    if (answer != IDYES)
         return false;
     Saves->CancelAndWait();
     return true;
+}
+
+void TBasketDlg::SessionEnding()
+{
+    Saves->CancelAndWait();
 }
 
 void TBasketDlg::ShowDropFeedback()
@@ -514,6 +525,12 @@ bool TBasketDlg::eventFilter(QObject* watched, QEvent* event)
 
 void TBasketDlg::closeEvent(QCloseEvent* event)
 {
+    // The window manager's close and a taskbar's Close end a save as Exit does; a second close
+    // while the question is open waits for its answer.
+    if (FAskingExit || !ConfirmExitDuringSave()) {
+        event->ignore();
+        return;
+    }
     QWidget::closeEvent(event);
     if (event->isAccepted())
         emit Closed();
