@@ -9,6 +9,7 @@
 #include "app/BevelPanel.h"
 #include "app/saving/DropSnapshot.h"
 #include "app/OpenFolder.h"
+#include "app/saving/ClipboardReader.h"
 #include "app/saving/Paste.h"
 #include "Common/UpdatePage.h"
 #include "app/WorkArea.h"
@@ -364,7 +365,20 @@ void TBasketDlg::DropSaved(const DropOutcome& outcome)
 
 void TBasketDlg::miPasteClick(QClipboard::Mode mode)
 {
-    PasteClipboard(mode, modd->DropTarget());
+    // The window keeps answering while the owner is asked; the paste happens when it answered.
+    ReadClipboard(mode, this, [this](ClipboardRead read) {
+        Guarded([&] {
+            if (read.state == ClipboardReadState::Read) {
+                if (read.drag)
+                    PasteDrag(*read.drag, modd->DropTarget());
+                return;
+            }
+            const char* text = read.state == ClipboardReadState::Stalled
+                                   ? "剪贴板内容的提供程序没有响应，未能粘贴。"
+                                   : "未能读取剪贴板，未能粘贴。";
+            MessageBoxA(this, platform::Ansi(text).c_str(), platform::Ansi("错误").c_str(), MB_OK | MB_ICONERROR);
+        });
+    });
 }
 
 void TBasketDlg::miOpenFolderClick(QObject*)

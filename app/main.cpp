@@ -9,6 +9,7 @@
 #include "app/cli/CheckUpdateCommand.h"
 #include "app/cli/DropCommand.h"
 #include "app/cli/PasteCommand.h"
+#include "app/cli/ReadClipboardCommand.h"
 #include "platform/ProcessExit.h"
 
 namespace {
@@ -49,6 +50,8 @@ int main(int argc, char** argv)
         }
         EndProcess(RunPasteCommand(argc - 2, argv + 2));
     }
+    if (argc > 1 && std::strcmp(argv[1], "read-clipboard") == 0)
+        EndProcess(RunReadClipboard(argc - 2, argv + 2));
     if (argc > 1 && std::strcmp(argv[1], "check-update") == 0) {
         QCoreApplication app(argc, argv);
         EndProcess(RunCheckUpdate(argc - 2, argv + 2));

@@ -13,6 +13,7 @@
 #include "app/cli/CommandLineSave.h"
 #include "app/cli/TargetOptions.h"
 #include "app/saving/DropSnapshot.h"
+#include "app/saving/ClipboardReader.h"
 #include "app/saving/Paste.h"
 
 const char kPasteUsage[] =
@@ -88,7 +89,12 @@ int RunPasteCommand(int argc, char** argv)
                 failure = e.what();
             }
         });
-        if (!PasteClipboard(options.primary ? QClipboard::Selection : QClipboard::Clipboard, modd.DropTarget())) {
+        const ClipboardRead read = ReadClipboardNow(options.primary ? QClipboard::Selection : QClipboard::Clipboard);
+        if (read.state == ClipboardReadState::Stalled)
+            throw std::runtime_error("the clipboard's owner did not answer");
+        if (read.state == ClipboardReadState::Failed)
+            throw std::runtime_error("the clipboard could not be read");
+        if (!read.drag || !PasteDrag(*read.drag, modd.DropTarget())) {
             std::fputs("dropbasket paste: the clipboard holds nothing to save\n", stderr);
             return CommandLineSignals::Caught() ? 128 + CommandLineSignals::Caught() : 1;
         }

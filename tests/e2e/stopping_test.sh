@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Stopping a save under Xvfb: the window manager's close (WM_DELETE_WINDOW) during a save asks
 # the Exit question, and No keeps saving while Yes ends the program without a partial file;
-# `dropbasket paste` of a big file stops on Ctrl-C with exit code 130 and leaves nothing.
+# `dropbasket paste` of a big file stops on Ctrl-C with exit code 130 and leaves nothing; a
+# middle click while the selection's owner never answers keeps the window answering
+# _NET_WM_PING and ends in a message within 10 s.
 set -euo pipefail
 source "$E2E_DIR/lib.sh"
 
@@ -102,6 +104,36 @@ wait "$pid" || status=$?
 check "paste exits 130 after Ctrl-C" test "$status" -eq 130
 check "paste leaves nothing in the folder" test -z "$(ls -A "$work/cli")"
 check "paste prints no saved path" test ! -s "$work/paste.out"
+
+# --- a selection owner that never answers -------------------------------------------------------
+"$E2E_TOOLS_DIR/stalled_owner" PRIMARY >"$work/owner.log" &
+pids+=("$!")
+wait_for_line "$work/owner.log" ready 10 || { echo "the stalled owner did not start"; exit 1; }
+start
+# The probe is built with the benchmarks; a build without them checks only the message.
+wm_ping="$E2E_TOOLS_DIR/../../bench/wm_ping"
+if [ -x "$wm_ping" ]; then "$wm_ping" "$window" 5 >"$work/ping.txt" & else sleep 3600 & fi
+ping_pid=$!
+sleep 0.5
+clicked=$(date +%s.%N)
+xdotool mousemove --window "$window" 27 27 click 2
+message=$(window_titled "错误") || true
+seconds=$(echo "$clicked $(date +%s.%N)" | awk '{ printf "%.1f", $2 - $1 }')
+kill -INT "$ping_pid"
+wait "$ping_pid" || true
+check "a stalled owner gives a message" test -n "$message"
+check "the message comes within 10 s" awk -v s="$seconds" 'BEGIN { exit !(s <= 10) }'
+if [ -x "$wm_ping" ]; then
+    read -r longest pings unanswered <"$work/ping.txt"
+    echo "middle click on a stalled owner: message after ${seconds} s, longest ping ${longest} ms of ${pings}"
+    check "the window answers pings within 100 ms meanwhile" awk -v l="$longest" 'BEGIN { exit !(l <= 100) }'
+fi
+[ -z "$message" ] || press "$message" Return
+started=$(date +%s)
+"$DROPBASKET_BINARY" paste --primary --to "$work/cli" >/dev/null 2>"$work/stalled.err" && status=0 || status=$?
+check "paste gives up on a stalled owner within 10 s" test $(( $(date +%s) - started )) -le 10
+check "paste says the owner did not answer" grep -q "did not answer" "$work/stalled.err"
+check "and exits 1" test "$status" -eq 1
 
 [ $failures -eq 0 ] || { echo "--- target"; ls -la "$work/target"; echo "--- basket log"; cat "$work/basket.log"; cat "$work/paste.err" 2>/dev/null; }
 exit $((failures > 0))

@@ -17,6 +17,7 @@
 #include <map>
 
 #include "Common/MOleDragDrop.h"
+#include "app/saving/ClipboardReader.h"
 #include "app/saving/DropSaver.h"
 #include "platform/CodePage.h"
 #include "support/TempFolder.h"
@@ -114,7 +115,8 @@ protected:
     bool Paste(std::unique_ptr<QMimeData> mime)
     {
         QGuiApplication::clipboard()->setMimeData(mime.release());
-        return PasteClipboard(QClipboard::Clipboard, modd_.DropTarget());
+        const ClipboardRead read = ReadClipboardNow(QClipboard::Clipboard);
+        return read.drag && PasteDrag(*read.drag, modd_.DropTarget());
     }
 
     TempFolder dir_;
@@ -177,8 +179,7 @@ TEST_F(PasteSaving, NothingUsableMakesNoDrop)
 {
     EXPECT_FALSE(Paste(Mime({})));
     EXPECT_FALSE(Paste(Mime({{"application/x-unknown", "?"}})));
-    QGuiApplication::clipboard()->clear();
-    EXPECT_FALSE(PasteClipboard(QClipboard::Clipboard, modd_.DropTarget()));
+    EXPECT_FALSE(Paste(nullptr));
     EXPECT_EQ(drops_, 0);
     EXPECT_TRUE(fs::is_empty(Folder()));
 }
