@@ -303,8 +303,10 @@ void TBasketDlg::miAboutClick(QObject*)
 
 void TBasketDlg::MUpdateChecker1CheckDone(QObject*)
 {
+    // Quitting for the update is a way out like Exit: a running save asks first.
     if (MessageBoxA(nullptr, platform::Ansi("发现更新版本的程序，是否现在更新？").c_str(), platform::Ansi("新版本检查").c_str(),
-                    MB_YESNO | MB_ICONINFORMATION) == IDYES) {
+                    MB_YESNO | MB_ICONINFORMATION) == IDYES &&
+        ConfirmExitDuringSave()) {
         ShellExecuteA(nullptr, "open", ProductSiteUrl(), nullptr, nullptr, SW_SHOW);
         PostQuitMessage(0);
     }

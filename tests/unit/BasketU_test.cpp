@@ -2,6 +2,7 @@
 #include "app/BasketU.h"
 
 #include "Common/About.h"
+#include "Common/MUpdChkr.h"
 
 #include "Common/MtCommon.h"
 #include "app/BackgroundSaves.h"
@@ -16,6 +17,7 @@
 #include "support/FakeDataObject.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/TempFolder.h"
+#include "support/UrlRecorder.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -935,6 +937,23 @@ INSTANTIATE_TEST_SUITE_P(Ways, BasketExitMidCopy,
                                            ExitWay{"WindowCloseYes", false, IDYES},
                                            ExitWay{"WindowCloseNo", false, IDNO}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BasketSaving, UpdatingDuringASaveAsksTheExitQuestionFirst)
+{
+    ShowWithTarget();
+    DropAndHoldMidCopy();
+    MessageBoxRecorder boxes;
+    boxes.QueueAnswer(IDYES);  // update now
+    boxes.QueueAnswer(IDNO);   // but do not cancel the save
+    UrlRecorder desktop;
+
+    basket.MUpdateChecker1->OnCheckDone()(basket.MUpdateChecker1);
+
+    ASSERT_EQ(boxes.Boxes().size(), 2u);
+    EXPECT_EQ(boxes.Boxes()[1].text, platform::Ansi("正在保存文件，退出将取消保存。确定要退出吗？"));
+    EXPECT_TRUE(desktop.opened.isEmpty());
+    EXPECT_TRUE(basket.Saves->Saving());
+}
 
 TEST_F(BasketSaving, ALogoutCancelsWithoutAQuestionAndLeavesNoPartialFile)
 {
