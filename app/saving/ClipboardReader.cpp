@@ -3,7 +3,6 @@
 #include <QDataStream>
 #include <QDateTime>
 #include <QGuiApplication>
-#include <QPointer>
 #include <QProcess>
 #include <QTimer>
 

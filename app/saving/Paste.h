@@ -3,7 +3,6 @@
 // a drop of the same data, so it is detected and saved exactly as a drag would be.
 #include <memory>
 
-
 #include "platform/ComTypes.h"
 
 class QDateTime;
