@@ -7,6 +7,8 @@
 #include <QSaveFile>
 
 #include "platform/Exception.h"
+#include "platform/QtAnsi.h"
+#include "platform/Utf8.h"
 #include "settings/SettingsPath.h"
 
 namespace fs = std::filesystem;
@@ -19,7 +21,6 @@ std::string RunningProgram()
     return exe.empty() ? QCoreApplication::applicationFilePath().toStdString() : AutostartProgram(exe);
 }
 
-bool IsUtf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toUtf8() == QByteArray::fromStdString(text); }
 
 bool HoldsControls(const std::string& text)
 {
@@ -33,7 +34,7 @@ bool HoldsControls(const std::string& text)
 std::string Shown(const std::string& text)
 {
     std::string shown;
-    const bool utf8 = IsUtf8(text);
+    const bool utf8 = platform::IsUtf8(text);
     for (char c : text) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte < 0x20 || byte == 0x7F || (!utf8 && byte >= 0x80)) {
@@ -46,12 +47,12 @@ std::string Shown(const std::string& text)
     return shown;
 }
 
-void CheckWritable(const std::string& path, const char* what)
+void CheckWritable(const std::string& path, const QString& what)
 {
-    if (HoldsControls(path) || !IsUtf8(path))
-        throw platform::Exception(std::string("Cannot start with the desktop: the path of ") + what +
-                                  " holds control characters or is not UTF-8, which an autostart entry cannot "
-                                  "hold: " + Shown(path));
+    if (HoldsControls(path) || !platform::IsUtf8(path))
+        throw platform::Exception(platform::AnsiFromQString(
+            QCoreApplication::translate("Autostart", "无法登录时启动：%1的路径含有控制字符或不是 UTF-8，自启动项无法写入它：")
+                .arg(what)) + Shown(path));
 }
 
 std::string AutostartIn(const std::string& configFolder)
@@ -105,8 +106,8 @@ std::string DesktopExecArgument(const std::string& argument)
 
 std::string AutostartEntry(const std::string& program, const std::string& settingsFile)
 {
-    CheckWritable(program, "the program");
-    CheckWritable(settingsFile, "the settings file");
+    CheckWritable(program, QCoreApplication::translate("Autostart", "程序"));
+    CheckWritable(settingsFile, QCoreApplication::translate("Autostart", "设置文件"));
     std::string exec = DesktopExecArgument(program);
     if (!settingsFile.empty())
         exec += " --settings " + DesktopExecArgument(settingsFile);

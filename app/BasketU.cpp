@@ -9,6 +9,7 @@
 #include "app/BevelPanel.h"
 #include "app/saving/DropSnapshot.h"
 #include "app/OpenFolder.h"
+#include "app/saving/ClipboardReader.h"
 #include "app/saving/Paste.h"
 #include "Common/UpdatePage.h"
 #include "app/WorkArea.h"
@@ -26,6 +27,7 @@
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -99,6 +101,8 @@ TBasketDlg::TBasketDlg(QWidget* parent)
     BuildPopupMenu();
     Saves = new BackgroundSaves(imgDef, [this](const DropOutcome& outcome) { DropSaved(outcome); });
     AddCancelSaveItem();
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { SessionEnding(); });
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { SessionEnding(); });
 
     modd = new TMOleDragDrop(this);
     modd->SetDropControl(Panel1);
@@ -280,9 +284,11 @@ void TBasketDlg::miAboutClick(QObject*)
 
 void TBasketDlg::MUpdateChecker1CheckDone(QObject*)
 {
+    // Quitting for the update is a way out like Exit: a running save asks first.
     if (MessageBoxA(nullptr, platform::AnsiFromQString(tr("发现更新版本的程序，是否现在更新？")).c_str(),
                     platform::AnsiFromQString(tr("新版本检查")).c_str(),
-                    MB_YESNO | MB_ICONINFORMATION) == IDYES) {
+                    MB_YESNO | MB_ICONINFORMATION) == IDYES &&
+        ConfirmExitDuringSave()) {
         ShellExecuteA(nullptr, "open", ProductSiteUrl(), nullptr, nullptr, SW_SHOW);
         PostQuitMessage(0);
     }
@@ -343,7 +349,20 @@ void TBasketDlg::DropSaved(const DropOutcome& outcome)
 
 void TBasketDlg::miPasteClick(QClipboard::Mode mode)
 {
-    PasteClipboard(mode, modd->DropTarget());
+    // The window keeps answering while the owner is asked; the paste happens when it answered.
+    ReadClipboard(mode, this, [this](ClipboardRead read) {
+        Guarded([&] {
+            if (read.state == ClipboardReadState::Read) {
+                if (read.drag)
+                    PasteDrag(*read.drag, modd->DropTarget());
+                return;
+            }
+            const QString text = read.state == ClipboardReadState::Stalled ? tr("剪贴板内容的提供程序没有响应，未能粘贴。")
+                                                                           : tr("未能读取剪贴板，未能粘贴。");
+            MessageBoxA(this, platform::AnsiFromQString(text).c_str(), platform::AnsiFromQString(tr("错误")).c_str(),
+                        MB_OK | MB_ICONERROR);
+        });
+    });
 }
 
 void TBasketDlg::miOpenFolderClick(QObject*)
@@ -380,11 +399,19 @@ bool TBasketDlg::ConfirmExitDuringSave()
 {
     if (!Saves->Saving())
         return true;
-    if (MessageBoxA(this, platform::AnsiFromQString(tr("正在保存文件，退出将取消保存。确定要退出吗？")).c_str(),
-                    platform::AnsiFromQString(tr("退出")).c_str(), MB_YESNO | MB_ICONQUESTION) != IDYES)
+    FAskingExit = true;
+    const int answer = MessageBoxA(this, platform::AnsiFromQString(tr("正在保存文件，退出将取消保存。确定要退出吗？")).c_str(),
+                                   platform::AnsiFromQString(tr("退出")).c_str(), MB_YESNO | MB_ICONQUESTION);
+    FAskingExit = false;
+    if (answer != IDYES)
         return false;
     Saves->CancelAndWait();
     return true;
+}
+
+void TBasketDlg::SessionEnding()
+{
+    Saves->CancelAndWait();
 }
 
 void TBasketDlg::ShowDropFeedback()
@@ -496,6 +523,12 @@ bool TBasketDlg::eventFilter(QObject* watched, QEvent* event)
 
 void TBasketDlg::closeEvent(QCloseEvent* event)
 {
+    // The window manager's close and a taskbar's Close end a save as Exit does; a second close
+    // while the question is open waits for its answer.
+    if (FAskingExit || !ConfirmExitDuringSave()) {
+        event->ignore();
+        return;
+    }
     QWidget::closeEvent(event);
     if (event->isAccepted())
         emit Closed();

@@ -88,6 +88,9 @@ public:
     // A queued drop has been saved: its boxes, then the feedback when it wrote something.
     void DropSaved(const DropOutcome& outcome);
     void miCancelSaveClick(QObject* Sender);
+    // The session is logging out: the save is cancelled without a question, as on SIGTERM, so no
+    // partial file is left when the session manager ends the program.
+    void SessionEnding();
 
     // Paste, open the target folder, start with the desktop: built around the drop, in files of their own.
     void miPasteClick(QClipboard::Mode mode);
@@ -119,6 +122,7 @@ private:
     void AddCancelSaveItem();
     // True when nothing is being saved, or the user chose to cancel the save and it stopped.
     bool ConfirmExitDuringSave();
+    bool FAskingExit = false;
 };
 
 // The one instance, the main form; null while none exists.

@@ -9,6 +9,7 @@
 #include "app/cli/CheckUpdateCommand.h"
 #include "app/cli/DropCommand.h"
 #include "app/cli/PasteCommand.h"
+#include "app/cli/ReadClipboardCommand.h"
 #include "platform/ProcessExit.h"
 #include "platform/ProcessUmask.h"
 
@@ -38,6 +39,9 @@ const Command kCommands[] = {
          QCoreApplication app(argc, argv);
          EndProcess(RunCheckUpdate(argc - 2, argv + 2));
      }},
+    // The paste's own reader, started by the program itself; not listed in the usage.
+    {"read-clipboard", "usage: dropbasket read-clipboard [--primary]\n",
+     [](int& argc, char** argv) -> int { EndProcess(RunReadClipboard(argc - 2, argv + 2)); }},
 };
 
 }  // namespace

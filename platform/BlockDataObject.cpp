@@ -30,6 +30,14 @@ void BlockDataObject::Add(CLIPFORMAT format, HGLOBAL block)
         GlobalFree(replaced);
 }
 
+void BlockDataObject::Clear()
+{
+    for (const auto& [format, block] : blocks_)
+        GlobalFree(block);
+    blocks_.clear();
+    formats_.clear();
+}
+
 HGLOBAL BlockDataObject::Render(CLIPFORMAT) { return nullptr; }
 
 std::string_view BlockDataObject::Block(CLIPFORMAT format) const

@@ -29,6 +29,9 @@ public:
 protected:
     ~BlockDataObject() override;
 
+    // Forgets every entry, to be listed anew.
+    void Clear();
+    const std::vector<CLIPFORMAT>& Listed() const { return formats_; }
     // Lists a format whose medium Render makes when it is asked for.
     void Promise(CLIPFORMAT format) { formats_.push_back(format); }
     // A fresh medium for a promised format, which the caller owns; nullptr when it cannot be made.

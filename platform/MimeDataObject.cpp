@@ -108,11 +108,54 @@ QString PictureSource(const QString& html)
 
 MimeDataObject* MimeDataObject::Create(const QMimeData& drag)
 {
-    return new MimeDataObject(drag);
+    auto* object = new MimeDataObject(drag);
+    try {
+        object->Fetch(drag);
+    } catch (...) {
+        object->Release();
+        throw;
+    }
+    return object;
 }
 
-MimeDataObject::MimeDataObject(const QMimeData& drag) : drag_(&drag)
+MimeDataObject* MimeDataObject::Offered(const QMimeData& drag)
 {
+    auto* object = new MimeDataObject(drag);
+    object->ListOffered(drag);
+    return object;
+}
+
+// Judged by the types' names alone, in the order Fetch lists them.
+void MimeDataObject::ListOffered(const QMimeData& drag)
+{
+    const QStringList offered = drag.formats();
+    const auto any = [&offered](std::initializer_list<const char*> names) {
+        return std::any_of(names.begin(), names.end(),
+                           [&offered](const char* name) { return offered.contains(QString::fromLatin1(name)); });
+    };
+    const bool picture = any({"application/octet-stream"}) ||
+                         std::any_of(offered.begin(), offered.end(), [](const QString& f) { return f.startsWith(u"image/"); });
+    if (any({"text/plain;charset=utf-8", "text/plain"})) {
+        Promise(CF_TEXT);
+        Promise(CF_UNICODETEXT);
+    }
+    if (any({"text/uri-list", "_NETSCAPE_URL", "text/x-moz-url"}))
+        Promise(RegisterClipboardFormatA("UniformResourceLocator"));
+    if (any({"text/html"}))
+        Promise(RegisterClipboardFormatA("HTML Format"));
+    if (any({"text/uri-list"}) || picture)
+        Promise(CF_HDROP);
+    if (picture)
+        Promise(CF_DIB);
+}
+
+bool MimeDataObject::Fetch(const QMimeData& drag)
+{
+    if (fetched_)
+        return true;
+    fetched_ = true;
+    const std::vector<CLIPFORMAT> promised = Listed();
+    Clear();
     const QStringList uris = UriLines(drag);
     const QString html = Payload(drag, QStringLiteral("text/html"));
     ReadText(drag, uris);
@@ -120,6 +163,7 @@ MimeDataObject::MimeDataObject(const QMimeData& drag) : drag_(&drag)
     ReadHtml(html);
     const bool withFiles = ReadFiles(drag);
     ReadPicture(drag, html, webUrl, withFiles);
+    return Listed() == promised;
 }
 
 void MimeDataObject::ReadText(const QMimeData& drag, const QStringList& uris)
@@ -215,6 +259,8 @@ void MimeDataObject::ReadPicture(const QMimeData& drag, const QString& html, con
 
 HGLOBAL MimeDataObject::Render(CLIPFORMAT format)
 {
+    if (!fetched_)
+        return nullptr;
     if (format == CF_HDROP) {
         if (files_.empty()) {
             pictureFile_ = WriteDraggedPicture(picture_->name, picture_->bytes);

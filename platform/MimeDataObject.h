@@ -21,6 +21,13 @@ public:
     // Reads what it needs from the drag at once (the source is not kept), with a count of 1.
     // A picture's file is written only when CF_HDROP is first asked for.
     static MimeDataObject* Create(const QMimeData& drag);
+    // Lists the formats the drag's offered types promise, asking it for no data, so a drag
+    // passing over costs nothing and a stalled source holds nothing up. Gives no data until
+    // Fetch; the list may promise more than the data holds.
+    static MimeDataObject* Offered(const QMimeData& drag);
+    // Reads the drag as Create does and lists what it holds, once; the drag must be the one
+    // the object was made from, still alive. Answers whether the list stayed as it was.
+    bool Fetch(const QMimeData& drag);
 
     // Which drag this object was made from; only compared, never followed.
     const QMimeData* Drag() const { return drag_; }
@@ -33,7 +40,7 @@ private:
         bool decodable = false;
     };
 
-    explicit MimeDataObject(const QMimeData& drag);
+    explicit MimeDataObject(const QMimeData& drag) : drag_(&drag) {}
     // The drop is done with the picture's file once the last holder lets go of the object.
     ~MimeDataObject() override;
 
@@ -47,7 +54,10 @@ private:
     // A picture's file and DIB are made on first use.
     HGLOBAL Render(CLIPFORMAT format) override;
 
+    void ListOffered(const QMimeData& drag);
+
     const QMimeData* drag_;
+    bool fetched_ = false;
     std::vector<std::string> files_;  // the file system's bytes, for CF_HDROP
     std::optional<Picture> picture_;
     QString pictureFile_;

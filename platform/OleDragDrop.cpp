@@ -144,7 +144,7 @@ void DropBinding::Enter(QDragEnterEvent* event)
         Answer(event, false);
         return;
     }
-    drag_ = platform::MimeDataObject::Create(*event->mimeData());
+    drag_ = platform::MimeDataObject::Offered(*event->mimeData());
     DWORD effect = AllowedEffects(event->possibleActions());
     const HRESULT hr = target_->DragEnter(drag_, KeyState(event->buttons(), event->modifiers()),
                                           ScreenPoint(event), &effect);
@@ -181,11 +181,23 @@ void DropBinding::Drop(QDropEvent* event)
         Answer(event, false);
         return;
     }
+    DWORD effect = AllowedEffects(event->possibleActions());
     if (drag_->Drag() != event->mimeData()) {
         drag_->Release();
         drag_ = platform::MimeDataObject::Create(*event->mimeData());
+    } else if (!drag_->Fetch(*event->mimeData())) {
+        // The data, fetched only now, holds other formats than its types promised: the target
+        // judges the drag again from what it holds.
+        const HRESULT hr = target_->DragEnter(drag_, KeyState(event->buttons(), event->modifiers()),
+                                              ScreenPoint(event), &effect);
+        if (FAILED(hr) || !(effect & DROPEFFECT_COPY)) {
+            target_->DragLeave();
+            ForgetDrag();
+            Answer(event, false);
+            return;
+        }
+        effect = AllowedEffects(event->possibleActions());
     }
-    DWORD effect = AllowedEffects(event->possibleActions());
     const HRESULT hr = target_->Drop(drag_, KeyState(event->buttons(), event->modifiers()),
                                      ScreenPoint(event), &effect);
     ForgetDrag();

@@ -12,4 +12,7 @@ std::size_t Utf8LeadLength(unsigned char lead);
 // overlong forms, surrogates, code points past U+10FFFF or sequences cut by the text's end.
 std::size_t Utf8SequenceLength(std::string_view text, std::size_t i);
 
+// Whether the whole text is well-formed UTF-8.
+bool IsUtf8(std::string_view text);
+
 }  // namespace platform

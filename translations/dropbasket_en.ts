@@ -2,6 +2,21 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="zh_CN">
 <context>
+    <name>Autostart</name>
+    <message>
+        <source>无法登录时启动：%1的路径含有控制字符或不是 UTF-8，自启动项无法写入它：</source>
+        <translation>Cannot start at login: the path of %1 holds control characters or is not UTF-8, which an autostart entry cannot hold: </translation>
+    </message>
+    <message>
+        <source>程序</source>
+        <translation>the program</translation>
+    </message>
+    <message>
+        <source>设置文件</source>
+        <translation>the settings file</translation>
+    </message>
+</context>
+<context>
     <name>HtmlClipDocument</name>
     <message>
         <source>错误</source>
@@ -62,6 +77,14 @@
 </context>
 <context>
     <name>TBasketDlg</name>
+    <message>
+        <source>剪贴板内容的提供程序没有响应，未能粘贴。</source>
+        <translation>The program that holds the clipboard does not answer; nothing was pasted.</translation>
+    </message>
+    <message>
+        <source>未能读取剪贴板，未能粘贴。</source>
+        <translation>The clipboard could not be read; nothing was pasted.</translation>
+    </message>
     <message>
         <source>以下文件未能保存：</source>
         <translation>These files could not be saved:</translation>

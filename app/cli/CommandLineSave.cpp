@@ -1,13 +1,18 @@
 #include "app/cli/CommandLineSave.h"
 
-#include "platform/TerminationSignals.h"
-
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <future>
 #include <mutex>
+#include <string>
+
+#include "app/cli/PrintablePath.h"
+#include "app/saving/DropQueue.h"
+#include "platform/MessageBox.h"
+#include "platform/TerminationSignals.h"
 
 namespace {
 
@@ -16,31 +21,20 @@ constexpr auto kPoll = std::chrono::milliseconds(50);
 constexpr auto kRedraw = std::chrono::milliseconds(250);
 
 volatile std::sig_atomic_t caught = 0;
+struct sigaction previous[std::size(platform::TerminationSignals)] {};
 
-void OnSignal(int sig) { caught = sig; }
+// A save that does not stop on the first signal is left at the second: a file still being
+// written is published only when whole, so nothing partial stays behind.
+void OnSignal(int sig)
+{
+    if (caught)
+        ::_exit(128 + sig);
+    caught = sig;
+}
 
-// Catches the signals for its lifetime; the previous handlers come back afterwards.
-class CaughtSignals {
-public:
-    CaughtSignals()
-    {
-        caught = 0;
-        struct sigaction action {};
-        action.sa_handler = OnSignal;
-        sigemptyset(&action.sa_mask);
-        for (std::size_t i = 0; i < std::size(platform::TerminationSignals); ++i)
-            ::sigaction(platform::TerminationSignals[i], &action, &previous_[i]);
-    }
-    ~CaughtSignals()
-    {
-        for (std::size_t i = 0; i < std::size(platform::TerminationSignals); ++i)
-            ::sigaction(platform::TerminationSignals[i], &previous_[i], nullptr);
-    }
-    CaughtSignals(const CaughtSignals&) = delete;
-    CaughtSignals& operator=(const CaughtSignals&) = delete;
-
-private:
-    struct sigaction previous_[std::size(platform::TerminationSignals)] {};
+struct CommandLineSaveResult {
+    DropOutcome outcome;
+    int signal = 0;  // the signal that cancelled the save; 0 for none
 };
 
 // The progress line on standard error, drawn over itself; cleared before anything else prints.
@@ -76,24 +70,25 @@ private:
     bool shown_ = false;
 };
 
-}  // namespace
-
+// onFileSaved runs for each file written, with the progress line out of its way.
 CommandLineSaveResult SaveFromCommandLine(DropSnapshot drop, const std::function<void(const std::string&)>& onFileSaved)
 {
     CommandLineSaveResult result;
     ProgressLine line(::isatty(STDERR_FILENO) == 1);
     std::promise<DropOutcome> done;
     std::future<DropOutcome> outcome = done.get_future();
-    const CaughtSignals catching;
     DropQueue queue([&done](DropOutcome o) { done.set_value(std::move(o)); });
     queue.Add(std::move(drop), [&](const std::string& path) { line.Clear([&] { onFileSaved(path); }); });
 
     auto drawn = std::chrono::steady_clock::now();
-    while (outcome.wait_for(kPoll) != std::future_status::ready) {
+    for (;;) {
+        // A signal caught while the drop was gathered cancels before anything is written.
         if (caught && !result.signal) {
             result.signal = caught;
             queue.Cancel();
         }
+        if (outcome.wait_for(kPoll) == std::future_status::ready)
+            break;
         if (std::chrono::steady_clock::now() - drawn >= kRedraw) {
             line.Draw(queue.Progress());
             drawn = std::chrono::steady_clock::now();
@@ -104,4 +99,59 @@ CommandLineSaveResult SaveFromCommandLine(DropSnapshot drop, const std::function
     if (caught && !result.signal)
         result.signal = caught;
     return result;
+}
+
+}  // namespace
+
+CommandLineSignals::CommandLineSignals()
+{
+    caught = 0;
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    for (std::size_t i = 0; i < std::size(platform::TerminationSignals); ++i)
+        ::sigaction(platform::TerminationSignals[i], &action, &previous[i]);
+}
+
+CommandLineSignals::~CommandLineSignals()
+{
+    for (std::size_t i = 0; i < std::size(platform::TerminationSignals); ++i)
+        ::sigaction(platform::TerminationSignals[i], &previous[i], nullptr);
+}
+
+int CommandLineSignals::Caught() { return caught; }
+
+int SaveAndReport(const std::string& command, DropSnapshot drop)
+{
+    int written = 0;
+    const CommandLineSaveResult result = SaveFromCommandLine(std::move(drop), [&](const std::string& path) {
+        std::printf("%s\n", PathFor(STDOUT_FILENO, path).c_str());
+        std::fflush(stdout);
+        ++written;
+    });
+    // A box is how a step reports what it could not save; the drop then is not complete.
+    int failures = 0;
+    for (const platform::RaisedBox& box : result.outcome.boxes) {
+        if ((box.type & MB_ICONMASK) == MB_ICONERROR)
+            ++failures;
+        MessageBoxA(nullptr, box.text.c_str(), box.caption.c_str(), box.type);
+    }
+    if (result.signal) {
+        std::fprintf(stderr, "%s: cancelled\n", command.c_str());
+        return 128 + result.signal;
+    }
+    for (const auto& [path, reason] : result.outcome.notSaved) {
+        std::fprintf(stderr, "%s: not saved: %s (%s)\n", command.c_str(), PathFor(STDERR_FILENO, path).c_str(),
+                     reason.c_str());
+        ++failures;
+    }
+    if (!result.outcome.failure.empty()) {
+        std::fprintf(stderr, "%s: %s\n", command.c_str(), result.outcome.failure.c_str());
+        return 1;
+    }
+    if (written == 0) {
+        std::fprintf(stderr, "%s: nothing was saved\n", command.c_str());
+        return 1;
+    }
+    return failures == 0 ? 0 : 1;
 }

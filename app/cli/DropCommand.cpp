@@ -234,19 +234,7 @@ int RunDropCommand(int argc, char** argv)
         return 2;
     }
 
-    int written = 0;
-    int failures = 0;
-    // A box is how a step reports what it could not save; the drop then is not complete.
-    platform::MessageBoxHook previous;
-    previous = platform::SetMessageBoxHook([&](const std::string& text, const std::string& caption, unsigned type) {
-        if ((type & MB_ICONMASK) == MB_ICONERROR)
-            ++failures;
-        return previous ? previous(text, caption, type) : platform::ShowMessageBox(nullptr, text, caption, type);
-    });
-    struct HookRestore {
-        const platform::MessageBoxHook& previous;
-        ~HookRestore() { platform::SetMessageBoxHook(previous); }
-    } restore{previous};
+    const CommandLineSignals catching;
     try {
         const std::optional<TargetItem> target = options.TargetOrNoTargetBox();
         if (!target)
@@ -257,32 +245,9 @@ int RunDropCommand(int argc, char** argv)
         DWORD effect = DROPEFFECT_COPY;
         modd.DropTarget()->DragEnter(data.get(), 0, POINTL{0, 0}, &effect);
         modd.DropTarget()->DragLeave();
-
-        const CommandLineSaveResult result =
-            SaveFromCommandLine(DropSnapshot{data, modd.DropTypes(), *target, nullptr}, [&](const std::string& path) {
-                std::printf("%s\n", path.c_str());
-                std::fflush(stdout);
-                ++written;
-            });
-        for (const platform::RaisedBox& box : result.outcome.boxes)
-            MessageBoxA(nullptr, box.text.c_str(), box.caption.c_str(), box.type);
-        if (result.signal) {
-            std::fputs("dropbasket drop: cancelled\n", stderr);
-            return 128 + result.signal;
-        }
-        for (const auto& [path, reason] : result.outcome.notSaved) {
-            std::fprintf(stderr, "dropbasket drop: not saved: %s (%s)\n", path.c_str(), reason.c_str());
-            ++failures;
-        }
-        if (!result.outcome.failure.empty())
-            throw platform::Exception(result.outcome.failure);
+        return SaveAndReport("dropbasket drop", DropSnapshot{data, modd.DropTypes(), *target, nullptr});
     } catch (const std::exception& e) {
         std::fprintf(stderr, "dropbasket drop: %s\n", e.what());
         return 1;
     }
-    if (written == 0) {
-        std::fputs("dropbasket drop: nothing was saved\n", stderr);
-        return 1;
-    }
-    return failures == 0 ? 0 : 1;
 }

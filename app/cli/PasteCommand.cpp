@@ -3,15 +3,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include <QGuiApplication>
 
 #include "Common/MOleDragDrop.h"
 #include "platform/DisplayEnvironment.h"
-#include "app/cli/DropCommand.h"
-#include "app/saving/DropSaver.h"
+#include "app/cli/CommandLineSave.h"
 #include "app/cli/TargetOptions.h"
+#include "app/saving/DropSnapshot.h"
+#include "app/saving/ClipboardReader.h"
 #include "app/saving/Paste.h"
 
 const char kPasteUsage[] =
@@ -64,9 +66,7 @@ int RunPasteCommand(int argc, char** argv)
         return 1;
     }
 
-    int written = 0;
-    int notSaved = 0;
-    std::optional<std::string> failure;
+    const CommandLineSignals catching;
     try {
         const std::optional<TargetItem> target = options.TargetOrNoTargetBox();
         if (!target)
@@ -77,39 +77,34 @@ int RunPasteCommand(int argc, char** argv)
         char program[] = "dropbasket";
         char* qtArgv[] = {program, nullptr};
         QGuiApplication app(qtArgc, qtArgv);
-        // A drop target swallows its handler's failures, so the handler keeps them to be told.
+        // Gathered as the basket gathers a paste; a drop target swallows its handler's failures,
+        // so the handler keeps them to be told.
+        std::optional<DropSnapshot> drop;
+        std::optional<std::string> failure;
         TMOleDragDrop modd(nullptr);
         modd.SetOnSimpleDrop([&](TObject*, IDataObject* data, DWORD, POINTL, DWORD*, TMDropTypes types) {
             try {
-                SaveDrop(
-                    data, types, modd, *target,
-                    [&](const std::string& path) {
-                        std::printf("%s\n", path.c_str());
-                        std::fflush(stdout);
-                        ++written;
-                    },
-                    [&](const std::string& path, const std::string& reason) {
-                        std::fprintf(stderr, "dropbasket paste: not saved: %s (%s)\n", path.c_str(), reason.c_str());
-                        ++notSaved;
-                    });
+                drop = GatherDrop(data, types, *target);
             } catch (const std::exception& e) {
                 failure = e.what();
             }
         });
-        if (!PasteClipboard(options.primary ? QClipboard::Selection : QClipboard::Clipboard, modd.DropTarget())) {
+        const ClipboardRead read = ReadClipboardNow(options.primary ? QClipboard::Selection : QClipboard::Clipboard);
+        if (read.state == ClipboardReadState::Stalled)
+            throw std::runtime_error("the clipboard's owner did not answer");
+        if (read.state == ClipboardReadState::Failed)
+            throw std::runtime_error("the clipboard could not be read");
+        if (!read.drag || !PasteDrag(*read.drag, modd.DropTarget())) {
             std::fputs("dropbasket paste: the clipboard holds nothing to save\n", stderr);
-            return 1;
+            return CommandLineSignals::Caught() ? 128 + CommandLineSignals::Caught() : 1;
         }
+        if (failure)
+            throw std::runtime_error(*failure);
+        if (!drop)
+            throw std::runtime_error("the clipboard could not be read");
+        return SaveAndReport("dropbasket paste", std::move(*drop));
     } catch (const std::exception& e) {
-        failure = e.what();
-    }
-    if (failure) {
-        std::fprintf(stderr, "dropbasket paste: %s\n", failure->c_str());
+        std::fprintf(stderr, "dropbasket paste: %s\n", e.what());
         return 1;
     }
-    if (written == 0) {
-        std::fputs("dropbasket paste: nothing was saved\n", stderr);
-        return 1;
-    }
-    return notSaved == 0 ? 0 : 1;
 }

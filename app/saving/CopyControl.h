@@ -2,7 +2,9 @@
 // A long save is watched and stopped from outside through a control installed on the thread
 // that saves: every file copy made on that thread reports its bytes to it and stops between
 // chunks once it is cancelled, so the copying code needs no extra parameters.
+#include <cstddef>
 #include <cstdint>
+#include <exception>
 
 class CopyControl {
 public:
@@ -28,4 +30,23 @@ public:
 
 private:
     CopyControl* previous_;
+};
+
+// Raised by a step that stops because its drop was cancelled; the files finished stay.
+class SaveCancelled : public std::exception {
+public:
+    const char* what() const noexcept override { return "the save was cancelled"; }
+};
+
+// Raises SaveCancelled when the calling thread's control has been cancelled.
+void StopIfCancelled();
+
+// Asks StopIfCancelled once for every few megabytes passed, for steps that write what they
+// make piece by piece.
+class CancelPoint {
+public:
+    void Passed(std::size_t bytes);
+
+private:
+    std::size_t sinceAsked_ = 0;
 };

@@ -223,6 +223,8 @@ DropOutcome DropQueue::Save(Job& job)
                                  [&](const std::string& path, const std::string& reason) {
                                      outcome.notSaved.emplace_back(path, reason);
                                  });
+    } catch (const SaveCancelled&) {
+        // Cancelled on purpose: no failure to tell.
     } catch (const std::exception& e) {
         outcome.failure = *e.what() ? e.what() : "the drop failed";
     } catch (...) {

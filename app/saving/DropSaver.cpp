@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "app/saving/CopyControl.h"
 #include "app/saving/FolderCopy.h"
 #include "app/saving/HtmlClipDocument.h"
 #include "app/saving/Mpluginscomm.h"
@@ -47,8 +48,13 @@ void SaveText(const DropContext& drop, TMDropTypes types)
             throw platform::Exception("The dropped text is empty");
         const std::string name = GetValidFileName(FirstLine(lines));
         // Line ends are rewritten on the way to the file: a big text is never copied.
-        drop.Saved(WriteNewFile(drop.folder + "/" + name + ".txt",
-                                [lines](const ByteSink& sink) { ForEachCrLfPiece(lines, sink); }));
+        drop.Saved(WriteNewFile(drop.folder + "/" + name + ".txt", [lines](const ByteSink& sink) {
+            CancelPoint cancel;
+            ForEachCrLfPiece(lines, [&](std::string_view piece) {
+                cancel.Passed(piece.size());
+                sink(piece);
+            });
+        }));
     };
     if (types.Contains(dtText)) {
         if (!drop.modd.ReadDropBytes(drop.dataObj, dtText, save))
@@ -90,8 +96,10 @@ void CopyFiles(const DropContext& drop)
 {
     TStrings files;
     drop.modd.GetDropData(drop.dataObj, dtFiles, &files);
-    for (const std::string& file : files)
+    for (const std::string& file : files) {
+        StopIfCancelled();
         CopyFile(drop, file);
+    }
 }
 
 }  // namespace
@@ -115,10 +123,14 @@ bool SaveDrop(IDataObject* aDataObj, TMDropTypes aDropTypes, TMOleDragDrop& modd
     const bool keepLink = !withFiles || target.Info.find('U') != std::string::npos;
     const bool keepText = !withFiles || target.Info.find('T') != std::string::npos;
 
+    // A cancel is looked at before each step and inside the long ones.
+    StopIfCancelled();
     if (aDropTypes.Contains(dtURL) && keepLink)
         SaveLink(drop);
+    StopIfCancelled();
     if (target.Type == 0 && (aDropTypes.Contains(dtText) || aDropTypes.Contains(dtUnicodeText)) && keepText)
         SaveText(drop, aDropTypes);
+    StopIfCancelled();
     if (target.Type == 1 && aDropTypes.Contains(dtHTML) && keepText)
         SaveHtmlClipDocument(aDataObj, modd, drop.folder, counted);
     if (withFiles)

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 
+#include "app/saving/CopyControl.h"
 #include "app/saving/HtmlNamePatterns.h"
 #include "app/saving/Mpluginscomm.h"
 #include "app/saving/TextLines.h"
@@ -216,10 +217,15 @@ bool SaveHtmlClipDocument(IDataObject* aDataObj, TMOleDragDrop& modd, const std:
             if (SystemCodePageIsUtf8()) {
                 const std::string name = DocumentName(TitleOf(parts.document), parts.fragment, MarkedUtf8);
                 path = WriteNewFile(folder + "/" + GetValidFileName(name) + ".htm", [&parts](const ByteSink& sink) {
-                    ForEachMarkedPiece(parts.document, true, sink);
+                    CancelPoint cancel;
+                    ForEachMarkedPiece(parts.document, true, [&](std::string_view piece) {
+                        cancel.Passed(piece.size());
+                        sink(piece);
+                    });
                 });
             } else {
                 const HtmlClipDocument parsed = ParseConverted(parts);
+                StopIfCancelled();
                 path = WriteNewFile(folder + "/" + GetValidFileName(parsed.Name) + ".htm", parsed.Document);
             }
         };

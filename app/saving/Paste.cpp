@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include <QDateTime>
-#include <QGuiApplication>
 #include <QMimeData>
 
 #include "platform/MimeDataObject.h"
@@ -70,13 +69,9 @@ std::unique_ptr<QMimeData> ClipboardDrag(const QMimeData& clipboard, const QDate
     return drag;
 }
 
-bool PasteClipboard(QClipboard::Mode mode, IDropTarget* target)
+bool PasteDrag(const QMimeData& drag, IDropTarget* target)
 {
-    const QMimeData* clipboard = QGuiApplication::clipboard()->mimeData(mode);
-    if (!clipboard)
-        return false;
-    const std::unique_ptr<QMimeData> drag = ClipboardDrag(*clipboard, QDateTime::currentDateTime());
-    const std::unique_ptr<platform::MimeDataObject, ReleaseObject> data(platform::MimeDataObject::Create(*drag));
+    const std::unique_ptr<platform::MimeDataObject, ReleaseObject> data(platform::MimeDataObject::Create(drag));
     const POINTL at{0, 0};
     DWORD effect = DROPEFFECT_COPY;
     if (target->DragEnter(data.get(), 0, at, &effect) != S_OK || effect == DROPEFFECT_NONE) {

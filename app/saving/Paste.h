@@ -3,8 +3,6 @@
 // a drop of the same data, so it is detected and saved exactly as a drag would be.
 #include <memory>
 
-#include <QClipboard>
-
 #include "platform/ComTypes.h"
 
 class QDateTime;
@@ -15,6 +13,6 @@ class QMimeData;
 // as a screenshot arrives) is named after the moment: "图片 2026-12-16 143005".
 std::unique_ptr<QMimeData> ClipboardDrag(const QMimeData& clipboard, const QDateTime& now);
 
-// Enters the clipboard's contents into target and drops them when it takes anything;
+// Enters drag (as ClipboardDrag made it) into target and drops it when it takes anything;
 // otherwise leaves again. Answers whether a drop was made.
-bool PasteClipboard(QClipboard::Mode mode, IDropTarget* target);
+bool PasteDrag(const QMimeData& drag, IDropTarget* target);

@@ -2,6 +2,7 @@
 #include "app/BasketU.h"
 
 #include "Common/About.h"
+#include "Common/MUpdChkr.h"
 
 #include "Common/MtCommon.h"
 #include "app/BackgroundSaves.h"
@@ -18,6 +19,7 @@
 #include "support/FakeDataObject.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/TempFolder.h"
+#include "support/UrlRecorder.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -866,26 +868,40 @@ TEST_F(BasketSaving, CancelFromTheMenuStopsTheCopyAndKeepsFinishedFiles)
     EXPECT_TRUE(basket.imgDef->isVisible()) << "a cancelled drop gives no feedback";
 }
 
-class BasketExitMidCopy : public BasketSaving, public ::testing::WithParamInterface<int> {};
+// Exit from the menu and a close from the window manager (Alt+F4, WM_DELETE_WINDOW) ask the same.
+struct ExitWay {
+    const char* name;
+    bool menu;
+    int answer;
+};
 
-TEST_P(BasketExitMidCopy, AsksAndOnYesCancelsSavesTheSettingsAndEnds)
+class BasketExitMidCopy : public BasketSaving, public ::testing::WithParamInterface<ExitWay> {};
+
+TEST_P(BasketExitMidCopy, AsksAndOnYesCancelsAndEnds)
 {
-    const bool yes = GetParam() == IDYES;
+    const bool yes = GetParam().answer == IDYES;
     ShowWithTarget();
     DropAndHoldMidCopy();
+    DropFiles({"first.txt"});  // queued behind: never lost without the question
     QSignalSpy closed(&basket, &TBasketDlg::Closed);
-    MessageBoxRecorder boxes(GetParam());
+    MessageBoxRecorder boxes(GetParam().answer);
 
-    basket.miExit->trigger();
+    if (GetParam().menu)
+        basket.miExit->trigger();
+    else
+        basket.close();
 
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].text, platform::Ansi("正在保存文件，退出将取消保存。确定要退出吗？"));
     EXPECT_EQ(boxes.Boxes()[0].type & MB_TYPEMASK, MB_YESNO);
     EXPECT_EQ(closed.count(), yes ? 1 : 0);
+    EXPECT_EQ(basket.isVisible(), !yes);
     if (yes) {
         EXPECT_FALSE(basket.Saves->Saving()) << "the save stopped before the end";
         EXPECT_EQ(Names(Target()), std::set<std::string>{"first.txt"});
-        EXPECT_NE(ReadFileBytes(path).find("PosLeft=200"), std::string::npos);
+        if (GetParam().menu) {
+            EXPECT_NE(ReadFileBytes(path).find("PosLeft=200"), std::string::npos);
+        }
     } else {
         EXPECT_TRUE(basket.Saves->Saving());
         gate.Open();
@@ -894,8 +910,41 @@ TEST_P(BasketExitMidCopy, AsksAndOnYesCancelsSavesTheSettingsAndEnds)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, BasketExitMidCopy, ::testing::Values(IDYES, IDNO),
-                         [](const auto& info) { return std::string(info.param == IDYES ? "Yes" : "No"); });
+INSTANTIATE_TEST_SUITE_P(Ways, BasketExitMidCopy,
+                         ::testing::Values(ExitWay{"MenuYes", true, IDYES}, ExitWay{"MenuNo", true, IDNO},
+                                           ExitWay{"WindowCloseYes", false, IDYES},
+                                           ExitWay{"WindowCloseNo", false, IDNO}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BasketSaving, UpdatingDuringASaveAsksTheExitQuestionFirst)
+{
+    ShowWithTarget();
+    DropAndHoldMidCopy();
+    MessageBoxRecorder boxes;
+    boxes.QueueAnswer(IDYES);  // update now
+    boxes.QueueAnswer(IDNO);   // but do not cancel the save
+    UrlRecorder desktop;
+
+    basket.MUpdateChecker1->OnCheckDone()(basket.MUpdateChecker1);
+
+    ASSERT_EQ(boxes.Boxes().size(), 2u);
+    EXPECT_EQ(boxes.Boxes()[1].text, platform::Ansi("正在保存文件，退出将取消保存。确定要退出吗？"));
+    EXPECT_TRUE(desktop.opened.isEmpty());
+    EXPECT_TRUE(basket.Saves->Saving());
+}
+
+TEST_F(BasketSaving, ALogoutCancelsWithoutAQuestionAndLeavesNoPartialFile)
+{
+    ShowWithTarget();
+    DropAndHoldMidCopy();
+    MessageBoxRecorder boxes;
+
+    basket.SessionEnding();
+
+    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_FALSE(basket.Saves->Saving());
+    EXPECT_EQ(Names(Target()), std::set<std::string>{"first.txt"});
+}
 
 TEST(BasketSignal, SigtermMidCopyEndsTheLoopAndLeavesNoPartialFile)
 {

@@ -142,6 +142,7 @@ TEST_F(DropQueueTest, CancelMidCopyKeepsFinishedFilesRemovesThePartialOneAndDrop
     queue_.CancelAndWait();
 
     EXPECT_TRUE(outcomes_[0].cancelled);
+    EXPECT_TRUE(outcomes_[0].failure.empty()) << "stopping on purpose is no failure";
     EXPECT_EQ(outcomes_[0].written, std::vector<std::string>{(Target() / "first.txt").string()});
     EXPECT_EQ(Names(Target()), std::set<std::string>{"first.txt"});
     EXPECT_EQ(ReadFileBytes(Target() / "first.txt"), "done before");

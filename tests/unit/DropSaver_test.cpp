@@ -4,10 +4,14 @@
 
 #include <sys/stat.h>
 
+#include <csignal>
+#include <cstdio>
+#include <cstring>
 
 #include <filesystem>
 #include <set>
 
+#include "app/saving/CopyControl.h"
 #include "platform/ShellDrop.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
@@ -445,5 +449,82 @@ TEST_F(DropSaverTest, HtmlFailureIsShownAndFilesAreStillCopied)
     ASSERT_EQ(boxes_.Boxes().size(), 1u);
     EXPECT_EQ(boxes_.Boxes()[0].text, "'' is not a valid integer value");
 }
+
+
+// ---- cancel ----
+// Cancelled from its nth question on: the steps ask before each step, then every few megabytes.
+class CancelFromAsk final : public CopyControl {
+public:
+    explicit CancelFromAsk(int n) : n_(n) {}
+    bool Cancelled() const override { return ++asked_ >= n_; }
+    void Copied(std::uint64_t) override {}
+    void FileEnded() override {}
+
+private:
+    int n_;
+    mutable int asked_ = 0;
+};
+
+struct CancelCase {
+    const char* name;
+    unsigned offers;
+    int type;
+    int cancelFromAsk;
+    std::set<std::string> files;
+};
+void PrintTo(const CancelCase& c, std::ostream* os) { *os << c.name; }
+
+class DropSaverCancel : public DropSaverTest, public ::testing::WithParamInterface<CancelCase> {};
+
+TEST_P(DropSaverCancel, StopsAtTheNextQuestionAndLeavesNoPartialFile)
+{
+    const CancelCase& c = GetParam();
+    // Long enough that the text and the document are asked about while they are written.
+    std::string lines;
+    for (int i = 0; lines.size() < (std::size_t{12} << 20); ++i)
+        lines += "line " + std::to_string(i) + "\n";
+    const std::string html = "<html><head><title>Page</title></head><body>" + lines + "</body></html>";
+    char header[200];
+    std::snprintf(header, sizeof header,
+                  "Version:1.0\r\nStartHTML:%010zu\r\nEndHTML:%010zu\r\nStartFragment:%010zu\r\nEndFragment:%010zu\r\n",
+                  std::size_t{0}, std::size_t{0}, std::size_t{0}, std::size_t{0});
+    const std::size_t start = std::strlen(header);
+    std::snprintf(header, sizeof header,
+                  "Version:1.0\r\nStartHTML:%010zu\r\nEndHTML:%010zu\r\nStartFragment:%010zu\r\nEndFragment:%010zu\r\n",
+                  start, start + html.size(), start, start + html.size());
+    WriteFileBytes(Sources() / "pic.png", "PNG bytes");
+    FakeDataObject data;
+    TMDropTypes types;
+    if (c.offers & kUrl) {
+        data.Add(CF_URL, "http://example.com/page");
+        types << dtURL;
+    }
+    if (c.offers & kText) {
+        data.Add(CF_TEXT, lines);
+        types << dtText;
+    }
+    if (c.offers & kHtml) {
+        data.Add(CF_HTML, header + html);
+        types << dtHTML;
+    }
+    if (c.offers & kFiles) {
+        data.Add(CF_HDROP, platform::DropFilesBytes({(Sources() / "pic.png").string()}));
+        types << dtFiles;
+    }
+    CancelFromAsk control(c.cancelFromAsk);
+    const ScopedCopyControl watched(control);
+
+    EXPECT_THROW(Save(data, types, Target(c.type, "TU")), SaveCancelled);
+    EXPECT_EQ(FolderNames(), c.files);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, DropSaverCancel,
+    ::testing::Values(
+        CancelCase{"BeforeTheLink", kUrl | kText | kFiles, 0, 1, {}},
+        CancelCase{"AfterTheLink", kUrl | kText | kFiles, 0, 2, {"example.com.url"}},
+        CancelCase{"WhileTheTextIsWritten", kText, 0, 3, {}},
+        CancelCase{"WhileTheDocumentIsWritten", kHtml, 1, 4, {}},
+        CancelCase{"BeforeTheFiles", kUrl | kFiles, 0, 4, {"example.com.url"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

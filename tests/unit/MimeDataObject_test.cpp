@@ -280,6 +280,22 @@ TEST_P(Source, ListsItsEntriesInTheFixedOrderAndNeverAsksForDirectSave)
     EXPECT_FALSE(drag.asked.contains(QStringLiteral("XdndDirectSave0")));
 }
 
+TEST_P(Source, PassingOverAsksForNoDataAndPromisesAtLeastWhatTheDropHolds)
+{
+    SourceMimeData drag;
+    GetParam().build(drag);
+    const ObjectPtr object(MimeDataObject::Offered(drag));
+    const std::vector<CLIPFORMAT> promised = Formats(*object);
+    for (CLIPFORMAT format : promised)
+        EXPECT_EQ(Bytes(*object, format), "<no data>") << format;
+    EXPECT_TRUE(drag.asked.isEmpty()) << drag.asked.join(u' ').toStdString();
+
+    object->Fetch(drag);
+    EXPECT_EQ(Formats(*object), GetParam().formats);
+    for (CLIPFORMAT format : GetParam().formats)
+        EXPECT_NE(std::find(promised.begin(), promised.end(), format), promised.end()) << format;
+}
+
 INSTANTIATE_TEST_SUITE_P(Programs, Source,
     ::testing::Values(
         SourceCase{"ChromiumLink", ChromiumLink, {CF_TEXT, CF_UNICODETEXT, CF_URL, CF_HTML}},

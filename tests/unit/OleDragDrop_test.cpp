@@ -159,6 +159,40 @@ TEST_F(OleDragDropTest, DestroyingTheWidgetGivesTheTargetBackAndForgetsIt)
     EXPECT_EQ(RevokeDragDrop(fresh.get()), S_OK);
 }
 
+// Remembers the formats the drop side asked the drag source for.
+class AskedMimeData : public QMimeData {
+public:
+    mutable QStringList asked;
+
+protected:
+    QVariant retrieveData(const QString& format, QMetaType type) const override
+    {
+        asked.append(format);
+        return QMimeData::retrieveData(format, type);
+    }
+};
+
+TEST_F(OleDragDropTest, TheDragsDataIsFetchedOnlyAtTheDrop)
+{
+    ASSERT_EQ(RegisterDragDrop(widget.get(), &target), S_OK);
+    AskedMimeData drag;
+    drag.setText(QStringLiteral("dropped words"));
+    drag.setData(QStringLiteral("image/png"), QByteArray(1 << 20, 'p'));
+    QDragEnterEvent enter(QPoint(5, 7), Qt::CopyAction, &drag, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget.get(), &enter);
+    QDragMoveEvent move(QPoint(6, 8), Qt::CopyAction, &drag, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget.get(), &move);
+    EXPECT_TRUE(move.isAccepted());
+    EXPECT_TRUE(drag.asked.isEmpty()) << drag.asked.join(u' ').toStdString();
+
+    QDropEvent drop(QPointF(9, 10), Qt::CopyAction, &drag, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget.get(), &drop);
+    EXPECT_TRUE(drag.asked.contains(QStringLiteral("text/plain")));
+    EXPECT_EQ(target.dropData, target.enterData);
+    // Bytes that are no picture promise a bitmap they do not hold: the drop is judged again.
+    EXPECT_EQ((target.calls), (std::vector<std::string>{"enter", "over", "enter", "drop"}));
+}
+
 TEST_F(OleDragDropTest, ACopiedDropReachesTheTargetWithTheDragsData)
 {
     ASSERT_EQ(RegisterDragDrop(widget.get(), &target), S_OK);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "Common/MOleDragDrop.h"
+#include "app/saving/ClipboardReader.h"
 #include "app/saving/DropSaver.h"
 #include "platform/CodePage.h"
 #include "support/SaveFolders.h"
@@ -117,7 +118,8 @@ protected:
     bool Paste(std::unique_ptr<QMimeData> mime)
     {
         QGuiApplication::clipboard()->setMimeData(mime.release());
-        return PasteClipboard(QClipboard::Clipboard, modd_.DropTarget());
+        const ClipboardRead read = ReadClipboardNow(QClipboard::Clipboard);
+        return read.drag && PasteDrag(*read.drag, modd_.DropTarget());
     }
 
     TMOleDragDrop modd_{nullptr};
@@ -189,8 +191,7 @@ TEST_F(PasteSaving, NothingUsableMakesNoDrop)
 {
     EXPECT_FALSE(Paste(Mime({})));
     EXPECT_FALSE(Paste(Mime({{"application/x-unknown", "?"}})));
-    QGuiApplication::clipboard()->clear();
-    EXPECT_FALSE(PasteClipboard(QClipboard::Clipboard, modd_.DropTarget()));
+    EXPECT_FALSE(Paste(nullptr));
     EXPECT_EQ(drops_, 0);
     EXPECT_TRUE(fs::is_empty(Target()));
 }

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# How the running basket answers while it pastes from a selection owner that never answers:
+# under a private Xvfb, wm_ping sends _NET_WM_PING to the basket's window every 5 ms while the
+# basket is asked to paste the clipboard (Ctrl+V) and the primary selection (a middle click),
+# each owned by a program that ignores every request, until the basket's message about the
+# owner shows. Prints the longest round trip and the time to the message for each.
+#
+# bench/paste_ping_bench.sh [BUILD_DIR]     (default: build; needs app/dropbasket, bench/wm_ping
+#                                            and tests/e2e/stalled_owner)
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(dirname "$here")
+build=$(cd "${1:-$root/build}" && pwd)
+if [ -z "${PASTE_PING_BENCH_XVFB:-}" ]; then
+    exec env PASTE_PING_BENCH_XVFB=1 bash "$root/tests/e2e/with-xvfb.sh" bash "$0" "$build"
+fi
+
+export E2E_DIR="$root/tests/e2e"
+source "$E2E_DIR/lib.sh"
+mkdir -p "$work/target"
+printf '[Targets]\nTarget_0=t\n[Target_0]\nPath=%s\nType=0\nInfo=\n[Basket]\nOpacity=256\nNoTaskBar=1\n[State]\nPosLeft=800\nPosTop=100\nCurTarget=0\n' \
+    "$work/target" >"$work/settings.ini"
+
+# message_box: the id of the basket's error box once it shows, waiting at most 20 s.
+message_box() {
+    local tries=200 w
+    while [ $tries -gt 0 ]; do
+        for w in $(xdotool search --onlyvisible --pid "$basket_pid" 2>/dev/null); do
+            [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "错误" ] && { echo "$w"; return 0; }
+        done
+        sleep 0.05
+        tries=$((tries - 1))
+    done
+    return 1
+}
+
+for selection in CLIPBOARD PRIMARY; do
+    "$build/tests/e2e/stalled_owner" "$selection" >"$work/owner-$selection.log" &
+    owner_pid=$!
+    pids+=("$owner_pid")
+    wait_for_line "$work/owner-$selection.log" ready 20 || { echo "the stalled owner did not start"; exit 1; }
+    "$build/app/dropbasket" --settings "$work/settings.ini" --update-url http://127.0.0.1:9/ >"$work/basket.log" 2>&1 &
+    basket_pid=$!
+    pids+=("$basket_pid")
+    window=$(window_of "$basket_pid") || { echo "the basket showed no window"; exit 1; }
+    sleep 0.5
+
+    "$build/bench/wm_ping" "$window" 5 >"$work/ping.txt" &
+    ping_pid=$!
+    sleep 0.3
+    xdotool mousemove --window "$window" 27 27
+    sleep 0.2
+    start=$(date +%s.%N)
+    if [ "$selection" = CLIPBOARD ]; then
+        xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+        xdotool key ctrl+v
+    else
+        xdotool click 2
+    fi
+    box=$(message_box) || box=
+    seconds=$(echo "$start $(date +%s.%N)" | awk '{ printf "%.2f", $2 - $1 }')
+    kill -INT "$ping_pid"
+    wait "$ping_pid" || true
+    read -r longest pings unanswered <"$work/ping.txt"
+    printf '%-9s stalled owner pasted: longest round trip %6s ms (%s pings, %s unanswered); message after %s s%s\n' \
+        "$selection" "$longest" "$pings" "$unanswered" "$seconds" "$([ -n "$box" ] || echo ' (no message)')"
+    kill "$basket_pid" "$owner_pid"
+    wait "$basket_pid" "$owner_pid" 2>/dev/null || true
+done

@@ -1,0 +1,139 @@
+#!/usr/bin/env bash
+# Stopping a save under Xvfb: the window manager's close (WM_DELETE_WINDOW) during a save asks
+# the Exit question, and No keeps saving while Yes ends the program without a partial file;
+# `dropbasket paste` of a big file stops on Ctrl-C with exit code 130 and leaves nothing; a
+# middle click while the selection's owner never answers keeps the window answering
+# _NET_WM_PING and ends in a message within 10 s.
+set -euo pipefail
+source "$E2E_DIR/lib.sh"
+
+mkdir -p "$work/target" "$work/sources"
+# Big enough that the copy is still running when the close arrives.
+big="$work/sources/big.bin"
+head -c $((3 * 1024 * 1024 * 1024)) /dev/zero >"$big"
+big_size=$(stat -c %s "$big")
+
+printf '[Targets]\nTarget_0=t\n[Target_0]\nPath=%s\nType=0\nInfo=\n[Basket]\nOpacity=256\nNoTaskBar=1\n[State]\nPosLeft=800\nPosTop=100\nCurTarget=0\n' \
+    "$work/target" >"$work/settings.ini"
+
+# start: starts the basket, sets pid and window.
+start() {
+    "$DROPBASKET_BINARY" --settings "$work/settings.ini" --update-url http://127.0.0.1:9/ >>"$work/basket.log" 2>&1 &
+    pid=$!
+    pids+=("$pid")
+    window=$(window_of "$pid") || { echo "the basket showed no window"; cat "$work/basket.log"; exit 1; }
+    sleep 0.5
+}
+
+# window_titled TITLE: waits up to 10 s for the basket's window of that title and prints its id.
+window_titled() {
+    local tries=100 w
+    while [ $tries -gt 0 ]; do
+        for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+            if [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "$1" ]; then echo "$w"; return 0; fi
+        done
+        sleep 0.1
+        tries=$((tries - 1))
+    done
+    return 1
+}
+
+# press WID KEY: focuses the window by a click (no window manager here), then the key.
+press() {
+    xdotool mousemove --window "$1" 10 10 click 1
+    sleep 0.3
+    xdotool key "$2"
+}
+
+# reading_big: the basket holds the big file open, so its copy runs.
+reading_big() { find "/proc/$pid/fd" -lname "$big" 2>/dev/null | grep -q .; }
+# save_big: pastes the big file into the basket and waits up to 10 s until its copy has begun.
+save_big() {
+    printf 'file://%s\r\n' "$big" | xclip -selection clipboard -t text/uri-list -i
+    sleep 0.3
+    basket_menu p
+    local tries=100
+    while ! reading_big && [ $tries -gt 0 ]; do sleep 0.1; tries=$((tries - 1)); done
+    reading_big
+}
+
+whole() { [ "$(stat -c %s "$1" 2>/dev/null)" = "$big_size" ]; }
+# until_whole FILE: waits up to 60 s for the copy to be complete.
+until_whole() {
+    local tries=600
+    while ! whole "$1" && [ $tries -gt 0 ]; do sleep 0.1; tries=$((tries - 1)); done
+    whole "$1"
+}
+
+# --- WM_DELETE_WINDOW, then No: the save goes on ----------------------------------------------
+start
+check "the copy began" save_big
+"$E2E_TOOLS_DIR/wm_delete" "$window"
+question=$(window_titled "退出") || true
+check "the window manager's close asks the Exit question" test -n "$question"
+[ -z "$question" ] || press "$question" Escape
+check "No keeps the basket running" kill -0 "$pid"
+check "No keeps saving until the copy is whole" until_whole "$work/target/big.bin"
+sleep 1.5  # the drop picture goes back to the basket
+check "the basket is still there after the save" kill -0 "$pid"
+
+# --- WM_DELETE_WINDOW, then Yes: the program ends without a partial file ----------------------
+rm -f "$work/target/big.bin"
+check "the second copy began" save_big
+"$E2E_TOOLS_DIR/wm_delete" "$window"
+question=$(window_titled "退出") || true
+check "the question comes again" test -n "$question"
+[ -z "$question" ] || press "$question" Return
+check "Yes ends the program within a second" wait_gone "$pid" 1
+check "Yes leaves nothing in the target" test -z "$(ls -A "$work/target")"
+
+# --- dropbasket paste, interrupted ------------------------------------------------------------
+mkdir -p "$work/cli"
+printf 'file://%s\r\n' "$big" | xclip -selection clipboard -t text/uri-list -i
+sleep 0.3
+"$DROPBASKET_BINARY" paste --to "$work/cli" >"$work/paste.out" 2>"$work/paste.err" &
+pid=$!
+pids+=("$pid")
+tries=100
+while ! reading_big && [ $tries -gt 0 ]; do sleep 0.1; tries=$((tries - 1)); done
+check "paste copies the big file" reading_big
+kill -INT "$pid"
+check "paste ends soon after Ctrl-C" wait_gone "$pid" 2
+status=0
+wait "$pid" || status=$?
+check "paste exits 130 after Ctrl-C" test "$status" -eq 130
+check "paste leaves nothing in the folder" test -z "$(ls -A "$work/cli")"
+check "paste prints no saved path" test ! -s "$work/paste.out"
+
+# --- a selection owner that never answers -------------------------------------------------------
+"$E2E_TOOLS_DIR/stalled_owner" PRIMARY >"$work/owner.log" &
+pids+=("$!")
+wait_for_line "$work/owner.log" ready 10 || { echo "the stalled owner did not start"; exit 1; }
+start
+# The probe is built with the benchmarks; a build without them checks only the message.
+wm_ping="$E2E_TOOLS_DIR/../../bench/wm_ping"
+if [ -x "$wm_ping" ]; then "$wm_ping" "$window" 5 >"$work/ping.txt" & else sleep 3600 & fi
+ping_pid=$!
+sleep 0.5
+clicked=$(date +%s.%N)
+xdotool mousemove --window "$window" 27 27 click 2
+message=$(window_titled "错误") || true
+seconds=$(echo "$clicked $(date +%s.%N)" | awk '{ printf "%.1f", $2 - $1 }')
+kill -INT "$ping_pid"
+wait "$ping_pid" || true
+check "a stalled owner gives a message" test -n "$message"
+check "the message comes within 10 s" awk -v s="$seconds" 'BEGIN { exit !(s <= 10) }'
+if [ -x "$wm_ping" ]; then
+    read -r longest pings unanswered <"$work/ping.txt"
+    echo "middle click on a stalled owner: message after ${seconds} s, longest ping ${longest} ms of ${pings}"
+    check "the window answers pings within 100 ms meanwhile" awk -v l="$longest" 'BEGIN { exit !(l <= 100) }'
+fi
+[ -z "$message" ] || press "$message" Return
+started=$(date +%s)
+"$DROPBASKET_BINARY" paste --primary --to "$work/cli" >/dev/null 2>"$work/stalled.err" && status=0 || status=$?
+check "paste gives up on a stalled owner within 10 s" test $(( $(date +%s) - started )) -le 10
+check "paste says the owner did not answer" grep -q "did not answer" "$work/stalled.err"
+check "and exits 1" test "$status" -eq 1
+
+[ $failures -eq 0 ] || { echo "--- target"; ls -la "$work/target"; echo "--- basket log"; cat "$work/basket.log"; cat "$work/paste.err" 2>/dev/null; }
+exit $((failures > 0))
