@@ -514,7 +514,7 @@ TEST_P(DropSaverCancel, StopsAtTheNextQuestionAndLeavesNoPartialFile)
     CancelFromAsk control(c.cancelFromAsk);
     const ScopedCopyControl watched(control);
 
-    EXPECT_THROW(Save(data, types, Target(c.type, "TU")), SaveCancelled);
+    EXPECT_THROW(Save(data, types, Item(c.type, "TU")), SaveCancelled);
     EXPECT_EQ(FolderNames(), c.files);
 }
 
