@@ -55,7 +55,8 @@ bool IsWebUrl(const QString& text)
 }
 
 // A file manager renders the dragged files as text too, whatever its layout (one URI or
-// path per line, or all paths on one line between spaces); a file drag carries no text.
+// path per line, or all paths on one line between spaces, URIs percent-encoded or not); a file
+// drag carries no text.
 bool IsFileListRendering(const QString& text, const QStringList& uris)
 {
     if (uris.isEmpty())
@@ -66,7 +67,8 @@ bool IsFileListRendering(const QString& text, const QStringList& uris)
         if (!url.isLocalFile())
             return false;
         const QString path = url.toLocalFile();
-        const QString forms[] = {uri, path, QString::fromLatin1(QUrl::fromLocalFile(path).toEncoded())};
+        const QString forms[] = {uri, path, QString::fromLatin1(QUrl::fromLocalFile(path).toEncoded()),
+                                 QStringLiteral("file://") + path};
         const auto form = std::find_if(std::begin(forms), std::end(forms), [&](const QString& f) {
             return rest.startsWith(f) && (rest.size() == f.size() || rest[f.size()].isSpace());
         });

@@ -334,6 +334,7 @@ INSTANTIATE_TEST_SUITE_P(
     Layouts, FileManagerText,
     ::testing::Values(
         FileManagerTextCase{"UrisOnePerLine", "file:///tmp/a%20b.txt\r\nfile:///tmp/c.txt\r\nfile:///tmp/%E4%B8%AD\r\n", kListOnly},
+        FileManagerTextCase{"UrisNotEncodedOnePerLine", "file:///tmp/a b.txt\nfile:///tmp/c.txt\nfile:///tmp/\xE4\xB8\xAD\n", kListOnly},
         FileManagerTextCase{"PathsOnePerLine", "/tmp/a b.txt\n/tmp/c.txt\n/tmp/\xE4\xB8\xAD\n", kListOnly},
         FileManagerTextCase{"PathsOnOneLineBetweenSpaces", "/tmp/a b.txt /tmp/c.txt /tmp/\xE4\xB8\xAD", kListOnly},
         FileManagerTextCase{"UrisOnOneLineWithTerminator", QByteArray("file:///tmp/a%20b.txt file:///tmp/c.txt file:///tmp/%E4%B8%AD") + '\0', kListOnly},
