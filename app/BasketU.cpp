@@ -10,6 +10,7 @@
 #include "app/saving/DropSnapshot.h"
 #include "app/OpenFolder.h"
 #include "app/saving/Paste.h"
+#include "app/saving/StagingFolder.h"
 #include "Common/UpdatePage.h"
 #include "app/WorkArea.h"
 #include "platform/CodePage.h"
@@ -19,6 +20,7 @@
 #include "platform/MessageLoop.h"
 #include "platform/QtAnsi.h"
 #include "platform/Shell.h"
+#include "platform/XdndDirectSave.h"
 #include "settings/DialogFont.h"
 #include "settings/OptionsU.h"
 
@@ -178,6 +180,11 @@ void TBasketDlg::FormShow(QObject*)
     resize(kBasketSize, kBasketSize);
     FDragX = FDragY = -1;
     Settings().Load();
+    platform::WatchXdndMessages();
+    // Staging folders a crashed basket left behind.
+    for (const TargetItem& target : Settings().Targets)
+        if (!target.Path.empty())
+            RemoveLeftStagingFolders(target.Path);
     {
         StringList names;
         Settings().GetTargetNames(names);

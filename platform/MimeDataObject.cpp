@@ -122,6 +122,11 @@ MimeDataObject::MimeDataObject(const QMimeData& drag) : drag_(&drag)
     ReadHtml(html);
     const bool withFiles = ReadFiles(drag);
     ReadPicture(drag, html, webUrl, withFiles);
+    if (!ListsAny()) {
+        writtenBySource_ = SourceWrittenOfferOf(drag);
+        if (writtenBySource_)
+            Promise(CF_HDROP);
+    }
 }
 
 void MimeDataObject::ReadText(const QMimeData& drag, const QStringList& uris)
@@ -218,6 +223,8 @@ void MimeDataObject::ReadPicture(const QMimeData& drag, const QString& html, con
 HGLOBAL MimeDataObject::Render(CLIPFORMAT format)
 {
     if (format == CF_HDROP) {
+        if (writtenBySource_)
+            return CreateDropFiles({});
         if (files_.empty()) {
             pictureFile_ = WriteDraggedPicture(picture_->name, picture_->bytes);
             if (pictureFile_.isEmpty())
