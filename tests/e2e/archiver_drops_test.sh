@@ -79,8 +79,9 @@ archiver_case() {
     sleep 1
 }
 
-# Rows of the member list with the window at (0, 0): a1.txt, b2.bin, dir.
+# Rows of the member lists with the window at (0, 0): a1.txt, then dir.
 archiver_case xarchiver 152 199 247 xarchiver
+archiver_case engrampa 173 147 48 engrampa
 
 if [ $failures -ne 0 ]; then
     echo "$failures check(s) failed"
