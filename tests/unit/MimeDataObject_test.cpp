@@ -261,10 +261,18 @@ void NothingUsable(QMimeData& drag)
     drag.setData("image/jpg", "");
 }
 
+// An archive manager: it writes the member itself where the drop names (an empty file list here).
+void ArchiverMember(QMimeData& drag)
+{
+    drag.setData("XdndDirectSave0", "");
+    drag.setData("XdndEngrampa0", "");
+}
+
 struct SourceCase {
     const char* name;
     std::function<void(QMimeData&)> build;
     std::vector<CLIPFORMAT> formats;
+    bool writtenBySource = false;  // the source writes the files itself
 };
 
 class Source : public ::testing::TestWithParam<SourceCase> {};
@@ -278,6 +286,7 @@ TEST_P(Source, ListsItsEntriesInTheFixedOrderAndNeverAsksForDirectSave)
     for (CLIPFORMAT format : GetParam().formats)
         EXPECT_NE(Bytes(*object, format), "<no data>") << format;
     EXPECT_FALSE(drag.asked.contains(QStringLiteral("XdndDirectSave0")));
+    EXPECT_EQ(object->WrittenBySource().has_value(), GetParam().writtenBySource);
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, Source,
@@ -291,6 +300,7 @@ INSTANTIATE_TEST_SUITE_P(Programs, Source,
         SourceCase{"GtkLink", GtkLink, {CF_TEXT, CF_UNICODETEXT, CF_URL}},
         SourceCase{"GtkDocument", GtkDocument, {CF_HTML}},
         SourceCase{"FileManagerFiles", FileManagerFiles, {CF_HDROP}},
+        SourceCase{"ArchiverMember", ArchiverMember, {CF_HDROP}, true},
         SourceCase{"NothingUsable", NothingUsable, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
