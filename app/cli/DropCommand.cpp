@@ -259,7 +259,7 @@ int RunDropCommand(int argc, char** argv)
         modd.DropTarget()->DragLeave();
 
         const CommandLineSaveResult result =
-            SaveFromCommandLine(DropSnapshot{data, modd.DropTypes(), *target, nullptr, nullptr}, [&](const std::string& path) {
+            SaveFromCommandLine(DropSnapshot{data, modd.DropTypes(), *target, nullptr}, [&](const std::string& path) {
                 std::printf("%s\n", path.c_str());
                 std::fflush(stdout);
                 ++written;

@@ -5,6 +5,7 @@
 #include "app/saving/CopyControl.h"
 #include "app/saving/Mpluginscomm.h"
 #include "app/saving/StagingFolder.h"
+#include "platform/ArkExtract.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
 
@@ -28,25 +29,47 @@ std::string SafeName(const QString& suggested)
 
 }  // namespace
 
+SourceWrittenDrop::SourceWrittenDrop(const platform::SourceWrittenOffer& offer, const std::string& targetFolder,
+                                     DirectSaveTimes times)
+    : offer_(offer), times_(times)
+{
+    if (offer.kind == platform::SourceWrittenOffer::Kind::ArkExtract)
+        name_ = offer.arkService;
+    if (MakeStaging(targetFolder) && offer.kind == platform::SourceWrittenOffer::Kind::DirectSave)
+        BeginDirectSave(platform::LastXdndSource());
+}
+
 SourceWrittenDrop::SourceWrittenDrop(const platform::XdndSource& source, bool offersBytes,
                                      const std::string& targetFolder, DirectSaveTimes times)
     : times_(times)
 {
-    try {
-        staging_ = std::make_unique<StagingFolder>(targetFolder);
-    } catch (const std::exception& e) {
-        failure_ = e.what();
-        return;
-    }
+    offer_.offersBytes = offersBytes;
+    if (MakeStaging(targetFolder))
+        BeginDirectSave(source);
+}
+
+void SourceWrittenDrop::BeginDirectSave(const platform::XdndSource& source)
+{
     name_ = platform::DirectSaveSuggestedName(source.window);
     // Archive managers extract into the folder of the path, so it always has a name part.
     const std::string name = SafeName(name_.isEmpty() ? QStringLiteral("file") : name_);
-    answer_ = platform::RequestDirectSave(source, staging_->Path() + "/" + name, offersBytes);
+    answer_ = platform::RequestDirectSave(source, staging_->Path() + "/" + name, offer_.offersBytes);
     if (!answer_)
         failure_ = "the drag's source cannot be reached";
 }
 
 SourceWrittenDrop::~SourceWrittenDrop() = default;
+
+bool SourceWrittenDrop::MakeStaging(const std::string& targetFolder)
+{
+    try {
+        staging_ = std::make_unique<StagingFolder>(targetFolder);
+        return true;
+    } catch (const std::exception& e) {
+        failure_ = e.what();
+        return false;
+    }
+}
 
 std::string SourceWrittenDrop::StagingPath() const { return staging_ ? staging_->Path() : std::string(); }
 
@@ -71,6 +94,11 @@ bool SourceWrittenDrop::Save(const FileSavedEvent& onSaved, const FileNotSavedEv
 // ends up empty.
 bool SourceWrittenDrop::WaitForSource(std::string& silence)
 {
+    if (offer_.kind == platform::SourceWrittenOffer::Kind::ArkExtract) {
+        const std::string error = platform::ArkExtractTo(offer_.arkService, offer_.arkPath, staging_->Path());
+        silence = error.empty() ? "the program wrote nothing" : error;
+        return !Cancelled();
+    }
     const std::optional<Kind> kind = answer_->Wait(times_.answer, Cancelled);
     if (Cancelled())
         return false;

@@ -1,5 +1,5 @@
 #pragma once
-// A drop whose files the source program writes itself: begun at the drop with a fresh staging
+// A drop whose files the source program writes itself (X direct save, Ark): begun at the drop with a fresh staging
 // folder in the target folder, finished on the save queue's thread by waiting for the source,
 // watching the staging folder until it has been quiet for a while, and renaming what it holds
 // into the target folder.
@@ -10,6 +10,7 @@
 #include <QString>
 
 #include "app/saving/NewFiles.h"
+#include "platform/SourceWrittenOffer.h"
 #include "platform/XdndDirectSave.h"
 
 class StagingFolder;
@@ -26,7 +27,11 @@ struct DirectSaveTimes {
 class SourceWrittenDrop {
 public:
     // At the drop, inside the drop event: makes the staging folder and asks the source to write
-    // there. A failure is kept and told when the drop is saved.
+    // there (Ark is asked later, on the saving thread). A failure is kept and told when the drop
+    // is saved.
+    SourceWrittenDrop(const platform::SourceWrittenOffer& offer, const std::string& targetFolder,
+                      DirectSaveTimes times = {});
+    // A direct save whose source window and drop time are known.
     SourceWrittenDrop(const platform::XdndSource& source, bool offersBytes, const std::string& targetFolder,
                       DirectSaveTimes times = {});
     // The staging folder goes with the drop, whatever it still holds.
@@ -42,9 +47,12 @@ public:
     std::string StagingPath() const;
 
 private:
+    bool MakeStaging(const std::string& targetFolder);
+    void BeginDirectSave(const platform::XdndSource& source);
     bool WaitForSource(std::string& silence);
     bool WaitUntilQuiet();
 
+    platform::SourceWrittenOffer offer_;
     DirectSaveTimes times_;
     std::unique_ptr<StagingFolder> staging_;
     std::string failure_;

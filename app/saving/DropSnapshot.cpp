@@ -78,13 +78,12 @@ std::shared_ptr<IDataObject> HoldDataObject(IDataObject* made)
 DropSnapshot GatherDrop(IDataObject* drag, TMDropTypes types, const TargetItem& target)
 {
     auto* copy = new platform::BlockDataObject;
-    DropSnapshot snapshot{HoldDataObject(copy), types, target, nullptr, nullptr};
+    DropSnapshot snapshot{HoldDataObject(copy), types, target, nullptr};
     IEnumFORMATETC* formats = nullptr;
     if (FAILED(drag->EnumFormatEtc(DATADIR_GET, &formats)) || !formats)
         return snapshot;
     if (const auto* mime = dynamic_cast<platform::MimeDataObject*>(drag); mime && mime->WrittenBySource())
-        snapshot.writtenBySource = std::make_shared<SourceWrittenDrop>(
-            platform::LastXdndSource(), mime->WrittenBySource()->offersBytes, target.Path);
+        snapshot.writtenBySource = std::make_shared<SourceWrittenDrop>(*mime->WrittenBySource(), target.Path);
     std::set<CLIPFORMAT> taken;
     FORMATETC fe;
     ULONG fetched = 0;

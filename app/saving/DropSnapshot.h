@@ -15,7 +15,7 @@ struct DropSnapshot {
     // Pictures the drag wrote as files for its file list, kept until the drop has been saved.
     std::shared_ptr<void> heldPictures;
     // Files the drag's source writes itself, begun at the drop.
-    std::shared_ptr<SourceWrittenDrop> writtenBySource;
+    std::shared_ptr<SourceWrittenDrop> writtenBySource = nullptr;
 };
 
 // Reads each listed format the saving steps use (the first entry of each format), all in memory.

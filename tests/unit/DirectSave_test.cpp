@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QProcess>
 #include <QUrl>
 
 #include <xcb/xcb.h>
@@ -152,12 +154,10 @@ struct Result {
 
 const DirectSaveTimes kShort{2000ms, 1000ms, 300ms, 20ms};
 
-// Begins the drop here, as the drop event does, and saves it on a thread of its own while this
-// thread answers the X events; then the drop is let go of.
-Result Drop(const TestSource& source, bool offersBytes, const fs::path& target, TestControl* control = nullptr,
-            std::string* staging = nullptr)
+// Saves a drop begun here, as in the drop event, on a thread of its own while this thread
+// answers the X and D-Bus events; then the drop is let go of.
+Result Save(std::unique_ptr<SourceWrittenDrop> drop, TestControl* control = nullptr, std::string* staging = nullptr)
 {
-    auto drop = std::make_unique<SourceWrittenDrop>(source.Source(), offersBytes, target.string(), kShort);
     if (staging)
         *staging = drop->StagingPath();
     Result result;
@@ -174,6 +174,13 @@ Result Drop(const TestSource& source, bool offersBytes, const fs::path& target, 
     result.took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     drop.reset();
     return result;
+}
+
+Result Drop(const TestSource& source, bool offersBytes, const fs::path& target, TestControl* control = nullptr,
+            std::string* staging = nullptr)
+{
+    return Save(std::make_unique<SourceWrittenDrop>(source.Source(), offersBytes, target.string(), kShort), control,
+                staging);
 }
 
 std::vector<std::string> Names(const fs::path& folder)
@@ -270,4 +277,80 @@ TEST(DirectSave, AnUnwritableTargetIsToldNotWaitedFor)
     EXPECT_LT(result.took, 500ms);
 }
 
+// KDE's Ark, standing in on a private session bus: extracts a file and a folder when called.
+class ArkStandIn : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.ark.DndExtract")
+public:
+    using QObject::QObject;
+
+public slots:
+    void extractSelectedFilesTo(const QString& path)
+    {
+        const fs::path folder = path.toStdString();
+        WriteFileBytes(folder / "member.txt", "member bytes");
+        fs::create_directory(folder / "dir");
+        WriteFileBytes(folder / "dir" / "in.txt", "inner");
+    }
+};
+
+class ArkDrop : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        bus_ = new QProcess;
+        bus_->start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                                    QStringLiteral("--print-address=1")});
+        ASSERT_TRUE(bus_->waitForReadyRead(10000));
+        const QByteArray address = bus_->readLine().trimmed();
+        qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+        QDBusConnection ark = QDBusConnection::connectToBus(QString::fromUtf8(address), QStringLiteral("ark"));
+        ASSERT_TRUE(ark.registerService(QStringLiteral("org.kde.ark-4242")));
+        ASSERT_TRUE(ark.registerObject(QStringLiteral("/DndExtract/1"), new ArkStandIn, QDBusConnection::ExportAllSlots));
+    }
+    static void TearDownTestSuite()
+    {
+        bus_->kill();
+        bus_->waitForFinished();
+        delete bus_;
+    }
+
+    static platform::SourceWrittenOffer Offer(const char* service)
+    {
+        platform::SourceWrittenOffer offer;
+        offer.kind = platform::SourceWrittenOffer::Kind::ArkExtract;
+        offer.arkService = QString::fromLatin1(service);
+        offer.arkPath = QStringLiteral("/DndExtract/1");
+        return offer;
+    }
+
+    static QProcess* bus_;
+};
+
+QProcess* ArkDrop::bus_ = nullptr;
+
+TEST_F(ArkDrop, ArkExtractsIntoTheStagingFolderAndTheMembersMoveOut)
+{
+    TempFolder target;
+    WriteFileBytes(target.Path() / "member.txt", "mine");
+    const Result result = Save(std::make_unique<SourceWrittenDrop>(Offer("org.kde.ark-4242"), target.Path().string(), kShort));
+    EXPECT_TRUE(result.saved);
+    EXPECT_EQ(result.written.size(), 2u);
+    EXPECT_EQ(ReadFileBytes(target.Path() / "member.txt"), "mine");
+    EXPECT_EQ(ReadFileBytes(target.Path() / "member(1).txt"), "member bytes");
+    EXPECT_EQ(ReadFileBytes(target.Path() / "dir" / "in.txt"), "inner");
+    EXPECT_EQ(Names(target.Path()), (std::vector<std::string>{"dir", "member(1).txt", "member.txt"}));
+}
+
+TEST_F(ArkDrop, AnArkThatIsGoneIsToldInTheBox)
+{
+    TempFolder target;
+    const Result result = Save(std::make_unique<SourceWrittenDrop>(Offer("org.kde.ark-gone"), target.Path().string(), kShort));
+    EXPECT_FALSE(result.saved);
+    EXPECT_EQ(result.notSaved, std::vector<std::string>{"org.kde.ark-gone"});
+    EXPECT_TRUE(Names(target.Path()).empty());
+}
+
 }  // namespace
+
+#include "DirectSave_test.moc"

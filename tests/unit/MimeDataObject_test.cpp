@@ -268,6 +268,13 @@ void ArchiverMember(QMimeData& drag)
     drag.setData("XdndEngrampa0", "");
 }
 
+// KDE's Ark: no data, only the D-Bus service and object path to ask for the extraction.
+void ArkMember(QMimeData& drag)
+{
+    drag.setData("application/x-kde-ark-dndextract-service", "org.kde.ark-4242");
+    drag.setData("application/x-kde-ark-dndextract-path", "/DndExtract/1");
+}
+
 struct SourceCase {
     const char* name;
     std::function<void(QMimeData&)> build;
@@ -301,6 +308,7 @@ INSTANTIATE_TEST_SUITE_P(Programs, Source,
         SourceCase{"GtkDocument", GtkDocument, {CF_HTML}},
         SourceCase{"FileManagerFiles", FileManagerFiles, {CF_HDROP}},
         SourceCase{"ArchiverMember", ArchiverMember, {CF_HDROP}, true},
+        SourceCase{"ArkMember", ArkMember, {CF_HDROP}, true},
         SourceCase{"NothingUsable", NothingUsable, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
