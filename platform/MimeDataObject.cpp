@@ -6,6 +6,7 @@
 #include "platform/DraggedPicture.h"
 #include "platform/FileUri.h"
 #include "platform/GlobalMemory.h"
+#include "platform/PortalFiles.h"
 #include "platform/ShellDrop.h"
 
 #include <QBuffer>
@@ -172,7 +173,11 @@ bool MimeDataObject::ReadFiles(const QMimeData& drag)
         const QByteArray list = drag.data(QStringLiteral("text/uri-list"));
         files_ = LocalFilePaths(std::string_view(list.constData(), static_cast<std::size_t>(list.size())));
     }
-    if (files_.empty())
+    // A sandboxed program's files come from the portal, asked once, when the list is read.
+    if (!AllReadable(files_))
+        if ((portalKey_ = PortalFilesKey(drag)))
+            files_.clear();
+    if (files_.empty() && !portalKey_)
         return false;
     Promise(CF_HDROP);
     return true;
@@ -223,9 +228,15 @@ void MimeDataObject::ReadPicture(const QMimeData& drag, const QString& html, con
 HGLOBAL MimeDataObject::Render(CLIPFORMAT format)
 {
     if (format == CF_HDROP) {
+        if (portalKey_) {
+            files_ = RetrievePortalFiles(*portalKey_);
+            portalKey_.reset();
+        }
         if (writtenBySource_)
             return CreateDropFiles({});
         if (files_.empty()) {
+            if (!picture_)
+                return nullptr;
             pictureFile_ = WriteDraggedPicture(picture_->name, picture_->bytes);
             if (pictureFile_.isEmpty())
                 return nullptr;

@@ -56,6 +56,7 @@ private:
     QString pictureFile_;
     std::optional<std::string> dib_;
     std::optional<SourceWrittenOffer> writtenBySource_;
+    std::optional<QByteArray> portalKey_;  // until the portal has been asked
 };
 
 }  // namespace platform
