@@ -12,7 +12,7 @@ packages=(
   xvfb xdotool x11-utils x11-xserver-utils xauth imagemagick fonts-wqy-zenhei
   python3 python3-gi gir1.2-gtk-3.0 pcmanfm locales nautilus dbus-daemon
   desktop-file-utils appstream xclip dpkg-dev file
-  xarchiver engrampa zip unzip
+  xarchiver engrampa file-roller zip unzip
 )
 
 missing=()

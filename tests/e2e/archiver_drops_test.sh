@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Real drags of archive members from Xarchiver and Engrampa onto the running basket under Xvfb
+# Real drags of archive members from Xarchiver, Engrampa and File Roller onto the running basket under Xvfb
 # (DISPLAY from with-xvfb.sh). Both offer only X direct save: they write the member themselves
 # into the folder the basket names. Each drags a file, the same file again (it lands under the
 # next free name) and a folder; the saved bytes equal the archive's, and nothing else (no
@@ -82,6 +82,7 @@ archiver_case() {
 # Rows of the member lists with the window at (0, 0): a1.txt, then dir.
 archiver_case xarchiver 152 199 247 xarchiver
 archiver_case engrampa 173 147 48 engrampa
+archiver_case file-roller 163 137 52 file-roller
 
 if [ $failures -ne 0 ]; then
     echo "$failures check(s) failed"
