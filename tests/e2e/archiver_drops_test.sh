@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Real drags of archive members from Xarchiver, Engrampa and File Roller onto the running basket under Xvfb
-# (DISPLAY from with-xvfb.sh). Both offer only X direct save: they write the member themselves
-# into the folder the basket names. Each drags a file, the same file again (it lands under the
-# next free name) and a folder; the saved bytes equal the archive's, and nothing else (no
-# staging folder) is left in the target folder.
+# Real drags of archive members from Xarchiver, Engrampa and File Roller onto the running basket
+# under Xvfb (DISPLAY from with-xvfb.sh). They offer only X direct save: they write the member
+# themselves into the folder the basket names. Each drags a file, the same file again (it lands
+# under the next free name) and a folder; the saved bytes equal the archive's, and nothing else
+# (no staging folder) is left in the target folder.
 set -euo pipefail
 source "$E2E_DIR/lib.sh"
 
