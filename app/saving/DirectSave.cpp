@@ -118,8 +118,9 @@ bool SourceWrittenDrop::WaitForSource(std::string& silence)
     return true;
 }
 
-// Waits for the first entry, then until nothing has changed for the quiet time. Answers false
-// when nothing came or the wait was cancelled.
+// Waits for the first entry, then until nothing has changed for the quiet time, or for the
+// shorter settled time once no program holds a file there open (so a big file that is done is
+// not kept waiting). Answers false when nothing came or the wait was cancelled.
 bool SourceWrittenDrop::WaitUntilQuiet()
 {
     const Clock::time_point giveUp = Clock::now() + times_.firstEntry;
@@ -133,6 +134,8 @@ bool SourceWrittenDrop::WaitUntilQuiet()
     while (Clock::now() - changed < times_.quiet) {
         if (Cancelled())
             return false;
+        if (Clock::now() - changed >= times_.settled && !staging_->HeldOpen())
+            break;
         std::this_thread::sleep_for(times_.poll);
         if (std::string now = staging_->Fingerprint(); now != print) {
             print = std::move(now);

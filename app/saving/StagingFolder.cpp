@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 #include <vector>
 
 #include "app/saving/Mpluginscomm.h"
@@ -95,6 +96,23 @@ std::string StagingFolder::Fingerprint() const
 }
 
 bool StagingFolder::Empty() const { return EntryNames(path_).empty(); }
+
+bool StagingFolder::HeldOpen() const
+{
+    const std::string inside = path_ + "/";
+    for (const std::string& process : EntryNames("/proc")) {
+        if (process.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const std::string fds = "/proc/" + process + "/fd";
+        for (const std::string& fd : EntryNames(fds)) {
+            char target[4096];
+            const ssize_t n = ::readlink((fds + "/" + fd).c_str(), target, sizeof target);
+            if (n > 0 && std::string_view(target, static_cast<std::size_t>(n)).substr(0, inside.size()) == inside)
+                return true;
+        }
+    }
+    return false;
+}
 
 int StagingFolder::MoveEntriesOut(const FileSavedEvent& onMoved, const FileNotSavedEvent& onNotMoved)
 {

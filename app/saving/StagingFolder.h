@@ -22,6 +22,8 @@ public:
     // What the folder holds now, summed up: it changes while anything in it is written.
     std::string Fingerprint() const;
     bool Empty() const;
+    // Whether a process of this user holds a file in the folder open.
+    bool HeldOpen() const;
 
     // Renames each entry into the target folder at the first free name of its "(1)", "(2)", ...
     // sequence (a folder whole; nothing is overwritten). Answers the number moved.

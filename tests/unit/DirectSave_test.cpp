@@ -121,11 +121,13 @@ private:
         xcb_send_event(c_, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
         xcb_flush(c_);
         if (behaviour_ == Behaviour::SThenWriteLate) {
-            // As an archiver extracting after the drop: later, and in pieces.
+            // As an archiver extracting after the drop: later, and in pieces with the file held
+            // open, pausing longer than the settled time but shorter than the quiet time.
             std::this_thread::sleep_for(400ms);
-            Append(file, "first half, ");
-            std::this_thread::sleep_for(150ms);
-            Append(file, "second half");
+            std::ofstream out(file, std::ios::binary);
+            out << "first half, " << std::flush;
+            std::this_thread::sleep_for(200ms);
+            out << "second half";
         }
     }
 
@@ -152,7 +154,7 @@ struct Result {
     std::chrono::milliseconds took{};
 };
 
-const DirectSaveTimes kShort{2000ms, 1000ms, 300ms, 20ms};
+const DirectSaveTimes kShort{2000ms, 1000ms, 300ms, 50ms, 20ms};
 
 // Saves a drop begun here, as in the drop event, on a thread of its own while this thread
 // answers the X and D-Bus events; then the drop is let go of.

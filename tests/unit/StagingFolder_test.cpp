@@ -86,6 +86,20 @@ TEST(StagingFolder, FingerprintChangesWhileAFileGrows)
     EXPECT_FALSE(staging.Empty());
 }
 
+TEST(StagingFolder, KnowsWhileAFileInsideIsHeldOpen)
+{
+    TempFolder target;
+    StagingFolder staging(target.Path().string());
+    Write(fs::path(staging.Path()) / "closed.txt", "done");
+    EXPECT_FALSE(staging.HeldOpen());
+    fs::create_directory(fs::path(staging.Path()) / "sub");
+    {
+        std::ofstream open(fs::path(staging.Path()) / "sub" / "open.txt");
+        EXPECT_TRUE(staging.HeldOpen());
+    }
+    EXPECT_FALSE(staging.HeldOpen());
+}
+
 TEST(StagingFolder, AStartRemovesOnlyFoldersNoRunningBasketHolds)
 {
     TempFolder target;
