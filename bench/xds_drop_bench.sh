@@ -3,7 +3,8 @@
 # (stored) is dragged from Xarchiver onto the running basket, while wm_ping sends _NET_WM_PING to
 # the basket's window every 5 ms. The drop's cost runs from the member's birth in the staging
 # folder (the archiver starts writing) until it stands in the target folder; beside it, the time
-# `unzip` takes to extract the same member on the command line, and the longest ping round trip.
+# the archiver's own command line (`xarchiver -x`) and `unzip` take to extract the same member,
+# and the longest ping round trip.
 #
 # bench/xds_drop_bench.sh [BUILD_DIR]     (default: build; needs app/dropbasket and bench/wm_ping)
 set -euo pipefail
@@ -28,7 +29,11 @@ rm "$work/src/big.bin"
 bytes=$((512 << 20))
 
 sync
-start=$(now); unzip -q "$work/t.zip" big.bin -d "$work/cli"; cli_ms=$(ms_between "$start" "$(now)")
+start=$(now); unzip -q "$work/t.zip" big.bin -d "$work/cli"; unzip_ms=$(ms_between "$start" "$(now)")
+rm -f "$work/cli/big.bin"
+start=$(now)
+HOME="$work/home" GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 xarchiver -x "$work/cli" "$work/t.zip" >/dev/null 2>&1
+cli_ms=$(ms_between "$start" "$(now)")
 rm -f "$work/cli/big.bin"
 
 basket_x=1000 basket_y=100
@@ -53,8 +58,14 @@ xdotool mousemove 247 152 click 1
 sleep 0.5
 drag 247 152 $((basket_x + 27)) $((basket_y + 27))
 saved="$work/target/big.bin"
+written=
 for _ in $(seq 6000); do
     [ -e "$saved" ] && break
+    if [ -z "$written" ]; then
+        for staged in "$work/target"/.dropbasket-staging-*/big.bin; do
+            [ -e "$staged" ] && [ "$(stat -c %s "$staged")" -eq "$bytes" ] && written=$(now)
+        done
+    fi
     sleep 0.01
 done
 landed=$(now)
@@ -65,6 +76,9 @@ read -r longest pings unanswered <"$work/ping.txt"
 # A rename keeps the file's birth time: the moment the archiver created it in the staging folder.
 drop_ms=$(ms_between "$(stat -c %.9W "$saved")" "$landed")
 
-printf '512 MiB member: direct-save drop %6s ms, unzip %6s ms, %s x unzip; longest ping round trip %s ms (%s pings, %s unanswered)\n' \
-    "$drop_ms" "$cli_ms" "$(echo "$drop_ms $cli_ms" | awk '{ printf "%.2f", $1 / $2 }')" "$longest" "$pings" "$unanswered"
+# Of that, the basket's own part: from the last byte in the staging folder until the member stands in the target.
+tail_ms=$(ms_between "${written:-$landed}" "$landed")
+
+printf '512 MiB member: direct-save drop %s ms (after the last byte %s ms), xarchiver -x %s ms: %s x; unzip %s ms; longest ping round trip %s ms (%s pings, %s unanswered)\n' \
+    "$drop_ms" "$tail_ms" "$cli_ms" "$(echo "$drop_ms $cli_ms" | awk '{ printf "%.2f", $1 / $2 }')" "$unzip_ms" "$longest" "$pings" "$unanswered"
 [ "$(stat -c %s "$saved")" -eq "$bytes" ] || echo "  (the member did not arrive whole)"

@@ -22,7 +22,7 @@ struct DirectSaveTimes {
     std::chrono::milliseconds firstEntry{15000};  // after the answer, for anything to appear
     std::chrono::milliseconds quiet{1000};       // with nothing changing before the files count as written
     std::chrono::milliseconds settled{150};      // the same, once no program holds a file there open
-    std::chrono::milliseconds poll{100};
+    std::chrono::milliseconds poll{50};
 };
 
 class SourceWrittenDrop {
