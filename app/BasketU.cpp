@@ -11,6 +11,7 @@
 #include "app/OpenFolder.h"
 #include "app/saving/ClipboardReader.h"
 #include "app/saving/Paste.h"
+#include "app/saving/StagingFolder.h"
 #include "Common/UpdatePage.h"
 #include "app/WorkArea.h"
 #include "platform/CodePage.h"
@@ -19,6 +20,7 @@
 #include "platform/Numbers.h"
 #include "platform/QtAnsi.h"
 #include "platform/Shell.h"
+#include "platform/XdndDirectSave.h"
 #include "settings/DialogFont.h"
 #include "settings/NoTargetBox.h"
 #include "settings/OptionsU.h"
@@ -185,6 +187,11 @@ void TBasketDlg::FormShow(QObject*)
     resize(kBasketSize, kBasketSize);
     FDragX = FDragY = -1;
     Settings().Load();
+    platform::WatchXdndMessages();
+    // Staging folders a crashed basket left behind.
+    for (const TargetItem& target : Settings().Targets)
+        if (!target.Path.empty())
+            RemoveLeftStagingFolders(target.Path);
     {
         StringList names;
         Settings().GetTargetNames(names);

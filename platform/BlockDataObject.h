@@ -36,6 +36,7 @@ protected:
     void Promise(CLIPFORMAT format) { formats_.push_back(format); }
     // A fresh medium for a promised format, which the caller owns; nullptr when it cannot be made.
     virtual HGLOBAL Render(CLIPFORMAT format);
+    bool ListsAny() const { return !formats_.empty(); }
     // The bytes of an added block; empty when none was added for the format.
     std::string_view Block(CLIPFORMAT format) const;
 

@@ -6,6 +6,7 @@
 #include "platform/DraggedPicture.h"
 #include "platform/FileUri.h"
 #include "platform/GlobalMemory.h"
+#include "platform/PortalFiles.h"
 #include "platform/ShellDrop.h"
 
 #include <QBuffer>
@@ -55,7 +56,8 @@ bool IsWebUrl(const QString& text)
 }
 
 // A file manager renders the dragged files as text too, whatever its layout (one URI or
-// path per line, or all paths on one line between spaces); a file drag carries no text.
+// path per line, or all paths on one line between spaces, URIs percent-encoded or not); a file
+// drag carries no text.
 bool IsFileListRendering(const QString& text, const QStringList& uris)
 {
     if (uris.isEmpty())
@@ -66,7 +68,8 @@ bool IsFileListRendering(const QString& text, const QStringList& uris)
         if (!url.isLocalFile())
             return false;
         const QString path = url.toLocalFile();
-        const QString forms[] = {uri, path, QString::fromLatin1(QUrl::fromLocalFile(path).toEncoded())};
+        const QString forms[] = {uri, path, QString::fromLatin1(QUrl::fromLocalFile(path).toEncoded()),
+                                 QStringLiteral("file://") + path};
         const auto form = std::find_if(std::begin(forms), std::end(forms), [&](const QString& f) {
             return rest.startsWith(f) && (rest.size() == f.size() || rest[f.size()].isSpace());
         });
@@ -143,10 +146,14 @@ void MimeDataObject::ListOffered(const QMimeData& drag)
         Promise(RegisterClipboardFormatA("UniformResourceLocator"));
     if (any({"text/html"}))
         Promise(RegisterClipboardFormatA("HTML Format"));
-    if (any({"text/uri-list"}) || picture)
+    const bool portal = any({"application/vnd.portal.filetransfer", "application/vnd.portal.files"});
+    if (any({"text/uri-list"}) || picture || portal)
         Promise(CF_HDROP);
     if (picture)
         Promise(CF_DIB);
+    // A program that writes the files itself is taken only when nothing else would be saved.
+    if (!ListsAny() && any({"XdndDirectSave0", "application/x-kde-ark-dndextract-service"}))
+        Promise(CF_HDROP);
 }
 
 bool MimeDataObject::Fetch(const QMimeData& drag)
@@ -163,6 +170,11 @@ bool MimeDataObject::Fetch(const QMimeData& drag)
     ReadHtml(html);
     const bool withFiles = ReadFiles(drag);
     ReadPicture(drag, html, webUrl, withFiles);
+    if (!ListsAny()) {
+        writtenBySource_ = SourceWrittenOfferOf(drag);
+        if (writtenBySource_)
+            Promise(CF_HDROP);
+    }
     return Listed() == promised;
 }
 
@@ -209,7 +221,11 @@ bool MimeDataObject::ReadFiles(const QMimeData& drag)
         const QByteArray list = drag.data(QStringLiteral("text/uri-list"));
         files_ = LocalFilePaths(std::string_view(list.constData(), static_cast<std::size_t>(list.size())));
     }
-    if (files_.empty())
+    // A sandboxed program's files come from the portal, asked once, when the list is read.
+    if (!AllReadable(files_))
+        if ((portalKey_ = PortalFilesKey(drag)))
+            files_.clear();
+    if (files_.empty() && !portalKey_)
         return false;
     Promise(CF_HDROP);
     return true;
@@ -262,7 +278,15 @@ HGLOBAL MimeDataObject::Render(CLIPFORMAT format)
     if (!fetched_)
         return nullptr;
     if (format == CF_HDROP) {
+        if (portalKey_) {
+            files_ = RetrievePortalFiles(*portalKey_);
+            portalKey_.reset();
+        }
+        if (writtenBySource_)
+            return CreateDropFiles({});
         if (files_.empty()) {
+            if (!picture_)
+                return nullptr;
             pictureFile_ = WriteDraggedPicture(picture_->name, picture_->bytes);
             if (pictureFile_.isEmpty())
                 return nullptr;

@@ -3,6 +3,7 @@
 // order: CF_TEXT, CF_UNICODETEXT, "UniformResourceLocator", "HTML Format", CF_HDROP, CF_DIB.
 // Every entry is content aspect, index -1, global memory.
 #include "platform/BlockDataObject.h"
+#include "platform/SourceWrittenOffer.h"
 
 #include <QByteArray>
 #include <QString>
@@ -31,6 +32,8 @@ public:
 
     // Which drag this object was made from; only compared, never followed.
     const QMimeData* Drag() const { return drag_; }
+    // A drag whose files its source writes itself, where the drop names; listed as an empty file list.
+    const std::optional<SourceWrittenOffer>& WrittenBySource() const { return writtenBySource_; }
 
 private:
     // A dragged picture's bytes, and the name to keep them under when no file came with them.
@@ -62,6 +65,8 @@ private:
     std::optional<Picture> picture_;
     QString pictureFile_;
     std::optional<std::string> dib_;
+    std::optional<SourceWrittenOffer> writtenBySource_;
+    std::optional<QByteArray> portalKey_;  // until the portal has been asked
 };
 
 }  // namespace platform

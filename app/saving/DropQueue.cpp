@@ -214,15 +214,18 @@ DropOutcome DropQueue::Save(Job& job)
     Control control(*this, job);
     ScopedCopyControl watched(control);
     try {
-        outcome.saved = SaveDrop(job.drop.data.get(), job.drop.types, *reader_, job.drop.target,
-                                 [&](const std::string& path) {
-                                     outcome.written.push_back(path);
-                                     if (job.onFileSaved)
-                                         job.onFileSaved(path);
-                                 },
-                                 [&](const std::string& path, const std::string& reason) {
-                                     outcome.notSaved.emplace_back(path, reason);
-                                 });
+        const FileSavedEvent onSaved = [&](const std::string& path) {
+            outcome.written.push_back(path);
+            if (job.onFileSaved)
+                job.onFileSaved(path);
+        };
+        const FileNotSavedEvent onNotSaved = [&](const std::string& path, const std::string& reason) {
+            outcome.notSaved.emplace_back(path, reason);
+        };
+        if (job.drop.writtenBySource)
+            outcome.saved = job.drop.writtenBySource->Save(onSaved, onNotSaved);
+        else
+            outcome.saved = SaveDrop(job.drop.data.get(), job.drop.types, *reader_, job.drop.target, onSaved, onNotSaved);
     } catch (const SaveCancelled&) {
         // Cancelled on purpose: no failure to tell.
     } catch (const std::exception& e) {

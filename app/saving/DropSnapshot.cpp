@@ -10,6 +10,7 @@
 #include "platform/BlockDataObject.h"
 #include "platform/DraggedPicture.h"
 #include "platform/GlobalMemory.h"
+#include "platform/MimeDataObject.h"
 #include "platform/ShellDrop.h"
 
 namespace {
@@ -81,6 +82,8 @@ DropSnapshot GatherDrop(IDataObject* drag, TMDropTypes types, const TargetItem& 
     IEnumFORMATETC* formats = nullptr;
     if (FAILED(drag->EnumFormatEtc(DATADIR_GET, &formats)) || !formats)
         return snapshot;
+    if (const auto* mime = dynamic_cast<platform::MimeDataObject*>(drag); mime && mime->WrittenBySource())
+        snapshot.writtenBySource = std::make_shared<SourceWrittenDrop>(*mime->WrittenBySource(), target.Path);
     std::set<CLIPFORMAT> taken;
     FORMATETC fe;
     ULONG fetched = 0;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "Common/MOleDragDrop.h"
+#include "app/saving/DirectSave.h"
 #include "settings/TargetItem.h"
 
 struct DropSnapshot {
@@ -13,6 +14,8 @@ struct DropSnapshot {
     TargetItem target;
     // Pictures the drag wrote as files for its file list, kept until the drop has been saved.
     std::shared_ptr<void> heldPictures;
+    // Files the drag's source writes itself, begun at the drop.
+    std::shared_ptr<SourceWrittenDrop> writtenBySource = nullptr;
 };
 
 // Reads each listed format the saving steps use (the first entry of each format), all in memory.

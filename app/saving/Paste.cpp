@@ -15,7 +15,9 @@ bool IsReadText(const QString& format)
                                      QStringLiteral("text/uri-list"), QStringLiteral("text/html"),
                                      QStringLiteral("_NETSCAPE_URL"), QStringLiteral("text/x-moz-url"),
                                      QStringLiteral("application/x-moz-file-promise-dest-filename"),
-                                     QStringLiteral("application/octet-stream")};
+                                     QStringLiteral("application/octet-stream"),
+                                     QStringLiteral("application/vnd.portal.filetransfer"),
+                                     QStringLiteral("application/vnd.portal.files")};
     return formats.contains(format);
 }
 

@@ -261,10 +261,25 @@ void NothingUsable(QMimeData& drag)
     drag.setData("image/jpg", "");
 }
 
+// An archive manager: it writes the member itself where the drop names (an empty file list here).
+void ArchiverMember(QMimeData& drag)
+{
+    drag.setData("XdndDirectSave0", "");
+    drag.setData("XdndEngrampa0", "");
+}
+
+// KDE's Ark: no data, only the D-Bus service and object path to ask for the extraction.
+void ArkMember(QMimeData& drag)
+{
+    drag.setData("application/x-kde-ark-dndextract-service", "org.kde.ark-4242");
+    drag.setData("application/x-kde-ark-dndextract-path", "/DndExtract/1");
+}
+
 struct SourceCase {
     const char* name;
     std::function<void(QMimeData&)> build;
     std::vector<CLIPFORMAT> formats;
+    bool writtenBySource = false;  // the source writes the files itself
 };
 
 class Source : public ::testing::TestWithParam<SourceCase> {};
@@ -278,6 +293,7 @@ TEST_P(Source, ListsItsEntriesInTheFixedOrderAndNeverAsksForDirectSave)
     for (CLIPFORMAT format : GetParam().formats)
         EXPECT_NE(Bytes(*object, format), "<no data>") << format;
     EXPECT_FALSE(drag.asked.contains(QStringLiteral("XdndDirectSave0")));
+    EXPECT_EQ(object->WrittenBySource().has_value(), GetParam().writtenBySource);
 }
 
 TEST_P(Source, PassingOverAsksForNoDataAndPromisesAtLeastWhatTheDropHolds)
@@ -307,6 +323,8 @@ INSTANTIATE_TEST_SUITE_P(Programs, Source,
         SourceCase{"GtkLink", GtkLink, {CF_TEXT, CF_UNICODETEXT, CF_URL}},
         SourceCase{"GtkDocument", GtkDocument, {CF_HTML}},
         SourceCase{"FileManagerFiles", FileManagerFiles, {CF_HDROP}},
+        SourceCase{"ArchiverMember", ArchiverMember, {CF_HDROP}, true},
+        SourceCase{"ArkMember", ArkMember, {CF_HDROP}, true},
         SourceCase{"NothingUsable", NothingUsable, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -350,6 +368,7 @@ INSTANTIATE_TEST_SUITE_P(
     Layouts, FileManagerText,
     ::testing::Values(
         FileManagerTextCase{"UrisOnePerLine", "file:///tmp/a%20b.txt\r\nfile:///tmp/c.txt\r\nfile:///tmp/%E4%B8%AD\r\n", kListOnly},
+        FileManagerTextCase{"UrisNotEncodedOnePerLine", "file:///tmp/a b.txt\nfile:///tmp/c.txt\nfile:///tmp/\xE4\xB8\xAD\n", kListOnly},
         FileManagerTextCase{"PathsOnePerLine", "/tmp/a b.txt\n/tmp/c.txt\n/tmp/\xE4\xB8\xAD\n", kListOnly},
         FileManagerTextCase{"PathsOnOneLineBetweenSpaces", "/tmp/a b.txt /tmp/c.txt /tmp/\xE4\xB8\xAD", kListOnly},
         FileManagerTextCase{"UrisOnOneLineWithTerminator", QByteArray("file:///tmp/a%20b.txt file:///tmp/c.txt file:///tmp/%E4%B8%AD") + '\0', kListOnly},

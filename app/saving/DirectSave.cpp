@@ -1,0 +1,146 @@
+#include "app/saving/DirectSave.h"
+
+#include <thread>
+
+#include "app/saving/CopyControl.h"
+#include "app/saving/Mpluginscomm.h"
+#include "app/saving/StagingFolder.h"
+#include "platform/ArkExtract.h"
+#include "platform/CodePage.h"
+#include "platform/Exception.h"
+
+namespace {
+
+using Kind = platform::DirectSaveAnswer::Kind;
+using Clock = std::chrono::steady_clock;
+
+bool Cancelled()
+{
+    const CopyControl* control = CurrentCopyControl();
+    return control && control->Cancelled();
+}
+
+// A name of the target folder's own: the source's suggestion may hold a path.
+std::string SafeName(const QString& suggested)
+{
+    const std::string name = GetValidFileName(platform::Utf8ToAnsi(suggested.toStdString()));
+    return name.empty() || name == "." || name == ".." ? std::string("file") : name;
+}
+
+}  // namespace
+
+SourceWrittenDrop::SourceWrittenDrop(const platform::SourceWrittenOffer& offer, const std::string& targetFolder,
+                                     DirectSaveTimes times)
+    : offer_(offer), times_(times)
+{
+    if (offer.kind == platform::SourceWrittenOffer::Kind::ArkExtract)
+        name_ = offer.arkService;
+    if (MakeStaging(targetFolder) && offer.kind == platform::SourceWrittenOffer::Kind::DirectSave)
+        BeginDirectSave(platform::LastXdndSource());
+}
+
+SourceWrittenDrop::SourceWrittenDrop(const platform::XdndSource& source, bool offersBytes,
+                                     const std::string& targetFolder, DirectSaveTimes times)
+    : times_(times)
+{
+    offer_.offersBytes = offersBytes;
+    if (MakeStaging(targetFolder))
+        BeginDirectSave(source);
+}
+
+void SourceWrittenDrop::BeginDirectSave(const platform::XdndSource& source)
+{
+    name_ = platform::DirectSaveSuggestedName(source.window);
+    // Archive managers extract into the folder of the path, so it always has a name part.
+    const std::string name = SafeName(name_.isEmpty() ? QStringLiteral("file") : name_);
+    answer_ = platform::RequestDirectSave(source, staging_->Path() + "/" + name, offer_.offersBytes);
+    if (!answer_)
+        failure_ = "the drag's source cannot be reached";
+}
+
+SourceWrittenDrop::~SourceWrittenDrop() = default;
+
+bool SourceWrittenDrop::MakeStaging(const std::string& targetFolder)
+{
+    try {
+        staging_ = std::make_unique<StagingFolder>(targetFolder);
+        return true;
+    } catch (const std::exception& e) {
+        failure_ = e.what();
+        return false;
+    }
+}
+
+std::string SourceWrittenDrop::StagingPath() const { return staging_ ? staging_->Path() : std::string(); }
+
+bool SourceWrittenDrop::Save(const FileSavedEvent& onSaved, const FileNotSavedEvent& onNotSaved)
+{
+    const std::string what = name_.isEmpty() ? std::string("?") : platform::Utf8ToAnsi(name_.toStdString());
+    if (!failure_.empty()) {
+        if (onNotSaved)
+            onNotSaved(what, failure_);
+        return false;
+    }
+    std::string silence;
+    if (!WaitForSource(silence) || !WaitUntilQuiet()) {
+        if (!Cancelled() && onNotSaved)
+            onNotSaved(what, silence);
+        return false;
+    }
+    return staging_->MoveEntriesOut(onSaved, onNotSaved) > 0;
+}
+
+// Answers false only when cancelled; silence tells what the source said, for a drop that
+// ends up empty.
+bool SourceWrittenDrop::WaitForSource(std::string& silence)
+{
+    if (offer_.kind == platform::SourceWrittenOffer::Kind::ArkExtract) {
+        const std::string error = platform::ArkExtractTo(offer_.arkService, offer_.arkPath, staging_->Path());
+        silence = error.empty() ? "the program wrote nothing" : error;
+        return !Cancelled();
+    }
+    const std::optional<Kind> kind = answer_->Wait(times_.answer, Cancelled);
+    if (Cancelled())
+        return false;
+    if (!kind || *kind == Kind::None) {
+        silence = "the program did not answer";
+    } else if (*kind == Kind::Error) {
+        silence = "the program reported an error";
+    } else if (*kind == Kind::Fetch) {
+        silence = "the program handed over nothing";
+        const QByteArray bytes = answer_->Bytes();
+        if (!bytes.isEmpty())
+            WriteNewFile(staging_->Path() + "/" + SafeName(name_.isEmpty() ? QStringLiteral("file") : name_),
+                         std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    } else {
+        silence = "the program wrote nothing";
+    }
+    return true;
+}
+
+// Waits for the first entry, then until nothing has changed for the quiet time, or for the
+// shorter settled time once no program holds a file there open (so a big file that is done is
+// not kept waiting). Answers false when nothing came or the wait was cancelled.
+bool SourceWrittenDrop::WaitUntilQuiet()
+{
+    const Clock::time_point giveUp = Clock::now() + times_.firstEntry;
+    while (staging_->Empty()) {
+        if (Cancelled() || Clock::now() >= giveUp)
+            return false;
+        std::this_thread::sleep_for(times_.poll);
+    }
+    std::string print = staging_->Fingerprint();
+    Clock::time_point changed = Clock::now();
+    while (Clock::now() - changed < times_.quiet) {
+        if (Cancelled())
+            return false;
+        if (Clock::now() - changed >= times_.settled && !staging_->HeldOpen())
+            break;
+        std::this_thread::sleep_for(times_.poll);
+        if (std::string now = staging_->Fingerprint(); now != print) {
+            print = std::move(now);
+            changed = Clock::now();
+        }
+    }
+    return true;
+}

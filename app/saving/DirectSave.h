@@ -1,0 +1,62 @@
+#pragma once
+// A drop whose files the source program writes itself (X direct save, Ark): begun at the drop with a fresh staging
+// folder in the target folder, finished on the save queue's thread by waiting for the source,
+// watching the staging folder until it has been quiet for a while, and renaming what it holds
+// into the target folder.
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include <QString>
+
+#include "app/saving/NewFiles.h"
+#include "platform/SourceWrittenOffer.h"
+#include "platform/XdndDirectSave.h"
+
+class StagingFolder;
+
+// How long the steps wait. A source may answer late, write before or after answering (even
+// after answering "E"), or never.
+struct DirectSaveTimes {
+    std::chrono::milliseconds answer{30000};     // for the source's answer
+    std::chrono::milliseconds firstEntry{15000};  // after the answer, for anything to appear
+    std::chrono::milliseconds quiet{1000};       // with nothing changing before the files count as written
+    std::chrono::milliseconds settled{150};      // the same, once no program holds a file there open
+    std::chrono::milliseconds poll{50};
+};
+
+class SourceWrittenDrop {
+public:
+    // At the drop, inside the drop event: makes the staging folder and asks the source to write
+    // there (Ark is asked later, on the saving thread). A failure is kept and told when the drop
+    // is saved.
+    SourceWrittenDrop(const platform::SourceWrittenOffer& offer, const std::string& targetFolder,
+                      DirectSaveTimes times = {});
+    // A direct save whose source window and drop time are known.
+    SourceWrittenDrop(const platform::XdndSource& source, bool offersBytes, const std::string& targetFolder,
+                      DirectSaveTimes times = {});
+    // The staging folder goes with the drop, whatever it still holds.
+    ~SourceWrittenDrop();
+    SourceWrittenDrop(const SourceWrittenDrop&) = delete;
+    SourceWrittenDrop& operator=(const SourceWrittenDrop&) = delete;
+
+    // On the saving thread: answers whether anything was saved. What was not is told to
+    // onNotSaved. The calling thread's CopyControl cancels the waits.
+    bool Save(const FileSavedEvent& onSaved, const FileNotSavedEvent& onNotSaved);
+
+    // Empty when the staging folder could not be made.
+    std::string StagingPath() const;
+
+private:
+    bool MakeStaging(const std::string& targetFolder);
+    void BeginDirectSave(const platform::XdndSource& source);
+    bool WaitForSource(std::string& silence);
+    bool WaitUntilQuiet();
+
+    platform::SourceWrittenOffer offer_;
+    DirectSaveTimes times_;
+    std::unique_ptr<StagingFolder> staging_;
+    std::string failure_;
+    QString name_;  // what the source calls the file
+    std::shared_ptr<platform::DirectSaveAnswer> answer_;
+};

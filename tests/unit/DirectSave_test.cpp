@@ -1,0 +1,358 @@
+// Runs under its own Xvfb server: the source is an X client of its own in a thread, offering
+// direct save on a window of its own and answering the basket's requests as told.
+#include "app/saving/DirectSave.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QProcess>
+#include <QUrl>
+
+#include <xcb/xcb.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <thread>
+
+#include "app/saving/CopyControl.h"
+#include "support/TempFolder.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+enum class Behaviour { WriteThenS, AnswerF, WriteThenE, AnswerE, Refuse, Silent, SThenWriteLate, SNeverWrite };
+
+xcb_atom_t Atom(xcb_connection_t* c, const char* name)
+{
+    auto* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr);
+    const xcb_atom_t atom = reply->atom;
+    std::free(reply);
+    return atom;
+}
+
+void Append(const fs::path& file, const std::string& bytes)
+{
+    std::ofstream(file, std::ios::binary | std::ios::app) << bytes;
+}
+
+// A drag source that offers direct save of "m.txt" and behaves as told when asked.
+class TestSource {
+public:
+    explicit TestSource(Behaviour behaviour) : behaviour_(behaviour), c_(xcb_connect(nullptr, nullptr))
+    {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+        window_ = xcb_generate_id(c_);
+        xcb_create_window(c_, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        directSave_ = Atom(c_, "XdndDirectSave0");
+        octets_ = Atom(c_, "application/octet-stream");
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window_, directSave_, Atom(c_, "text/plain"), 8, 5, "m.txt");
+        xcb_set_selection_owner(c_, window_, Atom(c_, "XdndSelection"), XCB_CURRENT_TIME);
+        xcb_flush(c_);
+        thread_ = std::thread([this] { Serve(); });
+    }
+    ~TestSource()
+    {
+        stop_ = true;
+        thread_.join();
+        xcb_disconnect(c_);
+    }
+
+    platform::XdndSource Source() const { return {window_, XCB_CURRENT_TIME}; }
+
+private:
+    void Serve()
+    {
+        while (!stop_) {
+            xcb_generic_event_t* event = xcb_poll_for_event(c_);
+            if (!event) {
+                std::this_thread::sleep_for(5ms);
+                continue;
+            }
+            if ((event->response_type & ~0x80) == XCB_SELECTION_REQUEST)
+                Answer(*reinterpret_cast<xcb_selection_request_event_t*>(event));
+            std::free(event);
+        }
+    }
+
+    void Answer(const xcb_selection_request_event_t& request)
+    {
+        if (behaviour_ == Behaviour::Silent)
+            return;
+        std::string reply;
+        fs::path file;
+        if (request.target == directSave_) {
+            auto* value = xcb_get_property_reply(
+                c_, xcb_get_property(c_, 0, window_, directSave_, XCB_GET_PROPERTY_TYPE_ANY, 0, 4096), nullptr);
+            const QByteArray uri(static_cast<const char*>(xcb_get_property_value(value)),
+                                 xcb_get_property_value_length(value));
+            std::free(value);
+            file = QUrl::fromEncoded(uri).toLocalFile().toStdString();
+            switch (behaviour_) {
+            case Behaviour::WriteThenS: Append(file, "saved by S"); reply = "S"; break;
+            case Behaviour::AnswerF: reply = "F"; break;
+            case Behaviour::WriteThenE: Append(file, "written, yet E"); reply = "E"; break;
+            case Behaviour::AnswerE: reply = "E"; break;
+            default: reply = "S"; break;
+            }
+        } else if (request.target == octets_) {
+            reply = "fetched bytes";
+        }
+        xcb_atom_t property = request.property;
+        if (behaviour_ == Behaviour::Refuse || reply.empty())
+            property = XCB_NONE;
+        else
+            xcb_change_property(c_, XCB_PROP_MODE_REPLACE, request.requestor, property, request.target, 8,
+                                reply.size(), reply.data());
+        xcb_selection_notify_event_t notify{};
+        notify.response_type = XCB_SELECTION_NOTIFY;
+        notify.time = request.time;
+        notify.requestor = request.requestor;
+        notify.selection = request.selection;
+        notify.target = request.target;
+        notify.property = property;
+        xcb_send_event(c_, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
+        xcb_flush(c_);
+        if (behaviour_ == Behaviour::SThenWriteLate) {
+            // As an archiver extracting after the drop: later, and in pieces with the file held
+            // open, pausing longer than the settled time but shorter than the quiet time.
+            std::this_thread::sleep_for(400ms);
+            std::ofstream out(file, std::ios::binary);
+            out << "first half, " << std::flush;
+            std::this_thread::sleep_for(200ms);
+            out << "second half";
+        }
+    }
+
+    Behaviour behaviour_;
+    xcb_connection_t* c_;
+    xcb_window_t window_ = 0;
+    xcb_atom_t directSave_ = 0, octets_ = 0;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+class TestControl final : public CopyControl {
+public:
+    bool Cancelled() const override { return cancelled; }
+    void Copied(std::uint64_t) override {}
+    void FileEnded() override {}
+    std::atomic<bool> cancelled{false};
+};
+
+struct Result {
+    bool saved = false;
+    std::vector<std::string> written;
+    std::vector<std::string> notSaved;
+    std::chrono::milliseconds took{};
+};
+
+const DirectSaveTimes kShort{2000ms, 1000ms, 300ms, 50ms, 20ms};
+
+// Saves a drop begun here, as in the drop event, on a thread of its own while this thread
+// answers the X and D-Bus events; then the drop is let go of.
+Result Save(std::unique_ptr<SourceWrittenDrop> drop, TestControl* control = nullptr, std::string* staging = nullptr)
+{
+    if (staging)
+        *staging = drop->StagingPath();
+    Result result;
+    const auto start = std::chrono::steady_clock::now();
+    auto saving = std::async(std::launch::async, [&] {
+        TestControl none;
+        ScopedCopyControl installed(control ? *control : none);
+        return drop->Save([&](const std::string& p) { result.written.push_back(p); },
+                          [&](const std::string& p, const std::string&) { result.notSaved.push_back(p); });
+    });
+    while (saving.wait_for(10ms) != std::future_status::ready)
+        QCoreApplication::processEvents();
+    result.saved = saving.get();
+    result.took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    drop.reset();
+    return result;
+}
+
+Result Drop(const TestSource& source, bool offersBytes, const fs::path& target, TestControl* control = nullptr,
+            std::string* staging = nullptr)
+{
+    return Save(std::make_unique<SourceWrittenDrop>(source.Source(), offersBytes, target.string(), kShort), control,
+                staging);
+}
+
+std::vector<std::string> Names(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct AnswerCase {
+    const char* name;
+    Behaviour behaviour;
+    bool offersBytes;
+    const char* bytes;  // what m.txt holds in the target; nullptr: nothing saved
+};
+
+class DirectSaveAnswers : public ::testing::TestWithParam<AnswerCase> {};
+
+TEST_P(DirectSaveAnswers, TheFolderDecidesNotTheAnswer)
+{
+    TempFolder target;
+    TestSource source(GetParam().behaviour);
+    const Result result = Drop(source, GetParam().offersBytes, target.Path());
+    if (GetParam().bytes) {
+        EXPECT_TRUE(result.saved);
+        EXPECT_EQ(result.written, std::vector<std::string>{(target.Path() / "m.txt").string()});
+        EXPECT_TRUE(result.notSaved.empty());
+        EXPECT_EQ(Names(target.Path()), std::vector<std::string>{"m.txt"});
+        EXPECT_EQ(ReadFileBytes(target.Path() / "m.txt"), GetParam().bytes);
+    } else {
+        EXPECT_FALSE(result.saved);
+        EXPECT_TRUE(result.written.empty());
+        EXPECT_EQ(result.notSaved, std::vector<std::string>{"m.txt"});  // told in the box
+        EXPECT_TRUE(Names(target.Path()).empty());  // no staging folder left
+        EXPECT_LT(result.took, 5000ms);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, DirectSaveAnswers,
+    ::testing::Values(AnswerCase{"WritesThenS", Behaviour::WriteThenS, false, "saved by S"},
+                      AnswerCase{"F", Behaviour::AnswerF, true, "fetched bytes"},
+                      AnswerCase{"FWithoutBytes", Behaviour::AnswerF, false, nullptr},
+                      AnswerCase{"EYetWrote", Behaviour::WriteThenE, false, "written, yet E"},
+                      AnswerCase{"E", Behaviour::AnswerE, false, nullptr},
+                      AnswerCase{"Refused", Behaviour::Refuse, false, nullptr},
+                      AnswerCase{"NoAnswer", Behaviour::Silent, false, nullptr},
+                      AnswerCase{"SThenWritesLateInPieces", Behaviour::SThenWriteLate, false, "first half, second half"},
+                      AnswerCase{"SButNeverWrites", Behaviour::SNeverWrite, false, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DirectSave, ANameTakenInTheTargetIsKeptAndTheDropTakesTheNextName)
+{
+    TempFolder target;
+    WriteFileBytes(target.Path() / "m.txt", "mine");
+    TestSource source(Behaviour::WriteThenS);
+    const Result result = Drop(source, false, target.Path());
+    EXPECT_TRUE(result.saved);
+    EXPECT_EQ(ReadFileBytes(target.Path() / "m.txt"), "mine");
+    EXPECT_EQ(ReadFileBytes(target.Path() / "m(1).txt"), "saved by S");
+    EXPECT_EQ(Names(target.Path()), (std::vector<std::string>{"m(1).txt", "m.txt"}));
+}
+
+TEST(DirectSave, CancelEndsTheWaitAtOnceTellingNothingAndLeavingNothing)
+{
+    TempFolder target;
+    TestSource source(Behaviour::Silent);
+    TestControl control;
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(300ms);
+        control.cancelled = true;
+    });
+    std::string staging;
+    const Result result = Drop(source, false, target.Path(), &control, &staging);
+    canceller.join();
+    EXPECT_FALSE(result.saved);
+    EXPECT_TRUE(result.notSaved.empty());
+    EXPECT_LT(result.took, 1500ms);
+    EXPECT_FALSE(staging.empty());
+    EXPECT_FALSE(fs::exists(staging));
+    EXPECT_TRUE(Names(target.Path()).empty());
+}
+
+TEST(DirectSave, AnUnwritableTargetIsToldNotWaitedFor)
+{
+    TempFolder target;
+    const fs::path missing = target.Path() / "gone";
+    TestSource source(Behaviour::WriteThenS);
+    const Result result = Drop(source, false, missing);
+    EXPECT_FALSE(result.saved);
+    EXPECT_EQ(result.notSaved.size(), 1u);
+    EXPECT_LT(result.took, 500ms);
+}
+
+// KDE's Ark, standing in on a private session bus: extracts a file and a folder when called.
+class ArkStandIn : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.ark.DndExtract")
+public:
+    using QObject::QObject;
+
+public slots:
+    void extractSelectedFilesTo(const QString& path)
+    {
+        const fs::path folder = path.toStdString();
+        WriteFileBytes(folder / "member.txt", "member bytes");
+        fs::create_directory(folder / "dir");
+        WriteFileBytes(folder / "dir" / "in.txt", "inner");
+    }
+};
+
+class ArkDrop : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        bus_ = new QProcess;
+        bus_->start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                                    QStringLiteral("--print-address=1")});
+        ASSERT_TRUE(bus_->waitForReadyRead(10000));
+        const QByteArray address = bus_->readLine().trimmed();
+        qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+        QDBusConnection ark = QDBusConnection::connectToBus(QString::fromUtf8(address), QStringLiteral("ark"));
+        ASSERT_TRUE(ark.registerService(QStringLiteral("org.kde.ark-4242")));
+        ASSERT_TRUE(ark.registerObject(QStringLiteral("/DndExtract/1"), new ArkStandIn, QDBusConnection::ExportAllSlots));
+    }
+    static void TearDownTestSuite()
+    {
+        bus_->kill();
+        bus_->waitForFinished();
+        delete bus_;
+    }
+
+    static platform::SourceWrittenOffer Offer(const char* service)
+    {
+        platform::SourceWrittenOffer offer;
+        offer.kind = platform::SourceWrittenOffer::Kind::ArkExtract;
+        offer.arkService = QString::fromLatin1(service);
+        offer.arkPath = QStringLiteral("/DndExtract/1");
+        return offer;
+    }
+
+    static QProcess* bus_;
+};
+
+QProcess* ArkDrop::bus_ = nullptr;
+
+TEST_F(ArkDrop, ArkExtractsIntoTheStagingFolderAndTheMembersMoveOut)
+{
+    TempFolder target;
+    WriteFileBytes(target.Path() / "member.txt", "mine");
+    const Result result = Save(std::make_unique<SourceWrittenDrop>(Offer("org.kde.ark-4242"), target.Path().string(), kShort));
+    EXPECT_TRUE(result.saved);
+    EXPECT_EQ(result.written.size(), 2u);
+    EXPECT_EQ(ReadFileBytes(target.Path() / "member.txt"), "mine");
+    EXPECT_EQ(ReadFileBytes(target.Path() / "member(1).txt"), "member bytes");
+    EXPECT_EQ(ReadFileBytes(target.Path() / "dir" / "in.txt"), "inner");
+    EXPECT_EQ(Names(target.Path()), (std::vector<std::string>{"dir", "member(1).txt", "member.txt"}));
+}
+
+TEST_F(ArkDrop, AnArkThatIsGoneIsToldInTheBox)
+{
+    TempFolder target;
+    const Result result = Save(std::make_unique<SourceWrittenDrop>(Offer("org.kde.ark-gone"), target.Path().string(), kShort));
+    EXPECT_FALSE(result.saved);
+    EXPECT_EQ(result.notSaved, std::vector<std::string>{"org.kde.ark-gone"});
+    EXPECT_TRUE(Names(target.Path()).empty());
+}
+
+}  // namespace
+
+#include "DirectSave_test.moc"

@@ -1,0 +1,180 @@
+// A stand-in for the portal's document service on a private session bus; drags and the clipboard
+// offering only the portal's key hand over the files it names.
+#include "platform/PortalFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusContext>
+#include <QDBusMessage>
+#include <QDateTime>
+#include <QMimeData>
+#include <QProcess>
+#include <QUrl>
+
+#include <filesystem>
+#include <future>
+
+#include "app/saving/Paste.h"
+#include "platform/GlobalMemory.h"
+#include "platform/MimeDataObject.h"
+#include "platform/ShellDrop.h"
+#include "support/TempFolder.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Gives the files of key "key-1" once, as the portal does; any other key is an error.
+class DocumentsStandIn : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.FileTransfer")
+public:
+    QStringList files;
+    int calls = 0;
+
+public slots:
+    QStringList RetrieveFiles(const QString& key, const QVariantMap&)
+    {
+        ++calls;
+        if (key != QStringLiteral("key-1") || files.isEmpty()) {
+            sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("Invalid transfer key"));
+            return {};
+        }
+        return std::exchange(files, {});
+    }
+};
+
+class PortalFiles : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        bus_ = new QProcess;
+        bus_->start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                                    QStringLiteral("--print-address=1")});
+        ASSERT_TRUE(bus_->waitForReadyRead(10000));
+        const QByteArray address = bus_->readLine().trimmed();
+        qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+        QDBusConnection portal = QDBusConnection::connectToBus(QString::fromUtf8(address), QStringLiteral("portal"));
+        ASSERT_TRUE(portal.registerService(QStringLiteral("org.freedesktop.portal.Documents")));
+        documents_ = new DocumentsStandIn;
+        ASSERT_TRUE(portal.registerObject(QStringLiteral("/org/freedesktop/portal/documents"), documents_,
+                                          QDBusConnection::ExportAllSlots));
+    }
+    static void TearDownTestSuite()
+    {
+        bus_->kill();
+        bus_->waitForFinished();
+        delete bus_;
+    }
+
+    void SetUp() override
+    {
+        documents_->calls = 0;
+        WriteFileBytes(folder_.Path() / "one.txt", "1");
+        WriteFileBytes(folder_.Path() / "two words.txt", "2");
+        documents_->files = {QString::fromStdString((folder_.Path() / "one.txt").string()),
+                             QString::fromStdString((folder_.Path() / "two words.txt").string())};
+    }
+
+    std::vector<std::string> Expected() const
+    {
+        return {(folder_.Path() / "one.txt").string(), (folder_.Path() / "two words.txt").string()};
+    }
+
+    static QDBusConnection Connection() { return QDBusConnection::sessionBus(); }
+
+    TempFolder folder_;
+    static QProcess* bus_;
+    static DocumentsStandIn* documents_;
+};
+
+QProcess* PortalFiles::bus_ = nullptr;
+DocumentsStandIn* PortalFiles::documents_ = nullptr;
+
+struct Release {
+    void operator()(platform::MimeDataObject* object) const { object->Release(); }
+};
+
+// The file list the object hands over, read as the drop does: on another thread, while this one
+// lets the stand-in answer.
+std::vector<std::string> DroppedFiles(platform::MimeDataObject& object)
+{
+    auto reading = std::async(std::launch::async, [&object] {
+        FORMATETC fe{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+        STGMEDIUM medium{};
+        if (FAILED(object.GetData(&fe, &medium)))
+            return std::vector<std::string>{};
+        std::vector<std::string> paths = platform::DropFilePaths(static_cast<HDROP>(medium.hGlobal));
+        ReleaseStgMedium(&medium);
+        return paths;
+    });
+    while (reading.wait_for(10ms) != std::future_status::ready)
+        QCoreApplication::processEvents();
+    return reading.get();
+}
+
+struct OfferCase {
+    const char* name;
+    const char* format;
+    QByteArray key;
+    QByteArray uriList;  // empty: none offered
+};
+
+class PortalOffers : public PortalFiles, public ::testing::WithParamInterface<OfferCase> {};
+
+TEST_P(PortalOffers, AreTheFilesThePortalNamesAskedForOnce)
+{
+    QMimeData drag;
+    drag.setData(QString::fromLatin1(GetParam().format), GetParam().key);
+    if (!GetParam().uriList.isEmpty())
+        drag.setData(QStringLiteral("text/uri-list"), GetParam().uriList);
+    const std::unique_ptr<platform::MimeDataObject, Release> object(platform::MimeDataObject::Create(drag));
+    EXPECT_EQ(documents_->calls, 0);  // not before the drop
+    EXPECT_EQ(DroppedFiles(*object), Expected());
+    EXPECT_EQ(DroppedFiles(*object), Expected());
+    EXPECT_EQ(documents_->calls, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drags, PortalOffers,
+    ::testing::Values(OfferCase{"OnlyTheKey", "application/vnd.portal.filetransfer", "key-1", {}},
+                      OfferCase{"OlderName", "application/vnd.portal.files", "key-1", {}},
+                      OfferCase{"KeyEndedByNul", "application/vnd.portal.filetransfer", QByteArray("key-1\0", 6), {}},
+                      OfferCase{"UnreadableUris", "application/vnd.portal.filetransfer", "key-1",
+                                "file:///nonexistent/sandbox/one.txt\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PortalFiles, ReadableUrisAreTakenWithoutThePortal)
+{
+    QMimeData drag;
+    drag.setData(QStringLiteral("application/vnd.portal.filetransfer"), "key-1");
+    drag.setData(QStringLiteral("text/uri-list"), QUrl::fromLocalFile(QString::fromStdString(Expected()[0])).toEncoded());
+    const std::unique_ptr<platform::MimeDataObject, Release> object(platform::MimeDataObject::Create(drag));
+    EXPECT_EQ(DroppedFiles(*object), std::vector<std::string>{Expected()[0]});
+    EXPECT_EQ(documents_->calls, 0);
+}
+
+TEST_F(PortalFiles, AKeyThePortalRefusesGivesNoFileList)
+{
+    QMimeData drag;
+    drag.setData(QStringLiteral("application/vnd.portal.filetransfer"), "stale-key");
+    const std::unique_ptr<platform::MimeDataObject, Release> object(platform::MimeDataObject::Create(drag));
+    EXPECT_TRUE(DroppedFiles(*object).empty());
+    EXPECT_EQ(documents_->calls, 1);
+}
+
+TEST_F(PortalFiles, APasteKeepsTheKeyForTheDrop)
+{
+    QMimeData clipboard;
+    clipboard.setData(QStringLiteral("application/vnd.portal.filetransfer"), "key-1");
+    const std::unique_ptr<QMimeData> drag = ClipboardDrag(clipboard, QDateTime::currentDateTime());
+    const std::unique_ptr<platform::MimeDataObject, Release> object(platform::MimeDataObject::Create(*drag));
+    EXPECT_EQ(DroppedFiles(*object), Expected());
+}
+
+}  // namespace
+
+#include "PortalFiles_test.moc"
