@@ -90,7 +90,7 @@ TEST(AutostartEntry, PathsAnExecLineCannotHoldAreRefusedWithAMessage)
             ADD_FAILURE() << "no exception for " << shown;
         } catch (const platform::Exception& e) {
             const std::string message = e.what();
-            EXPECT_NE(message.find("settings file"), std::string::npos) << message;
+            EXPECT_NE(message.find("设置文件"), std::string::npos) << message;
             EXPECT_NE(message.find(shown), std::string::npos) << message;
             EXPECT_EQ(message.find_first_of("\t\r\x1b\x07\x7f"), std::string::npos) << "the message is printable";
         }
