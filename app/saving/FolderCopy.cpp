@@ -11,6 +11,7 @@
 #include "app/saving/CopyControl.h"
 #include "app/saving/Mpluginscomm.h"
 #include "app/saving/NewFiles.h"
+#include "platform/FileDescriptor.h"
 #include "platform/HiddenTemporary.h"
 #include "platform/ProcessUmask.h"
 
@@ -26,21 +27,7 @@ struct CopyFailure {
     throw CopyFailure{path, error};
 }
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
+using Descriptor = platform::FileDescriptor;
 
 bool SameObject(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 

@@ -10,24 +10,11 @@
 #include "app/saving/CopyControl.h"
 #include "app/saving/Mpluginscomm.h"
 #include "platform/Exception.h"
+#include "platform/FileDescriptor.h"
 
 namespace {
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
+using Descriptor = platform::FileDescriptor;
 
 bool Stopped(const CopyControl* control) { return control && control->Cancelled(); }
 
