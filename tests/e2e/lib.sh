@@ -36,6 +36,20 @@ window_of() {
 
 # basket_menu KEYS...: right-clicks the basket window $window, then walks its popup menu with the
 # keys, as a user would.
+# window_titled PID TITLE [SECONDS]: waits up to SECONDS (10) for a visible window of PID with that
+# title and prints its id.
+window_titled() {
+    local tries=$(( ${3:-10} * 10 )) w
+    while [ $tries -gt 0 ]; do
+        for w in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
+            if [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "$2" ]; then echo "$w"; return 0; fi
+        done
+        sleep 0.1
+        tries=$((tries - 1))
+    done
+    return 1
+}
+
 basket_menu() {
     xdotool mousemove --window "$window" 27 27
     sleep 0.3

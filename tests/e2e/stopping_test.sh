@@ -25,18 +25,6 @@ start() {
     sleep 0.5
 }
 
-# window_titled TITLE: waits up to 10 s for the basket's window of that title and prints its id.
-window_titled() {
-    local tries=100 w
-    while [ $tries -gt 0 ]; do
-        for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
-            if [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "$1" ]; then echo "$w"; return 0; fi
-        done
-        sleep 0.1
-        tries=$((tries - 1))
-    done
-    return 1
-}
 
 # press WID KEY: focuses the window by a click (no window manager here), then the key.
 press() {
@@ -69,7 +57,7 @@ until_whole() {
 start
 check "the copy began" save_big
 "$E2E_TOOLS_DIR/wm_delete" "$window"
-question=$(window_titled "退出") || true
+question=$(window_titled "$pid" "退出") || true
 check "the window manager's close asks the Exit question" test -n "$question"
 [ -z "$question" ] || press "$question" Escape
 check "No keeps the basket running" kill -0 "$pid"
@@ -81,7 +69,7 @@ check "the basket is still there after the save" kill -0 "$pid"
 rm -f "$work/target/big.bin"
 check "the second copy began" save_big
 "$E2E_TOOLS_DIR/wm_delete" "$window"
-question=$(window_titled "退出") || true
+question=$(window_titled "$pid" "退出") || true
 check "the question comes again" test -n "$question"
 [ -z "$question" ] || press "$question" Return
 check "Yes ends the program within a second" wait_gone "$pid" 1
@@ -117,7 +105,7 @@ ping_pid=$!
 sleep 0.5
 clicked=$(date +%s.%N)
 xdotool mousemove --window "$window" 27 27 click 2
-message=$(window_titled "错误") || true
+message=$(window_titled "$pid" "错误") || true
 seconds=$(echo "$clicked $(date +%s.%N)" | awk '{ printf "%.1f", $2 - $1 }')
 kill -INT "$ping_pid"
 wait "$ping_pid" || true

@@ -46,7 +46,7 @@ start() {
 }
 
 # (xdotool's --name does not match these titles reliably, so titles are compared here.)
-question_box() { window_titled "新版本检查"; }
+question_box() { window_titled "$pid" "新版本检查" 20; }
 
 # window_titled_now TITLE: the id of such a window if one is showing now.
 window_titled_now() {
@@ -56,18 +56,6 @@ window_titled_now() {
     done
 }
 
-# window_titled TITLE: waits up to 20 s for the basket's window of that title and prints its id.
-window_titled() {
-    local tries=200 w
-    while [ $tries -gt 0 ]; do
-        for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
-            if [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "$1" ]; then echo "$w"; return 0; fi
-        done
-        sleep 0.1
-        tries=$((tries - 1))
-    done
-    return 1
-}
 
 # question_gone: waits up to 5 s for the question box to close.
 question_gone() {
@@ -127,7 +115,7 @@ if [ -n "$basket" ]; then
     eval "$(xdotool getwindowgeometry --shell "$basket")"
     # The About box from the menu, while the check still waits.
     xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) sleep 0.3 click 3 sleep 0.5 key a
-    about=$(window_titled "About..." || true)
+    about=$(window_titled "$pid" "About..." 20 || true)
     check "About... opens from the menu" test -n "$about"
     if [ -n "$about" ]; then
         sleep 0.5

@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
-#include <QProcess>
 #include <QUrl>
 
 #include <xcb/xcb.h>
@@ -20,6 +19,7 @@
 #include <thread>
 
 #include "app/saving/CopyControl.h"
+#include "support/PrivateSessionBus.h"
 #include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -300,20 +300,15 @@ class ArkDrop : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        bus_ = new QProcess;
-        bus_->start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                                    QStringLiteral("--print-address=1")});
-        ASSERT_TRUE(bus_->waitForReadyRead(10000));
-        const QByteArray address = bus_->readLine().trimmed();
-        qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+        bus_ = new PrivateSessionBus;
+        const QByteArray address = bus_->Address();
+        ASSERT_FALSE(address.isEmpty());
         QDBusConnection ark = QDBusConnection::connectToBus(QString::fromUtf8(address), QStringLiteral("ark"));
         ASSERT_TRUE(ark.registerService(QStringLiteral("org.kde.ark-4242")));
         ASSERT_TRUE(ark.registerObject(QStringLiteral("/DndExtract/1"), new ArkStandIn, QDBusConnection::ExportAllSlots));
     }
     static void TearDownTestSuite()
     {
-        bus_->kill();
-        bus_->waitForFinished();
         delete bus_;
     }
 
@@ -326,10 +321,10 @@ protected:
         return offer;
     }
 
-    static QProcess* bus_;
+    static PrivateSessionBus* bus_;
 };
 
-QProcess* ArkDrop::bus_ = nullptr;
+PrivateSessionBus* ArkDrop::bus_ = nullptr;
 
 TEST_F(ArkDrop, ArkExtractsIntoTheStagingFolderAndTheMembersMoveOut)
 {

@@ -10,7 +10,6 @@
 #include <QDBusMessage>
 #include <QDateTime>
 #include <QMimeData>
-#include <QProcess>
 #include <QUrl>
 
 #include <filesystem>
@@ -20,6 +19,7 @@
 #include "platform/GlobalMemory.h"
 #include "platform/MimeDataObject.h"
 #include "platform/ShellDrop.h"
+#include "support/PrivateSessionBus.h"
 #include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -51,12 +51,9 @@ class PortalFiles : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        bus_ = new QProcess;
-        bus_->start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                                    QStringLiteral("--print-address=1")});
-        ASSERT_TRUE(bus_->waitForReadyRead(10000));
-        const QByteArray address = bus_->readLine().trimmed();
-        qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+        bus_ = new PrivateSessionBus;
+        const QByteArray address = bus_->Address();
+        ASSERT_FALSE(address.isEmpty());
         QDBusConnection portal = QDBusConnection::connectToBus(QString::fromUtf8(address), QStringLiteral("portal"));
         ASSERT_TRUE(portal.registerService(QStringLiteral("org.freedesktop.portal.Documents")));
         documents_ = new DocumentsStandIn;
@@ -65,8 +62,6 @@ protected:
     }
     static void TearDownTestSuite()
     {
-        bus_->kill();
-        bus_->waitForFinished();
         delete bus_;
     }
 
@@ -87,11 +82,11 @@ protected:
     static QDBusConnection Connection() { return QDBusConnection::sessionBus(); }
 
     TempFolder folder_;
-    static QProcess* bus_;
+    static PrivateSessionBus* bus_;
     static DocumentsStandIn* documents_;
 };
 
-QProcess* PortalFiles::bus_ = nullptr;
+PrivateSessionBus* PortalFiles::bus_ = nullptr;
 DocumentsStandIn* PortalFiles::documents_ = nullptr;
 
 struct Release {
