@@ -17,6 +17,7 @@
 #include "platform/CodePage.h"
 #include "support/CopyGate.h"
 #include "support/FakeDataObject.h"
+#include "support/FileUrlRecorder.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/TempFolder.h"
 #include "support/UrlRecorder.h"
@@ -487,17 +488,6 @@ TEST_F(BasketExtras, PastingAnEmptyClipboardDoesNothing)
     EXPECT_TRUE(boxes.Boxes().empty());
     EXPECT_TRUE(basket.imgDef->isVisible());
 }
-
-// Records the file addresses the desktop is asked to open.
-class FileUrlRecorder : public QObject {
-    Q_OBJECT
-public:
-    FileUrlRecorder() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "Open"); }
-    ~FileUrlRecorder() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-    QList<QUrl> opened;
-public slots:
-    void Open(const QUrl& url) { opened << url; }
-};
 
 TEST_F(BasketExtras, OpenFolderOpensTheCurrentTargetsFolder)
 {
@@ -978,5 +968,3 @@ TEST(BasketSignal, SigtermMidCopyEndsTheLoopAndLeavesNoPartialFile)
 }
 
 }  // namespace
-
-#include "BasketU_test.moc"

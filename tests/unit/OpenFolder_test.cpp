@@ -10,23 +10,13 @@
 #include <QObject>
 #include <QUrl>
 
+#include "support/FileUrlRecorder.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Records the file addresses the desktop is asked to open.
-class FileUrlRecorder : public QObject {
-    Q_OBJECT
-public:
-    FileUrlRecorder() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "Open"); }
-    ~FileUrlRecorder() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-    QList<QUrl> opened;
-public slots:
-    void Open(const QUrl& url) { opened << url; }
-};
 
 // The raw path bytes a file address names, as a file manager decodes it.
 std::string PathOf(const QUrl& url)
@@ -64,5 +54,3 @@ TEST(OpenTargetFolder, OpensTheFolderThePathNamesWhateverItsBytesAndFromWherever
 }
 
 }  // namespace
-
-#include "OpenFolder_test.moc"
