@@ -330,12 +330,18 @@ int TBasketDlg::CheckedTargetRow()
     return row;
 }
 
-void TBasketDlg::moddSimpleDrop(TObject*, IDataObject* aDataObj, DWORD, POINTL, DWORD*, TMDropTypes aDropTypes)
+void TBasketDlg::moddSimpleDrop(TObject*, IDataObject* aDataObj, DWORD, POINTL, DWORD* pdwEffect, TMDropTypes aDropTypes)
 {
     const int row = CheckedTargetRow();
     if (row < 0)
         return;
-    Saves->Add(GatherDrop(aDataObj, aDropTypes, Settings().Targets[row]));
+    DropSnapshot drop = GatherDrop(aDataObj, aDropTypes, Settings().Targets[row]);
+    // Nothing the steps would save: the source is told the drop was not taken.
+    if (drop.types.Empty() && drop.notGathered.empty()) {
+        *pdwEffect = DROPEFFECT_NONE;
+        return;
+    }
+    Saves->Add(std::move(drop));
 }
 
 void TBasketDlg::DropSaved(const DropOutcome& outcome)

@@ -10,6 +10,7 @@
 #include "platform/ShellDrop.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -23,6 +24,9 @@ namespace platform {
 
 namespace {
 
+// Qt gives up on a drag source after 5 s.
+constexpr qint64 kStalledSourceMs = 4000;
+
 QStringList Lines(const QString& text)
 {
     static const QRegularExpression lineBreaks(QStringLiteral("[\r\n]+"));
@@ -31,21 +35,6 @@ QStringList Lines(const QString& text)
         if (const QString trimmed = line.trimmed(); !trimmed.isEmpty())
             lines.append(trimmed);
     return lines;
-}
-
-QString Payload(const QMimeData& drag, const QString& format)
-{
-    return drag.hasFormat(format) ? DecodeMimeText(drag.data(format)) : QString();
-}
-
-// The URIs of text/uri-list as the source wrote them, comments left out.
-QStringList UriLines(const QMimeData& drag)
-{
-    QStringList uris;
-    for (const QString& line : Lines(Payload(drag, QStringLiteral("text/uri-list"))))
-        if (!line.startsWith(u'#'))
-            uris.append(line);
-    return uris;
 }
 
 bool IsWebUrl(const QString& text)
@@ -112,12 +101,14 @@ QString PictureSource(const QString& html)
 MimeDataObject* MimeDataObject::Create(const QMimeData& drag)
 {
     auto* object = new MimeDataObject(drag);
+    object->Open(drag);
     try {
-        object->Fetch(drag);
+        object->ListHeld();
     } catch (...) {
         object->Release();
         throw;
     }
+    object->LetGo();
     return object;
 }
 
@@ -128,7 +119,13 @@ MimeDataObject* MimeDataObject::Offered(const QMimeData& drag)
     return object;
 }
 
-// Judged by the types' names alone, in the order Fetch lists them.
+MimeDataObject::~MimeDataObject()
+{
+    if (!pictureFile_.isEmpty())
+        RemoveDraggedPicture(pictureFile_);
+}
+
+// Judged by the types' names alone, in the order ListHeld lists them.
 void MimeDataObject::ListOffered(const QMimeData& drag)
 {
     const QStringList offered = drag.formats();
@@ -152,159 +149,229 @@ void MimeDataObject::ListOffered(const QMimeData& drag)
     if (picture)
         Promise(CF_DIB);
     // A program that writes the files itself is taken only when nothing else would be saved.
-    if (!ListsAny() && any({"XdndDirectSave0", "application/x-kde-ark-dndextract-service"}))
+    if (!ListsAny() && any({"XdndDirectSave0", "application/x-kde-ark-dndextract-service"})) {
+        writtenBySourceOnly_ = true;
         Promise(CF_HDROP);
+    }
 }
 
-bool MimeDataObject::Fetch(const QMimeData& drag)
+// Judged by what the drag holds: every part is read now.
+void MimeDataObject::ListHeld()
 {
-    if (fetched_)
-        return true;
-    fetched_ = true;
-    const std::vector<CLIPFORMAT> promised = Listed();
-    Clear();
-    const QStringList uris = UriLines(drag);
-    const QString html = Payload(drag, QStringLiteral("text/html"));
-    ReadText(drag, uris);
-    const QString webUrl = ReadUrl(drag, uris);
-    ReadHtml(html);
-    const bool withFiles = ReadFiles(drag);
-    ReadPicture(drag, html, webUrl, withFiles);
+    for (const CLIPFORMAT format : {CLIPFORMAT(CF_TEXT), CLIPFORMAT(CF_UNICODETEXT),
+                                    CLIPFORMAT(RegisterClipboardFormatA("UniformResourceLocator")),
+                                    CLIPFORMAT(RegisterClipboardFormatA("HTML Format"))})
+        if (const std::optional<std::string> bytes = BlockBytes(format))
+            Add(format, *bytes);
+    if (!Files().empty() || portalKey_ || DraggedPicture())
+        Promise(CF_HDROP);
+    if (DraggedPicture() && (*picture_)->decodable)
+        Promise(CF_DIB);
     if (!ListsAny()) {
-        writtenBySource_ = SourceWrittenOfferOf(drag);
-        if (writtenBySource_)
+        writtenBySourceOnly_ = true;
+        if ((writtenBySource_ = SourceWrittenOfferOf(*drag_)))
             Promise(CF_HDROP);
     }
-    return Listed() == promised;
 }
 
-void MimeDataObject::ReadText(const QMimeData& drag, const QStringList& uris)
+QByteArray MimeDataObject::Payload(const QString& format)
 {
-    QString text = Payload(drag, QStringLiteral("text/plain;charset=utf-8"));
-    if (text.isEmpty())
-        text = Payload(drag, QStringLiteral("text/plain"));
-    if (text.isEmpty() || IsFileListRendering(text, uris))
-        return;
-    Add(CF_TEXT, WithNul(WideToAnsi(text.toStdU16String())));
-    Add(CF_UNICODETEXT, Utf16Block(text));
-}
-
-QString MimeDataObject::ReadUrl(const QMimeData& drag, const QStringList& uris)
-{
-    QStringList candidates = uris;
-    // Qt folds text/x-moz-url into text/uri-list, but other sources offer only these two.
-    for (const char* format : {"_NETSCAPE_URL", "text/x-moz-url"})
-        if (const QStringList lines = Lines(Payload(drag, QString::fromLatin1(format))); !lines.isEmpty())
-            candidates.append(lines.first());
-    const auto url = std::find_if(candidates.begin(), candidates.end(), IsWebUrl);
-    if (url == candidates.end())
+    if (!drag_ || stalled_ || !drag_->hasFormat(format))
         return {};
-    Add(RegisterClipboardFormatA("UniformResourceLocator"), WithNul(Utf8ToAnsi(url->toStdString())));
-    return *url;
-}
-
-void MimeDataObject::ReadHtml(const QString& html)
-{
-    if (!html.trimmed().isEmpty())
-        Add(RegisterClipboardFormatA("HTML Format"), HtmlFormatBlock(html));
-}
-
-MimeDataObject::~MimeDataObject()
-{
-    if (!pictureFile_.isEmpty())
-        RemoveDraggedPicture(pictureFile_);
-}
-
-bool MimeDataObject::ReadFiles(const QMimeData& drag)
-{
-    if (drag.hasFormat(QStringLiteral("text/uri-list"))) {
-        const QByteArray list = drag.data(QStringLiteral("text/uri-list"));
-        files_ = LocalFilePaths(std::string_view(list.constData(), static_cast<std::size_t>(list.size())));
+    QElapsedTimer waited;
+    waited.start();
+    QByteArray bytes = drag_->data(format);
+    // Qt gives up on a source after seconds; one that let it wait that long is not asked again,
+    // so a stalled source holds the drop up once, not once per format.
+    if (bytes.isEmpty() && waited.elapsed() >= kStalledSourceMs) {
+        stalled_ = true;
+        failure_ = "the program the drag came from did not hand over its data";
     }
-    // A sandboxed program's files come from the portal, asked once, when the list is read.
-    if (!AllReadable(files_))
-        if ((portalKey_ = PortalFilesKey(drag)))
-            files_.clear();
-    if (files_.empty() && !portalKey_)
-        return false;
-    Promise(CF_HDROP);
-    return true;
+    return bytes;
 }
 
-void MimeDataObject::ReadPicture(const QMimeData& drag, const QString& html, const QString& webUrl, bool withFiles)
+QString MimeDataObject::PayloadText(const QString& format) { return DecodeMimeText(Payload(format)); }
+
+const QByteArray& MimeDataObject::UriList()
 {
+    if (!uriList_)
+        uriList_ = Payload(QStringLiteral("text/uri-list"));
+    return *uriList_;
+}
+
+// The URIs of text/uri-list as the source wrote them, comments left out.
+const QStringList& MimeDataObject::Uris()
+{
+    if (!uris_) {
+        uris_.emplace();
+        for (const QString& line : Lines(DecodeMimeText(UriList())))
+            if (!line.startsWith(u'#'))
+                uris_->append(line);
+    }
+    return *uris_;
+}
+
+const QString& MimeDataObject::Text()
+{
+    if (!text_) {
+        QString text = PayloadText(QStringLiteral("text/plain;charset=utf-8"));
+        if (text.isEmpty())
+            text = PayloadText(QStringLiteral("text/plain"));
+        if (!text.isEmpty() && IsFileListRendering(text, Uris()))
+            text.clear();
+        text_ = text;
+    }
+    return *text_;
+}
+
+const QString& MimeDataObject::WebUrl()
+{
+    if (!webUrl_) {
+        QStringList candidates = Uris();
+        // Qt folds text/x-moz-url into text/uri-list, but other sources offer only these two.
+        for (const char* format : {"_NETSCAPE_URL", "text/x-moz-url"})
+            if (const QStringList lines = Lines(PayloadText(QString::fromLatin1(format))); !lines.isEmpty())
+                candidates.append(lines.first());
+        const auto url = std::find_if(candidates.begin(), candidates.end(), IsWebUrl);
+        webUrl_ = url == candidates.end() ? QString() : *url;
+    }
+    return *webUrl_;
+}
+
+const QString& MimeDataObject::Html()
+{
+    if (!html_)
+        html_ = PayloadText(QStringLiteral("text/html"));
+    return *html_;
+}
+
+const std::vector<std::string>& MimeDataObject::Files()
+{
+    if (!files_) {
+        files_.emplace();
+        const QByteArray& list = UriList();
+        *files_ = LocalFilePaths(std::string_view(list.constData(), static_cast<std::size_t>(list.size())));
+        // A sandboxed program's files come from the portal, asked once, when the list is read.
+        if (drag_ && !AllReadable(*files_))
+            if ((portalKey_ = PortalFilesKey(*drag_)))
+                files_->clear();
+    }
+    return *files_;
+}
+
+const std::optional<MimeDataObject::Picture>& MimeDataObject::DraggedPicture()
+{
+    if (picture_)
+        return *picture_;
+    picture_.emplace();
+    if (!drag_)
+        return *picture_;
     // Chromium hands over the original file as application/octet-stream; other sources
     // offer image data, re-encoded. Never ask for XdndDirectSave0: that starts a save.
-    const QString source = PictureSource(html);
+    const QString source = PictureSource(Html());
     QStringList formats;
-    if (drag.hasFormat(QStringLiteral("application/octet-stream")))
+    if (drag_->hasFormat(QStringLiteral("application/octet-stream")))
         formats.append(QStringLiteral("application/octet-stream"));
-    if (drag.hasFormat(QStringLiteral("image/png")))
+    if (drag_->hasFormat(QStringLiteral("image/png")))
         formats.append(QStringLiteral("image/png"));
-    for (const QString& format : drag.formats())
+    for (const QString& format : drag_->formats())
         if (format.startsWith(u"image/") && format != u"image/png")
             formats.append(format);
+    std::optional<Picture> picture;
     for (const QString& format : formats) {
-        const QByteArray bytes = drag.data(format);
+        QByteArray bytes = Payload(format);
         if (bytes.isEmpty())
             continue;
         const bool decodable = IsDecodablePicture(bytes);
         if (format == u"application/octet-stream" && !decodable && source.isEmpty())
             continue;  // not known to be a picture
-        picture_ = Picture{bytes, {}, decodable};
+        picture = Picture{std::move(bytes), {}, decodable};
         break;
     }
-    if (!picture_)
-        return;
+    if (!picture)
+        return *picture_;
 
-    QString name = Lines(Payload(drag, QStringLiteral("application/x-moz-file-promise-dest-filename"))).value(0);
+    QString name = Lines(PayloadText(QStringLiteral("application/x-moz-file-promise-dest-filename"))).value(0);
     if (name.isEmpty()) {
-        const QUrl url(source.isEmpty() ? webUrl : source);
+        const QUrl url(source.isEmpty() ? WebUrl() : source);
         if (url.scheme() != u"data")
             name = url.fileName();
     }
     // Safe again after the suffix, which may make the name too long.
-    picture_->name = SafeFileName(NameWithPictureSuffix(SafeFileName(name, QStringLiteral("image")), picture_->bytes),
-                                  QStringLiteral("image"));
+    picture->name = SafeFileName(NameWithPictureSuffix(SafeFileName(name, QStringLiteral("image")), picture->bytes),
+                                 QStringLiteral("image"));
+    *picture_ = std::move(picture);
+    return *picture_;
+}
 
-    if (!withFiles)
-        Promise(CF_HDROP);
-    if (picture_->decodable)
-        Promise(CF_DIB);
+// The bytes of a text, link or HTML entry; nothing when the drag holds none.
+std::optional<std::string> MimeDataObject::BlockBytes(CLIPFORMAT format)
+{
+    if (format == CF_TEXT || format == CF_UNICODETEXT) {
+        const QString& text = Text();
+        if (text.isEmpty())
+            return std::nullopt;
+        return format == CF_TEXT ? WithNul(WideToAnsi(text.toStdU16String())) : Utf16Block(text);
+    }
+    if (format == RegisterClipboardFormatA("UniformResourceLocator")) {
+        if (WebUrl().isEmpty())
+            return std::nullopt;
+        return WithNul(Utf8ToAnsi(WebUrl().toStdString()));
+    }
+    if (format == RegisterClipboardFormatA("HTML Format")) {
+        if (Html().trimmed().isEmpty())
+            return std::nullopt;
+        return HtmlFormatBlock(Html());
+    }
+    return std::nullopt;
+}
+
+HGLOBAL MimeDataObject::FileList()
+{
+    Files();
+    if (portalKey_) {
+        *files_ = RetrievePortalFiles(*portalKey_);
+        portalKey_.reset();
+        if (files_->empty())
+            failure_ = "the desktop portal handed over none of the dragged files";
+    }
+    if (!files_->empty())
+        return CreateDropFiles(*files_);
+    if (writtenBySourceOnly_) {
+        if (!writtenBySource_ && drag_)
+            writtenBySource_ = SourceWrittenOfferOf(*drag_);
+        return writtenBySource_ ? CreateDropFiles({}) : nullptr;
+    }
+    if (!DraggedPicture())
+        return nullptr;
+    if (pictureFile_.isEmpty())
+        pictureFile_ = WriteDraggedPicture((*picture_)->name, (*picture_)->bytes);
+    if (pictureFile_.isEmpty())
+        return nullptr;
+    const QByteArray path = QFile::encodeName(pictureFile_);
+    return CreateDropFiles({std::string(path.constData(), static_cast<std::size_t>(path.size()))});
 }
 
 HGLOBAL MimeDataObject::Render(CLIPFORMAT format)
 {
-    if (!fetched_)
+    if (!opened_)
         return nullptr;
-    if (format == CF_HDROP) {
-        if (portalKey_) {
-            files_ = RetrievePortalFiles(*portalKey_);
-            portalKey_.reset();
-        }
-        if (writtenBySource_)
-            return CreateDropFiles({});
-        if (files_.empty()) {
-            if (!picture_)
-                return nullptr;
-            pictureFile_ = WriteDraggedPicture(picture_->name, picture_->bytes);
-            if (pictureFile_.isEmpty())
-                return nullptr;
-            const QByteArray path = QFile::encodeName(pictureFile_);
-            files_.emplace_back(path.constData(), static_cast<std::size_t>(path.size()));
-        }
-        return CreateDropFiles(files_);
-    }
+    if (format == CF_HDROP)
+        return FileList();
     if (format == CF_DIB) {
         if (!dib_) {
-            const QImage image = QImage::fromData(picture_->bytes);
+            if (!DraggedPicture())
+                return nullptr;
+            const QImage image = QImage::fromData((*picture_)->bytes);
             if (image.isNull())
                 return nullptr;
             dib_ = DibBlock(image);
         }
         return GlobalFromBytes(*dib_);
     }
-    return BlockDataObject::Render(format);
+    if (const std::optional<std::string> bytes = BlockBytes(format))
+        return GlobalFromBytes(*bytes);
+    return nullptr;
 }
 
 }  // namespace platform

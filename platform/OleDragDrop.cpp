@@ -75,7 +75,7 @@ private:
     QWidget* widget_;
     IDropTarget* target_;
     bool acceptedDropsBefore_;
-    // The drag under way, presented once at enter and reused at the drop; null when the
+    // The drag under way, presented once at enter and read at the drop; null when the
     // target refused the drag at enter, as then it hears nothing more of it.
     platform::MimeDataObject* drag_ = nullptr;
 };
@@ -184,22 +184,13 @@ void DropBinding::Drop(QDropEvent* event)
     DWORD effect = AllowedEffects(event->possibleActions());
     if (drag_->Drag() != event->mimeData()) {
         drag_->Release();
-        drag_ = platform::MimeDataObject::Create(*event->mimeData());
-    } else if (!drag_->Fetch(*event->mimeData())) {
-        // The data, fetched only now, holds other formats than its types promised: the target
-        // judges the drag again from what it holds.
-        const HRESULT hr = target_->DragEnter(drag_, KeyState(event->buttons(), event->modifiers()),
-                                              ScreenPoint(event), &effect);
-        if (FAILED(hr) || !(effect & DROPEFFECT_COPY)) {
-            target_->DragLeave();
-            ForgetDrag();
-            Answer(event, false);
-            return;
-        }
-        effect = AllowedEffects(event->possibleActions());
+        drag_ = platform::MimeDataObject::Offered(*event->mimeData());
     }
+    // The target reads what it needs while the drop lasts; the drag is gone after it.
+    drag_->Open(*event->mimeData());
     const HRESULT hr = target_->Drop(drag_, KeyState(event->buttons(), event->modifiers()),
                                      ScreenPoint(event), &effect);
+    drag_->LetGo();
     ForgetDrag();
     // A drop the target failed to take is not reported to the source as done.
     Answer(event, SUCCEEDED(hr) && (effect & DROPEFFECT_COPY));

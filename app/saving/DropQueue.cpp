@@ -222,6 +222,8 @@ DropOutcome DropQueue::Save(Job& job)
         const FileNotSavedEvent onNotSaved = [&](const std::string& path, const std::string& reason) {
             outcome.notSaved.emplace_back(path, reason);
         };
+        if (!job.drop.notGathered.empty())
+            onNotSaved("?", job.drop.notGathered);
         if (job.drop.writtenBySource)
             outcome.saved = job.drop.writtenBySource->Save(onSaved, onNotSaved);
         else

@@ -104,6 +104,19 @@ void CopyFiles(const DropContext& drop)
 
 }  // namespace
 
+DropSteps StepsFor(TMDropTypes types, const TargetItem& target)
+{
+    const bool withFiles = types.Contains(dtFiles);
+    const bool keepLink = !withFiles || target.Info.find('U') != std::string::npos;
+    const bool keepText = !withFiles || target.Info.find('T') != std::string::npos;
+    return DropSteps{
+        .link = types.Contains(dtURL) && keepLink,
+        .text = target.Type == 0 && (types.Contains(dtText) || types.Contains(dtUnicodeText)) && keepText,
+        .html = target.Type == 1 && types.Contains(dtHTML) && keepText,
+        .files = withFiles,
+    };
+}
+
 bool SaveDrop(IDataObject* aDataObj, TMDropTypes aDropTypes, TMOleDragDrop& modd, const TargetItem& target,
               const FileSavedEvent& onFileSaved, const FileNotSavedEvent& onFileNotSaved)
 {
@@ -119,21 +132,18 @@ bool SaveDrop(IDataObject* aDataObj, TMDropTypes aDropTypes, TMOleDragDrop& modd
     if (drop.folder.back() == '/')
         drop.folder.pop_back();
 
-    const bool withFiles = aDropTypes.Contains(dtFiles);
-    const bool keepLink = !withFiles || target.Info.find('U') != std::string::npos;
-    const bool keepText = !withFiles || target.Info.find('T') != std::string::npos;
-
+    const DropSteps steps = StepsFor(aDropTypes, target);
     // A cancel is looked at before each step and inside the long ones.
     StopIfCancelled();
-    if (aDropTypes.Contains(dtURL) && keepLink)
+    if (steps.link)
         SaveLink(drop);
     StopIfCancelled();
-    if (target.Type == 0 && (aDropTypes.Contains(dtText) || aDropTypes.Contains(dtUnicodeText)) && keepText)
+    if (steps.text)
         SaveText(drop, aDropTypes);
     StopIfCancelled();
-    if (target.Type == 1 && aDropTypes.Contains(dtHTML) && keepText)
+    if (steps.html)
         SaveHtmlClipDocument(aDataObj, modd, drop.folder, counted);
-    if (withFiles)
+    if (steps.files)
         CopyFiles(drop);
     return written > 0;
 }

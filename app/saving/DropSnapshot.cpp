@@ -1,12 +1,15 @@
 #include "app/saving/DropSnapshot.h"
 
+#include <algorithm>
+#include <map>
 #include <new>
-#include <set>
+#include <vector>
 #include <string>
 
 #include <QFile>
 #include <QStringList>
 
+#include "app/saving/DropSaver.h"
 #include "platform/BlockDataObject.h"
 #include "platform/DraggedPicture.h"
 #include "platform/GlobalMemory.h"
@@ -14,12 +17,6 @@
 #include "platform/ShellDrop.h"
 
 namespace {
-
-bool SavingStepsRead(UINT format)
-{
-    return format == CF_TEXT || format == CF_UNICODETEXT || format == CF_HDROP || (CF_URL && format == CF_URL) ||
-           (CF_HTML && format == CF_HTML);
-}
 
 // Holds each dragged picture the file list names, letting go when the last copy of the answer goes.
 std::shared_ptr<void> HoldPictures(HDROP list)
@@ -78,23 +75,59 @@ std::shared_ptr<IDataObject> HoldDataObject(IDataObject* made)
 DropSnapshot GatherDrop(IDataObject* drag, TMDropTypes types, const TargetItem& target)
 {
     auto* copy = new platform::BlockDataObject;
-    DropSnapshot snapshot{HoldDataObject(copy), types, target, nullptr};
+    DropSnapshot snapshot{HoldDataObject(copy), {}, target, nullptr};
+    std::vector<CLIPFORMAT> listed;
     IEnumFORMATETC* formats = nullptr;
     if (FAILED(drag->EnumFormatEtc(DATADIR_GET, &formats)) || !formats)
         return snapshot;
-    if (const auto* mime = dynamic_cast<platform::MimeDataObject*>(drag); mime && mime->WrittenBySource())
-        snapshot.writtenBySource = std::make_shared<SourceWrittenDrop>(*mime->WrittenBySource(), target.Path);
-    std::set<CLIPFORMAT> taken;
-    FORMATETC fe;
+    FORMATETC entry;
     ULONG fetched = 0;
-    while (formats->Next(1, &fe, &fetched) == S_OK && fetched == 1) {
-        if (!SavingStepsRead(fe.cfFormat) || taken.count(fe.cfFormat))
-            continue;
-        if (HGLOBAL block = ReadBlock(drag, fe, snapshot.heldPictures)) {
-            taken.insert(fe.cfFormat);
-            copy->Add(fe.cfFormat, block);
-        }
-    }
+    while (formats->Next(1, &entry, &fetched) == S_OK && fetched == 1)
+        if (std::find(listed.begin(), listed.end(), entry.cfFormat) == listed.end())
+            listed.push_back(entry.cfFormat);
     formats->Release();
+
+    // Only what the steps will read is asked for: the file list first, as whether files come
+    // decides whether the link and the text are kept too.
+    std::map<CLIPFORMAT, HGLOBAL> blocks;
+    const auto read = [&](TMDropType type, CLIPFORMAT format) {
+        if (!types.Contains(type) || std::find(listed.begin(), listed.end(), format) == listed.end())
+            return;
+        FORMATETC fe{format, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+        if (HGLOBAL block = ReadBlock(drag, fe, snapshot.heldPictures)) {
+            blocks[format] = block;
+            snapshot.types << type;
+        }
+    };
+    try {
+        read(dtFiles, CF_HDROP);
+        TMDropTypes judged = snapshot.types;
+        for (const TMDropType type : {dtText, dtUnicodeText, dtURL, dtHTML})
+            if (types.Contains(type))
+                judged << type;
+        const DropSteps steps = StepsFor(judged, target);
+        if (steps.link)
+            read(dtURL, static_cast<CLIPFORMAT>(CF_URL));
+        if (steps.text) {
+            read(dtText, CF_TEXT);
+            read(dtUnicodeText, CF_UNICODETEXT);
+        }
+        if (steps.html)
+            read(dtHTML, static_cast<CLIPFORMAT>(CF_HTML));
+    } catch (...) {
+        for (const auto& [format, block] : blocks)
+            GlobalFree(block);
+        throw;
+    }
+    for (const CLIPFORMAT format : listed)
+        if (const auto block = blocks.find(format); block != blocks.end())
+            copy->Add(format, block->second);
+
+    if (const auto* mime = dynamic_cast<platform::MimeDataObject*>(drag)) {
+        if (mime->WrittenBySource())
+            snapshot.writtenBySource = std::make_shared<SourceWrittenDrop>(*mime->WrittenBySource(), target.Path);
+        if (!mime->Failure().empty())
+            snapshot.notGathered = mime->Failure();
+    }
     return snapshot;
 }

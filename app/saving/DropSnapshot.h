@@ -3,6 +3,7 @@
 // link, the texts, the HTML data, the file list), the drop types and the target. The drag's own
 // data object is never used after the drop handler returns; the copy is saved later, elsewhere.
 #include <memory>
+#include <string>
 
 #include "Common/MOleDragDrop.h"
 #include "app/saving/DirectSave.h"
@@ -16,9 +17,12 @@ struct DropSnapshot {
     std::shared_ptr<void> heldPictures;
     // Files the drag's source writes itself, begun at the drop.
     std::shared_ptr<SourceWrittenDrop> writtenBySource = nullptr;
+    // Why part of the drop could not be had from the drag; told with what was not saved.
+    std::string notGathered{};
 };
 
-// Reads each listed format the saving steps use (the first entry of each format), all in memory.
+// Reads each listed format the target's saving steps will use (the first entry of each
+// format), all in memory; the types are those it holds.
 DropSnapshot GatherDrop(IDataObject* drag, TMDropTypes types, const TargetItem& target);
 
 // Holds a data object made with a count of 1, releasing it with the last holder.

@@ -202,6 +202,19 @@ TEST_F(DropQueueTest, BoxesAStepRaisesAreHandedOverNotShown)
     EXPECT_EQ(outcomes_[0].written, std::vector<std::string>{(Target() / "pic.png").string()});
 }
 
+TEST_F(DropQueueTest, WhatTheDragCouldNotHandOverIsToldAsNotSaved)
+{
+    WriteFileBytes(Sources() / "a.txt", "a");
+    DropSnapshot drop = Drop({"a.txt"});
+    drop.notGathered = "the program the drag came from did not hand over its data";
+    gate_.Open();
+    queue_.Add(std::move(drop));
+    ASSERT_TRUE(WaitForOutcomes(1));
+    EXPECT_EQ(outcomes_[0].written, std::vector<std::string>{(Target() / "a.txt").string()});
+    EXPECT_EQ(outcomes_[0].notSaved, (std::vector<std::pair<std::string, std::string>>{
+                                         {"?", "the program the drag came from did not hand over its data"}}));
+}
+
 TEST_F(DropQueueTest, AFailingStepEndsTheDropAndIsReported)
 {
     WriteFileBytes(Sources() / "a.txt", "a");

@@ -8,9 +8,11 @@
 #include <QImage>
 #include <QMimeData>
 
+#include <algorithm>
 #include <optional>
 
 #include "platform/BlockDataObject.h"
+#include "platform/Clipboard.h"
 #include "platform/GlobalMemory.h"
 #include "platform/MimeDataObject.h"
 #include "platform/ShellDrop.h"
@@ -39,34 +41,81 @@ std::vector<std::pair<CLIPFORMAT, std::string>> Entries(IDataObject* data)
     return entries;
 }
 
-TEST(GatherDrop, CopiesTheFirstBlockOfEachFormatTheStepsReadInTheDragsOrder)
+using Entry = std::pair<CLIPFORMAT, std::string>;
+
+const Entry kText{CF_TEXT, std::string("text\0", 5)};
+const Entry kUrl{static_cast<CLIPFORMAT>(RegisterClipboardFormatA("UniformResourceLocator")), std::string("http://h/\0", 10)};
+const Entry kHtml{static_cast<CLIPFORMAT>(RegisterClipboardFormatA("HTML Format")), "Version:1.0\r\n"};
+const Entry kUnicode{CF_UNICODETEXT, std::string("t\0\0\0", 4)};
+const Entry kFiles{CF_HDROP, std::string("drop list \0 with zeros", 22)};
+
+struct GatherCase {
+    const char* name;
+    int type;
+    const char* info;
+    bool files;  // whether the drag lists files
+    std::vector<Entry> gathered;
+    TMDropTypes types;
+};
+
+class GatherFor : public ::testing::TestWithParam<GatherCase> {};
+
+TEST_P(GatherFor, CopiesOnlyTheFirstBlockOfEachFormatTheTargetsStepsReadInTheDragsOrder)
 {
     TMOleDragDrop component(nullptr);  // registers the link and HTML formats
     FakeDataObject drag;
     drag.Add(CF_DIB, "picture, not read by any step");
-    drag.Add(CF_TEXT, std::string("text\0", 5));
-    drag.Add(static_cast<CLIPFORMAT>(CF_URL), std::string("http://h/\0", 10));
+    drag.Add(kText.first, kText.second);
+    drag.Add(kUrl.first, kUrl.second);
     drag.Add(CF_TEXT, "a later text entry");
-    drag.Add(static_cast<CLIPFORMAT>(CF_HTML), "Version:1.0\r\n");
-    drag.Add(CF_UNICODETEXT, std::string("t\0\0\0", 4));
-    drag.Add(CF_HDROP, std::string("drop list \0 with zeros", 22));
-    const TargetItem target{"n", "/some/folder", 1, "TU"};
+    drag.Add(kHtml.first, kHtml.second);
+    drag.Add(kUnicode.first, kUnicode.second);
+    TMDropTypes offered{dtText, dtURL, dtHTML, dtUnicodeText, dtBitmap};
+    if (GetParam().files) {
+        drag.Add(kFiles.first, kFiles.second);
+        offered << dtFiles;
+    }
+    const TargetItem target{"n", "/some/folder", GetParam().type, GetParam().info};
 
-    const DropSnapshot snapshot = GatherDrop(&drag, {dtText, dtURL, dtHTML, dtUnicodeText, dtFiles, dtBitmap}, target);
+    const DropSnapshot snapshot = GatherDrop(&drag, offered, target);
 
-    EXPECT_EQ(Entries(snapshot.data.get()),
-              (std::vector<std::pair<CLIPFORMAT, std::string>>{
-                  {CF_TEXT, std::string("text\0", 5)},
-                  {static_cast<CLIPFORMAT>(CF_URL), std::string("http://h/\0", 10)},
-                  {static_cast<CLIPFORMAT>(CF_HTML), "Version:1.0\r\n"},
-                  {CF_UNICODETEXT, std::string("t\0\0\0", 4)},
-                  {CF_HDROP, std::string("drop list \0 with zeros", 22)}}));
-    EXPECT_EQ(snapshot.types, (TMDropTypes{dtText, dtURL, dtHTML, dtUnicodeText, dtFiles, dtBitmap}));
+    EXPECT_EQ(Entries(snapshot.data.get()), GetParam().gathered);
+    std::vector<CLIPFORMAT> asked;
+    for (const Entry& entry : GetParam().gathered)
+        asked.push_back(entry.first);
+    std::sort(asked.begin(), asked.end());
+    std::sort(drag.fetched.begin(), drag.fetched.end());
+    EXPECT_EQ(drag.fetched, asked) << "the drag is asked for nothing else";
+    EXPECT_EQ(snapshot.types, GetParam().types);
     EXPECT_EQ(snapshot.target.Path, "/some/folder");
-    EXPECT_EQ(snapshot.target.Info, "TU");
     EXPECT_EQ(drag.mediaGiven, drag.mediaReleased);
     EXPECT_EQ(drag.enumeratorsGiven, drag.enumeratorsReleased);
     EXPECT_EQ(drag.references, 0) << "the snapshot keeps nothing of the drag";
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, GatherFor,
+    ::testing::Values(
+        GatherCase{"TextTarget", 0, "", false, {kText, kUrl, kUnicode}, {dtText, dtURL, dtUnicodeText}},
+        GatherCase{"HtmlTarget", 1, "", false, {kUrl, kHtml}, {dtURL, dtHTML}},
+        GatherCase{"FilesOnly", 0, "", true, {kFiles}, {dtFiles}},
+        GatherCase{"FilesAndLink", 1, "U", true, {kUrl, kFiles}, {dtURL, dtFiles}},
+        GatherCase{"FilesLinkAndText", 0, "TU", true, {kText, kUrl, kUnicode, kFiles},
+                   {dtText, dtURL, dtUnicodeText, dtFiles}},
+        GatherCase{"FilesLinkAndHtml", 1, "TU", true, {kUrl, kHtml, kFiles}, {dtURL, dtHTML, dtFiles}},
+        GatherCase{"SavesNeither", 2, "TU", false, {kUrl}, {dtURL}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A file list that turns out empty at the drop is no file drop: the link and text are kept.
+TEST(GatherDrop, FilesTheDragCannotGiveLeaveTheLinkAndTextToBeSaved)
+{
+    TMOleDragDrop component(nullptr);
+    FakeDataObject drag;
+    drag.Add(kText.first, kText.second);
+    drag.Add(kUrl.first, kUrl.second);
+    drag.Add(CF_HDROP, "unavailable").getResult = E_FAIL;
+    const DropSnapshot snapshot = GatherDrop(&drag, {dtText, dtURL, dtFiles}, TargetItem{"n", "/f", 0, ""});
+    EXPECT_EQ(Entries(snapshot.data.get()), (std::vector<Entry>{kText, kUrl}));
+    EXPECT_EQ(snapshot.types, (TMDropTypes{dtText, dtURL}));
 }
 
 // A drag whose text is lent and whose file list is made afresh for each request.
@@ -102,7 +151,7 @@ std::uint64_t SerialOf(IDataObject* data, CLIPFORMAT format)
 TEST(GatherDrop, CopiesALentBlockAndKeepsAHandedOverOneAsItIs)
 {
     auto* drag = new LendingDrag;
-    const DropSnapshot snapshot = GatherDrop(drag, {dtText, dtFiles}, {});
+    const DropSnapshot snapshot = GatherDrop(drag, {dtText, dtFiles}, TargetItem{"n", "/f", 0, "T"});
     const std::uint64_t lent = SerialOf(drag, CF_TEXT);
     const std::uint64_t rendered = drag->rendered;
     EXPECT_EQ(drag->Release(), 0u) << "the snapshot holds nothing of the drag";
@@ -120,7 +169,7 @@ TEST(GatherDrop, AnEntryTheDragCannotGiveIsLeftOut)
     FakeDataObject drag;
     drag.Add(CF_TEXT, "unavailable").getResult = E_FAIL;
     drag.Add(CF_HDROP, "files");
-    const DropSnapshot snapshot = GatherDrop(&drag, {dtText, dtFiles}, {});
+    const DropSnapshot snapshot = GatherDrop(&drag, {dtText, dtFiles}, TargetItem{"n", "/f", 0, "T"});
     EXPECT_EQ(Entries(snapshot.data.get()), (std::vector<std::pair<CLIPFORMAT, std::string>>{{CF_HDROP, "files"}}));
 }
 

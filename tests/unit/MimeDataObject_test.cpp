@@ -18,11 +18,15 @@
 
 #include <gtest/gtest.h>
 
+#include "support/AskedMimeData.h"
+
 #include <sys/stat.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using platform::MimeDataObject;
@@ -32,18 +36,6 @@ namespace {
 const CLIPFORMAT CF_URL = static_cast<CLIPFORMAT>(RegisterClipboardFormatA("UniformResourceLocator"));
 const CLIPFORMAT CF_HTML = static_cast<CLIPFORMAT>(RegisterClipboardFormatA("HTML Format"));
 
-// Remembers every format the drop side asked the drag source for.
-class SourceMimeData : public QMimeData {
-public:
-    mutable QStringList asked;
-
-protected:
-    QVariant retrieveData(const QString& format, QMetaType type) const override
-    {
-        asked.append(format);
-        return QMimeData::retrieveData(format, type);
-    }
-};
 
 struct ObjectDeleter {
     void operator()(MimeDataObject* object) const { object->Release(); }
@@ -286,7 +278,7 @@ class Source : public ::testing::TestWithParam<SourceCase> {};
 
 TEST_P(Source, ListsItsEntriesInTheFixedOrderAndNeverAsksForDirectSave)
 {
-    SourceMimeData drag;
+    AskedMimeData drag;
     GetParam().build(drag);
     const ObjectPtr object = Present(drag);
     EXPECT_EQ(Formats(*object), GetParam().formats);
@@ -296,9 +288,9 @@ TEST_P(Source, ListsItsEntriesInTheFixedOrderAndNeverAsksForDirectSave)
     EXPECT_EQ(object->WrittenBySource().has_value(), GetParam().writtenBySource);
 }
 
-TEST_P(Source, PassingOverAsksForNoDataAndPromisesAtLeastWhatTheDropHolds)
+TEST_P(Source, PassingOverAsksForNoDataAndTheDropGivesWhatTheDragHolds)
 {
-    SourceMimeData drag;
+    AskedMimeData drag;
     GetParam().build(drag);
     const ObjectPtr object(MimeDataObject::Offered(drag));
     const std::vector<CLIPFORMAT> promised = Formats(*object);
@@ -306,10 +298,35 @@ TEST_P(Source, PassingOverAsksForNoDataAndPromisesAtLeastWhatTheDropHolds)
         EXPECT_EQ(Bytes(*object, format), "<no data>") << format;
     EXPECT_TRUE(drag.asked.isEmpty()) << drag.asked.join(u' ').toStdString();
 
-    object->Fetch(drag);
-    EXPECT_EQ(Formats(*object), GetParam().formats);
+    object->Open(drag);
+    for (CLIPFORMAT format : promised) {
+        const bool held = std::find(GetParam().formats.begin(), GetParam().formats.end(), format) !=
+                          GetParam().formats.end();
+        EXPECT_EQ(Bytes(*object, format) != "<no data>", held) << format;
+    }
     for (CLIPFORMAT format : GetParam().formats)
         EXPECT_NE(std::find(promised.begin(), promised.end(), format), promised.end()) << format;
+    EXPECT_EQ(object->WrittenBySource().has_value(), GetParam().writtenBySource);
+    EXPECT_FALSE(drag.asked.contains(QStringLiteral("XdndDirectSave0")));
+}
+
+TEST(MimeDataObjectDrop, AsksOnlyForWhatTheFormatsAskedForNeedAndNothingOnceTheDragIsGone)
+{
+    AskedMimeData drag;
+    drag.setText(QStringLiteral("words"));
+    drag.setHtml(QStringLiteral("<p>words</p>"));
+    drag.setData(QStringLiteral("image/png"), Png(QImage(4, 4, QImage::Format_RGB32)));
+    const ObjectPtr object(MimeDataObject::Offered(drag));
+    object->Open(drag);
+
+    EXPECT_EQ(Bytes(*object, CF_UNICODETEXT), (Utf16Le(QStringLiteral("words"), false) + QByteArray(2, '\0')).toStdString());
+    EXPECT_EQ(drag.asked, QStringList{QStringLiteral("text/plain")});
+
+    object->LetGo();
+    EXPECT_EQ(Bytes(*object, CF_TEXT), std::string("words", 6)) << "what was read stays";
+    EXPECT_EQ(Bytes(*object, CF_HTML), "<no data>");
+    EXPECT_EQ(Bytes(*object, CF_DIB), "<no data>");
+    EXPECT_EQ(drag.asked, QStringList{QStringLiteral("text/plain")});
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, Source,
@@ -327,6 +344,32 @@ INSTANTIATE_TEST_SUITE_P(Programs, Source,
         SourceCase{"ArkMember", ArkMember, {CF_HDROP}, true},
         SourceCase{"NothingUsable", NothingUsable, {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A source that lets Qt wait out its limit and hands over nothing.
+class StalledMimeData : public AskedMimeData {
+protected:
+    QVariant retrieveData(const QString& format, QMetaType type) const override
+    {
+        AskedMimeData::retrieveData(format, type);
+        if (asked.size() == 1)
+            std::this_thread::sleep_for(std::chrono::milliseconds(4100));
+        return {};
+    }
+};
+
+TEST(MimeDataObjectDrop, AStalledSourceIsWaitedForOnceAndTheDropSaysSo)
+{
+    StalledMimeData drag;
+    drag.setText(QStringLiteral("words"));
+    drag.setHtml(QStringLiteral("<p>words</p>"));
+    const ObjectPtr object(MimeDataObject::Offered(drag));
+    object->Open(drag);
+    EXPECT_EQ(Bytes(*object, CF_TEXT), "<no data>");
+    EXPECT_EQ(Bytes(*object, CF_HTML), "<no data>");
+    EXPECT_EQ(drag.asked.first(), QStringLiteral("text/plain"));
+    EXPECT_FALSE(drag.asked.contains(QStringLiteral("text/html"))) << "asked only once";
+    EXPECT_EQ(object->Failure(), "the program the drag came from did not hand over its data");
+}
 
 // ---------------------------------------------------------------------------------------------
 

@@ -1,5 +1,7 @@
 #include "platform/OleDragDrop.h"
 
+#include "platform/GlobalMemory.h"
+
 #include <QCoreApplication>
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -7,6 +9,8 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include "support/AskedMimeData.h"
 
 #include <memory>
 #include <string>
@@ -52,6 +56,13 @@ public:
     {
         calls.push_back("drop");
         dropData = data;
+        if (readAtDrop) {
+            FORMATETC entry{readAtDrop, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+            STGMEDIUM medium{};
+            readThere = data->GetData(&entry, &medium) == S_OK;
+            if (readThere)
+                ReleaseStgMedium(&medium);
+        }
         keyState = keys;
         point = pt;
         *effect = answer;
@@ -70,6 +81,8 @@ public:
     }
 
     ULONG refs = 1;
+    CLIPFORMAT readAtDrop = 0;  // a format the target reads while the drop lasts
+    bool readThere = false;
     HRESULT enterStatus = S_OK;
     HRESULT dropStatus = S_OK;
     DWORD answer = DROPEFFECT_COPY;
@@ -159,22 +172,11 @@ TEST_F(OleDragDropTest, DestroyingTheWidgetGivesTheTargetBackAndForgetsIt)
     EXPECT_EQ(RevokeDragDrop(fresh.get()), S_OK);
 }
 
-// Remembers the formats the drop side asked the drag source for.
-class AskedMimeData : public QMimeData {
-public:
-    mutable QStringList asked;
 
-protected:
-    QVariant retrieveData(const QString& format, QMetaType type) const override
-    {
-        asked.append(format);
-        return QMimeData::retrieveData(format, type);
-    }
-};
-
-TEST_F(OleDragDropTest, TheDragsDataIsFetchedOnlyAtTheDrop)
+TEST_F(OleDragDropTest, TheDragsDataIsFetchedOnlyAtTheDropAndOnlyWhatTheTargetReads)
 {
     ASSERT_EQ(RegisterDragDrop(widget.get(), &target), S_OK);
+    target.readAtDrop = CF_UNICODETEXT;
     AskedMimeData drag;
     drag.setText(QStringLiteral("dropped words"));
     drag.setData(QStringLiteral("image/png"), QByteArray(1 << 20, 'p'));
@@ -187,10 +189,10 @@ TEST_F(OleDragDropTest, TheDragsDataIsFetchedOnlyAtTheDrop)
 
     QDropEvent drop(QPointF(9, 10), Qt::CopyAction, &drag, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(widget.get(), &drop);
-    EXPECT_TRUE(drag.asked.contains(QStringLiteral("text/plain")));
+    EXPECT_TRUE(target.readThere);
+    EXPECT_EQ(drag.asked, QStringList{QStringLiteral("text/plain")}) << "the picture is never transferred";
     EXPECT_EQ(target.dropData, target.enterData);
-    // Bytes that are no picture promise a bitmap they do not hold: the drop is judged again.
-    EXPECT_EQ((target.calls), (std::vector<std::string>{"enter", "over", "enter", "drop"}));
+    EXPECT_EQ((target.calls), (std::vector<std::string>{"enter", "over", "drop"}));
 }
 
 TEST_F(OleDragDropTest, ACopiedDropReachesTheTargetWithTheDragsData)

@@ -159,6 +159,7 @@ TEST_F(PortalFiles, AKeyThePortalRefusesGivesNoFileList)
     const std::unique_ptr<platform::MimeDataObject, Release> object(platform::MimeDataObject::Create(drag));
     EXPECT_TRUE(DroppedFiles(*object).empty());
     EXPECT_EQ(documents_->calls, 1);
+    EXPECT_EQ(object->Failure(), "the desktop portal handed over none of the dragged files");
 }
 
 TEST_F(PortalFiles, APasteKeepsTheKeyForTheDrop)
