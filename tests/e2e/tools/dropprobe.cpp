@@ -1,11 +1,12 @@
 // A window whose panel takes drops through the drop target component, as the basket's does.
-// Each drop that reaches OnSimpleDrop is written to OUT/<n>/: "types" (the drop types), and
-// for each type found the bytes GetDropData pulls out: text, unicode (UTF-16), url,
+// Each drop that reaches OnSimpleDrop is written to OUT/<n>/: "types" (the drop types whose data
+// the drag handed over), and for each of them the bytes GetDropData pulls out: text, unicode (UTF-16), url,
 // html (read as the basket reads it, Ansicode off), files (one path a line), bitmap (W x H);
 // "done" is written last. stdout gets "ready" once the window is up and a line per drop.
 //
 // dropprobe OUT [X Y W H]
 #include "Common/MOleDragDrop.h"
+#include "platform/GlobalMemory.h"
 
 #include <QApplication>
 #include <QDir>
@@ -51,41 +52,61 @@ private:
     {
         const QString dir = out_ + u'/' + QString::number(++drops_);
         QDir().mkpath(dir);
-        std::string names;
+        // The types are judged from what the drag offers; a drop reads each one it needs, and
+        // only these hold data.
+        TMDropTypes held;
         for (int type = dtText; type <= dtBitmap; ++type)
-            if (types.Contains(static_cast<TMDropType>(type)))
-                names += (names.empty() ? "" : " ") + std::string(typeNames[type]);
-        Write(dir + QStringLiteral("/types"), names + "\n");
-
+            if (types.Contains(static_cast<TMDropType>(type)) && Gives(data, static_cast<TMDropType>(type)))
+                held << static_cast<TMDropType>(type);
+        types = held;
+        const auto keep = [&](const QString& name, const std::string& bytes) {
+            Write(dir + u'/' + name, bytes);
+        };
         AnsiString text;
-        if (dragDrop_->GetDropData(data, dtText, text))
-            Write(dir + QStringLiteral("/text"), text);
+        if (types.Contains(dtText) && dragDrop_->GetDropData(data, dtText, text))
+            keep(QStringLiteral("text"), text);
         WideString wide;
-        if (dragDrop_->GetDropData(data, dtUnicodeText, wide))
-            Write(dir + QStringLiteral("/unicode"), std::string(reinterpret_cast<const char*>(wide.data()), wide.size() * 2));
+        if (types.Contains(dtUnicodeText) && dragDrop_->GetDropData(data, dtUnicodeText, wide))
+            keep(QStringLiteral("unicode"),
+                 std::string(reinterpret_cast<const char*>(wide.data()), wide.size() * 2));
         AnsiString url;
-        if (dragDrop_->GetDropData(data, dtURL, url))
-            Write(dir + QStringLiteral("/url"), url);
+        if (types.Contains(dtURL) && dragDrop_->GetDropData(data, dtURL, url))
+            keep(QStringLiteral("url"), url);
         AnsiString html;
         dragDrop_->SetAnsicode(false);
-        const bool haveHtml = dragDrop_->GetDropData(data, dtHTML, html);
+        const bool haveHtml = types.Contains(dtHTML) && dragDrop_->GetDropData(data, dtHTML, html);
         dragDrop_->SetAnsicode(true);
         if (haveHtml)
-            Write(dir + QStringLiteral("/html"), html);
+            keep(QStringLiteral("html"), html);
         TStrings files;
-        if (dragDrop_->GetDropData(data, dtFiles, &files)) {
+        if (types.Contains(dtFiles) && dragDrop_->GetDropData(data, dtFiles, &files)) {
             std::string lines;
             for (const std::string& file : files)
                 lines += file + "\n";
-            Write(dir + QStringLiteral("/files"), lines);
+            keep(QStringLiteral("files"), lines);
         }
         TBitmap bitmap;
-        if (dragDrop_->GetDropData(data, dtBitmap, &bitmap))
-            Write(dir + QStringLiteral("/bitmap"),
-                  std::to_string(bitmap.width()) + " x " + std::to_string(bitmap.height()) + "\n");
+        if (types.Contains(dtBitmap) && dragDrop_->GetDropData(data, dtBitmap, &bitmap))
+            keep(QStringLiteral("bitmap"),
+                 std::to_string(bitmap.width()) + " x " + std::to_string(bitmap.height()) + "\n");
+        std::string names;
+        for (int type = dtText; type <= dtBitmap; ++type)
+            if (held.Contains(static_cast<TMDropType>(type)))
+                names += (names.empty() ? "" : " ") + std::string(typeNames[type]);
+        Write(dir + QStringLiteral("/types"), names + "\n");
         Write(dir + QStringLiteral("/done"), "");
         std::printf("drop %d: %s\n", drops_, names.c_str());
         std::fflush(stdout);
+    }
+
+    bool Gives(IDataObject* data, TMDropType type)
+    {
+        FORMATETC fe;
+        STGMEDIUM medium{};
+        if (!dragDrop_->GetDropData(data, type, &fe) || FAILED(data->GetData(&fe, &medium)))
+            return false;
+        ReleaseStgMedium(&medium);
+        return true;
     }
 
     QString out_;
