@@ -2,7 +2,8 @@
 # A direct-save drag from a source that answers "S" but never writes (DISPLAY from with-xvfb.sh):
 # while the basket waits for the file, SIGTERM ends it and no staging folder is left; a basket
 # killed outright leaves its staging folder, and the next start removes it; left alone, the wait
-# ends with a box.
+# ends with a box. Closing the window during the wait asks the Exit question, and Yes ends the
+# basket within a second, leaving no staging folder.
 set -euo pipefail
 source "$E2E_DIR/lib.sh"
 
@@ -20,7 +21,7 @@ start_basket() {
     "$DROPBASKET_BINARY" --settings "$work/settings.ini" --update-url http://127.0.0.1:9/ >"$work/basket.log" 2>&1 &
     basket_pid=$!
     pids+=("$basket_pid")
-    window_of "$basket_pid" >/dev/null || { echo "the basket showed no window"; cat "$work/basket.log"; exit 1; }
+    window=$(window_of "$basket_pid") || { echo "the basket showed no window"; cat "$work/basket.log"; exit 1; }
     sleep 0.5
 }
 
@@ -33,6 +34,20 @@ check "the basket waits with a staging folder" test "$(staging_folders)" -eq 1
 kill -TERM "$basket_pid"
 check "SIGTERM ends the waiting basket" wait_gone "$basket_pid" 5
 check "no staging folder is left after SIGTERM" test -z "$(ls -A "$target")"
+
+start_basket
+drag 100 25 $((basket_x + 27)) $((basket_y + 27))
+sleep 1
+"$E2E_TOOLS_DIR/wm_delete" "$window"
+question=$(window_titled "$basket_pid" "退出") || true
+check "closing the waiting basket asks the Exit question" test -n "$question"
+if [ -n "$question" ]; then
+    xdotool mousemove --window "$question" 10 10 click 1
+    sleep 0.3
+    xdotool key Return
+fi
+check "Yes ends the waiting basket within a second" wait_gone "$basket_pid" 1
+check "no staging folder is left after Yes" test -z "$(ls -A "$target")"
 
 start_basket
 drag 100 25 $((basket_x + 27)) $((basket_y + 27))
