@@ -74,10 +74,12 @@ private:
 CommandLineSaveResult SaveFromCommandLine(DropSnapshot drop, const std::function<void(const std::string&)>& onFileSaved)
 {
     CommandLineSaveResult result;
-    ProgressLine line(::isatty(STDERR_FILENO) == 1);
+    const bool terminal = ::isatty(STDERR_FILENO) == 1;
+    ProgressLine line(terminal);
     std::promise<DropOutcome> done;
     std::future<DropOutcome> outcome = done.get_future();
-    DropQueue queue([&done](DropOutcome o) { done.set_value(std::move(o)); });
+    // Only a terminal shows the progress line, and only it needs the totals.
+    DropQueue queue([&done](DropOutcome o) { done.set_value(std::move(o)); }, terminal);
     queue.Add(std::move(drop), [&](const std::string& path) { line.Clear([&] { onFileSaved(path); }); });
 
     auto drawn = std::chrono::steady_clock::now();

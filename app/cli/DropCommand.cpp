@@ -215,8 +215,16 @@ std::shared_ptr<IDataObject> MakeDataObject(const DropOptions& o)
     if (!o.files.empty()) {
         std::vector<std::string> paths;
         // The argument's bytes as given, made absolute but never reinterpreted.
-        for (const std::string& file : o.files)
-            paths.push_back(!file.empty() && file.front() == '/' ? file : std::filesystem::current_path().string() + "/" + file);
+        std::string folder;
+        for (const std::string& file : o.files) {
+            if (!file.empty() && file.front() == '/') {
+                paths.push_back(file);
+                continue;
+            }
+            if (folder.empty())
+                folder = std::filesystem::current_path().string();
+            paths.push_back(folder + "/" + file);
+        }
         data->Add(CF_HDROP, platform::DropFilesBytes(paths));
     }
     return held;

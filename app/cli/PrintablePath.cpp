@@ -69,5 +69,8 @@ std::string PrintablePath(std::string_view path)
 
 std::string PathFor(int fd, std::string_view path)
 {
-    return ::isatty(fd) == 1 ? PrintablePath(path) : std::string(path);
+    // Asked once per stream: a drop may print thousands of paths.
+    static const bool terminal[3] = {::isatty(0) == 1, ::isatty(1) == 1, ::isatty(2) == 1};
+    const bool shown = fd >= 0 && fd < 3 ? terminal[fd] : ::isatty(fd) == 1;
+    return shown ? PrintablePath(path) : std::string(path);
 }

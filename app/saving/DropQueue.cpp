@@ -83,8 +83,8 @@ private:
     Job& job_;
 };
 
-DropQueue::DropQueue(DoneEvent onDone)
-    : onDone_(std::move(onDone)), reader_(std::make_unique<TMOleDragDrop>(nullptr))
+DropQueue::DropQueue(DoneEvent onDone, bool countTotals)
+    : onDone_(std::move(onDone)), countTotals_(countTotals), reader_(std::make_unique<TMOleDragDrop>(nullptr))
 {
 }
 
@@ -206,7 +206,7 @@ void DropQueue::Work()
 
 DropOutcome DropQueue::Save(Job& job)
 {
-    if (!job.sized)
+    if (!job.sized && countTotals_)
         SizeJob(job, [&job] { return job.cancelled.load(); });
 
     DropOutcome outcome;
@@ -259,6 +259,8 @@ void DropQueue::SizeJob(Job& job, const std::function<bool()>& stopped)
 // they arrive, without a second thread and without delaying the copy.
 void DropQueue::SizeWaitingJobs(const Job& running)
 {
+    if (!countTotals_)
+        return;
     std::shared_ptr<Job> next;
     {
         std::lock_guard lock(mutex_);

@@ -35,7 +35,8 @@ public:
     // Called on the worker thread after each chunk of a copy; tests hold a copy half-way with it.
     using ChunkEvent = std::function<void(const CopyControl& running)>;
 
-    explicit DropQueue(DoneEvent onDone);
+    // Without totals a drop is not sized before it is saved: for saves whose progress nobody sees.
+    explicit DropQueue(DoneEvent onDone, bool countTotals = true);
     // Cancels what runs and waits for the worker: no partial file outlives the queue.
     ~DropQueue();
     DropQueue(const DropQueue&) = delete;
@@ -65,6 +66,7 @@ private:
     void SizeWaitingJobs(const Job& running);
 
     DoneEvent onDone_;
+    const bool countTotals_;
     ChunkEvent onChunk_;
     // Used only on the worker; made here, on the thread that owns the queue, so its start-up
     // touches nothing shared from the worker.

@@ -1,7 +1,5 @@
 #include "app/saving/DropSaver.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -78,17 +76,17 @@ void CopyFile(const DropContext& drop, const std::string& file)
     while (source.size() > 1 && source.back() == '/')
         source.pop_back();
     const std::string wanted = drop.folder + "/" + source.substr(source.rfind('/') + 1);
-    struct stat st;
-    if (::stat(source.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    // Tried as a file first: a folder answers EISDIR, so a dropped file is looked at once.
+    if (auto copy = CopyToNewFile(source, wanted)) {
+        drop.Saved(*copy);
+    } else if (errno != EISDIR) {
+        drop.NotSaved(file, SystemError(errno));
+    } else {
         std::string failedAt;
-        if (auto copy = CopyFolderToNew(source, wanted, failedAt))
-            drop.Saved(*copy);
+        if (auto folder = CopyFolderToNew(source, wanted, failedAt))
+            drop.Saved(*folder);
         else
             drop.NotSaved(file, failedAt == source ? SystemError(errno) : failedAt + ": " + SystemError(errno));
-    } else if (auto copy = CopyToNewFile(source, wanted)) {
-        drop.Saved(*copy);
-    } else {
-        drop.NotSaved(file, SystemError(errno));
     }
 }
 

@@ -101,10 +101,9 @@ private:
 };
 
 // A regular file's bytes, then its modification time; a file system that keeps no times is
-// no reason to fail.
+// no reason to fail. Reading a regular file never blocks, so a non-blocking open does no harm.
 bool CopyContents(int in, const struct stat& st, int out, CopyControl* control)
 {
-    ::fcntl(in, F_SETFL, ::fcntl(in, F_GETFL) & ~O_NONBLOCK);
     if (!CopyBytes(in, out, st.st_size, control))
         return false;
     const struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
