@@ -97,6 +97,16 @@ std::string StagingFolder::Fingerprint() const
 
 bool StagingFolder::Empty() const { return EntryNames(path_).empty(); }
 
+bool StagingFolder::HoldsFolder() const
+{
+    for (const std::string& name : EntryNames(path_)) {
+        struct stat st;
+        if (::lstat((path_ + "/" + name).c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            return true;
+    }
+    return false;
+}
+
 bool StagingFolder::HeldOpen() const
 {
     const std::string inside = path_ + "/";

@@ -22,11 +22,15 @@ public:
     // What the folder holds now, summed up: it changes while anything in it is written.
     std::string Fingerprint() const;
     bool Empty() const;
+    // Whether a folder stands among its entries: a folder may still be filled between two of its
+    // files being written, when nothing is held open.
+    bool HoldsFolder() const;
     // Whether a process of this user holds a file in the folder open.
     bool HeldOpen() const;
 
     // Renames each entry into the target folder at the first free name of its "(1)", "(2)", ...
-    // sequence (a folder whole; nothing is overwritten). Answers the number moved.
+    // sequence (a folder whole; nothing is overwritten). Answers the number moved. May be called
+    // again for entries that came later.
     int MoveEntriesOut(const FileSavedEvent& onMoved, const FileNotSavedEvent& onNotMoved);
 
 private:

@@ -27,7 +27,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
-enum class Behaviour { WriteThenS, AnswerF, WriteThenE, AnswerE, Refuse, Silent, SThenWriteLate, SNeverWrite };
+enum class Behaviour {
+    WriteThenS, AnswerF, WriteThenE, AnswerE, Refuse, Silent, SThenWriteLate, SNeverWrite,
+    SThenSecondAfterFirstMoved, SThenFillFolderSlowly
+};
 
 xcb_atom_t Atom(xcb_connection_t* c, const char* name)
 {
@@ -129,6 +132,21 @@ private:
             std::this_thread::sleep_for(200ms);
             out << "second half";
         }
+        if (behaviour_ == Behaviour::SThenSecondAfterFirstMoved) {
+            // A second member, written only once the first has left the staging folder.
+            Append(file, "first");
+            for (int i = 0; i < 1500 && fs::exists(file); ++i)
+                std::this_thread::sleep_for(2ms);
+            Append(file.parent_path() / "n.txt", "second");
+        }
+        if (behaviour_ == Behaviour::SThenFillFolderSlowly) {
+            // Each file closed, with a pause between them far longer than a file needs to settle.
+            const fs::path folder = file.parent_path() / "dir";
+            fs::create_directory(folder);
+            Append(folder / "a.txt", "a");
+            std::this_thread::sleep_for(150ms);
+            Append(folder / "b.txt", "b");
+        }
     }
 
     Behaviour behaviour_;
@@ -154,7 +172,7 @@ struct Result {
     std::chrono::milliseconds took{};
 };
 
-const DirectSaveTimes kShort{2000ms, 1000ms, 300ms, 50ms, 20ms};
+const DirectSaveTimes kShort{.answer = 2000ms, .firstEntry = 1000ms, .quiet = 300ms, .settled = 50ms, .filesSettled = 20ms};
 
 // Saves a drop begun here, as in the drop event, on a thread of its own while this thread
 // answers the X and D-Bus events; then the drop is let go of.
@@ -179,9 +197,9 @@ Result Save(std::unique_ptr<SourceWrittenDrop> drop, TestControl* control = null
 }
 
 Result Drop(const TestSource& source, bool offersBytes, const fs::path& target, TestControl* control = nullptr,
-            std::string* staging = nullptr)
+            std::string* staging = nullptr, DirectSaveTimes times = kShort)
 {
-    return Save(std::make_unique<SourceWrittenDrop>(source.Source(), offersBytes, target.string(), kShort), control,
+    return Save(std::make_unique<SourceWrittenDrop>(source.Source(), offersBytes, target.string(), times), control,
                 staging);
 }
 
@@ -246,6 +264,32 @@ TEST(DirectSave, ANameTakenInTheTargetIsKeptAndTheDropTakesTheNextName)
     EXPECT_EQ(ReadFileBytes(target.Path() / "m.txt"), "mine");
     EXPECT_EQ(ReadFileBytes(target.Path() / "m(1).txt"), "saved by S");
     EXPECT_EQ(Names(target.Path()), (std::vector<std::string>{"m(1).txt", "m.txt"}));
+}
+
+// Times that leave a slow test machine room: the folder settles well after a file does.
+const DirectSaveTimes kRoomy{.answer = 2000ms, .firstEntry = 1000ms, .quiet = 1000ms, .settled = 400ms, .filesSettled = 20ms};
+
+TEST(DirectSave, AMemberThatComesAfterTheFirstWasMovedOutStillLands)
+{
+    TempFolder target;
+    TestSource source(Behaviour::SThenSecondAfterFirstMoved);
+    const Result result = Drop(source, false, target.Path(), nullptr, nullptr, kRoomy);
+    EXPECT_TRUE(result.saved);
+    EXPECT_TRUE(result.notSaved.empty());
+    EXPECT_EQ(Names(target.Path()), (std::vector<std::string>{"m.txt", "n.txt"}));
+    EXPECT_EQ(ReadFileBytes(target.Path() / "m.txt"), "first");
+    EXPECT_EQ(ReadFileBytes(target.Path() / "n.txt"), "second");
+}
+
+TEST(DirectSave, AFolderBeingFilledIsMovedOutOnlyWhenWhole)
+{
+    TempFolder target;
+    TestSource source(Behaviour::SThenFillFolderSlowly);
+    const Result result = Drop(source, false, target.Path(), nullptr, nullptr, kRoomy);
+    EXPECT_TRUE(result.saved);
+    EXPECT_EQ(result.written, std::vector<std::string>{(target.Path() / "dir").string()});
+    EXPECT_EQ(Names(target.Path()), std::vector<std::string>{"dir"});
+    EXPECT_EQ(Names(target.Path() / "dir"), (std::vector<std::string>{"a.txt", "b.txt"}));
 }
 
 TEST(DirectSave, CancelEndsTheWaitAtOnceTellingNothingAndLeavingNothing)

@@ -72,7 +72,7 @@ TEST(StagingFolder, MovesEntriesOutUnderFreeNamesFoldersWholeNeverOverwriting)
     EXPECT_NE(staging.Fingerprint(), before);
 }
 
-TEST(StagingFolder, FingerprintChangesWhileAFileGrows)
+TEST(StagingFolder, FingerprintChangesWhileAFileGrowsAndTellsAFolderAmongTheEntries)
 {
     TempFolder target;
     StagingFolder staging(target.Path().string());
@@ -84,6 +84,9 @@ TEST(StagingFolder, FingerprintChangesWhileAFileGrows)
     EXPECT_NE(empty, one);
     EXPECT_NE(one, staging.Fingerprint());
     EXPECT_FALSE(staging.Empty());
+    EXPECT_FALSE(staging.HoldsFolder());
+    fs::create_directory(fs::path(staging.Path()) / "sub");
+    EXPECT_TRUE(staging.HoldsFolder());
 }
 
 TEST(StagingFolder, KnowsWhileAFileInsideIsHeldOpen)
