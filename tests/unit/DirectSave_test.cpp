@@ -10,6 +10,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -29,8 +30,22 @@ namespace {
 
 enum class Behaviour {
     WriteThenS, AnswerF, WriteThenE, AnswerE, Refuse, Silent, SThenWriteLate, SNeverWrite,
-    SThenSecondAfterFirstMoved, SThenFillFolderSlowly
+    SThenSecondAfterFirstMoved, SThenFillFolderSlowly, AnswerFInPieces
 };
+
+// Bytes too many for one property, so that a source hands them over in pieces (INCR); no two
+// pieces alike, so a piece lost, doubled or out of order shows.
+const std::string& ManyBytes()
+{
+    static const std::string bytes = [] {
+        std::string made(6 << 20, '\0');
+        for (std::size_t i = 0; i < made.size(); ++i)
+            made[i] = static_cast<char>((i * 7 + i / 65521) % 251);
+        return made;
+    }();
+    return bytes;
+}
+constexpr std::size_t kPiece = 128 << 10;
 
 xcb_atom_t Atom(xcb_connection_t* c, const char* name)
 {
@@ -81,6 +96,8 @@ private:
             }
             if ((event->response_type & ~0x80) == XCB_SELECTION_REQUEST)
                 Answer(*reinterpret_cast<xcb_selection_request_event_t*>(event));
+            else if ((event->response_type & ~0x80) == XCB_PROPERTY_NOTIFY)
+                GiveNextPiece(*reinterpret_cast<xcb_property_notify_event_t*>(event));
             std::free(event);
         }
     }
@@ -100,11 +117,22 @@ private:
             file = QUrl::fromEncoded(uri).toLocalFile().toStdString();
             switch (behaviour_) {
             case Behaviour::WriteThenS: Append(file, "saved by S"); reply = "S"; break;
-            case Behaviour::AnswerF: reply = "F"; break;
+            case Behaviour::AnswerF:
+            case Behaviour::AnswerFInPieces: reply = "F"; break;
             case Behaviour::WriteThenE: Append(file, "written, yet E"); reply = "E"; break;
             case Behaviour::AnswerE: reply = "E"; break;
             default: reply = "S"; break;
             }
+        } else if (request.target == octets_ && behaviour_ == Behaviour::AnswerFInPieces) {
+            // Each deletion of the property by the requestor asks for the next piece.
+            const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+            xcb_change_window_attributes(c_, request.requestor, XCB_CW_EVENT_MASK, &events);
+            const auto size = static_cast<std::uint32_t>(ManyBytes().size());
+            xcb_change_property(c_, XCB_PROP_MODE_REPLACE, request.requestor, request.property, Atom(c_, "INCR"), 32, 1,
+                                &size);
+            pieces_ = {request.requestor, request.property, 0, true};
+            Notify(request, request.property);
+            return;
         } else if (request.target == octets_) {
             reply = "fetched bytes";
         }
@@ -114,15 +142,7 @@ private:
         else
             xcb_change_property(c_, XCB_PROP_MODE_REPLACE, request.requestor, property, request.target, 8,
                                 reply.size(), reply.data());
-        xcb_selection_notify_event_t notify{};
-        notify.response_type = XCB_SELECTION_NOTIFY;
-        notify.time = request.time;
-        notify.requestor = request.requestor;
-        notify.selection = request.selection;
-        notify.target = request.target;
-        notify.property = property;
-        xcb_send_event(c_, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
-        xcb_flush(c_);
+        Notify(request, property);
         if (behaviour_ == Behaviour::SThenWriteLate) {
             // As an archiver extracting after the drop: later, and in pieces with the file held
             // open, pausing longer than the settled time but shorter than the quiet time.
@@ -149,10 +169,45 @@ private:
         }
     }
 
+    void Notify(const xcb_selection_request_event_t& request, xcb_atom_t property)
+    {
+        xcb_selection_notify_event_t notify{};
+        notify.response_type = XCB_SELECTION_NOTIFY;
+        notify.time = request.time;
+        notify.requestor = request.requestor;
+        notify.selection = request.selection;
+        notify.target = request.target;
+        notify.property = property;
+        xcb_send_event(c_, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
+        xcb_flush(c_);
+    }
+
+    // The next piece once the last was taken, and a piece of nothing after the last one.
+    void GiveNextPiece(const xcb_property_notify_event_t& change)
+    {
+        if (!pieces_.giving || change.state != XCB_PROPERTY_DELETE || change.window != pieces_.requestor ||
+            change.atom != pieces_.property)
+            return;
+        const std::size_t size = std::min(kPiece, ManyBytes().size() - pieces_.given);
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, pieces_.requestor, pieces_.property, octets_, 8,
+                            static_cast<std::uint32_t>(size), ManyBytes().data() + pieces_.given);
+        xcb_flush(c_);
+        pieces_.given += size;
+        pieces_.giving = size > 0;
+    }
+
+    struct Pieces {
+        xcb_window_t requestor = 0;
+        xcb_atom_t property = 0;
+        std::size_t given = 0;
+        bool giving = false;
+    };
+
     Behaviour behaviour_;
     xcb_connection_t* c_;
     xcb_window_t window_ = 0;
     xcb_atom_t directSave_ = 0, octets_ = 0;
+    Pieces pieces_;
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };
@@ -267,7 +322,7 @@ TEST(DirectSave, ANameTakenInTheTargetIsKeptAndTheDropTakesTheNextName)
 }
 
 // Times that leave a slow test machine room: the folder settles well after a file does.
-const DirectSaveTimes kRoomy{.answer = 2000ms, .firstEntry = 1000ms, .quiet = 1000ms, .settled = 400ms, .filesSettled = 20ms};
+const DirectSaveTimes kRoomy{.answer = 5000ms, .firstEntry = 1000ms, .quiet = 1000ms, .settled = 400ms, .filesSettled = 20ms};
 
 TEST(DirectSave, AMemberThatComesAfterTheFirstWasMovedOutStillLands)
 {
@@ -290,6 +345,16 @@ TEST(DirectSave, AFolderBeingFilledIsMovedOutOnlyWhenWhole)
     EXPECT_EQ(result.written, std::vector<std::string>{(target.Path() / "dir").string()});
     EXPECT_EQ(Names(target.Path()), std::vector<std::string>{"dir"});
     EXPECT_EQ(Names(target.Path() / "dir"), (std::vector<std::string>{"a.txt", "b.txt"}));
+}
+
+TEST(DirectSave, AnFAnswerGivenInPiecesIsSavedWhole)
+{
+    TempFolder target;
+    TestSource source(Behaviour::AnswerFInPieces);
+    const Result result = Drop(source, true, target.Path(), nullptr, nullptr, kRoomy);
+    EXPECT_TRUE(result.saved);
+    EXPECT_EQ(Names(target.Path()), std::vector<std::string>{"m.txt"});
+    EXPECT_TRUE(ReadFileBytes(target.Path() / "m.txt") == ManyBytes()) << "the bytes differ";
 }
 
 TEST(DirectSave, CancelEndsTheWaitAtOnceTellingNothingAndLeavingNothing)
