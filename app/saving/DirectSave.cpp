@@ -125,7 +125,8 @@ bool SourceWrittenDrop::WaitForSource(std::string& silence)
 // that is done is not kept waiting; files alone sooner still). Then watches on until the folder
 // has been empty and unchanged for the settled time, so a member written after the first is not
 // lost with the staging folder. Answers the number moved; what the folder still holds when the
-// wait is cancelled goes with it.
+// wait is cancelled goes with it. The progress hears of the bytes as they appear in the folder
+// and of each file moved out: how much the source will write is not known.
 int SourceWrittenDrop::MoveOutWhenWritten(const FileSavedEvent& onSaved, const FileNotSavedEvent& onNotSaved)
 {
     const auto pollOf = [](std::chrono::milliseconds settle) { return std::max(settle / 4, std::chrono::milliseconds(1)); };
@@ -135,41 +136,62 @@ int SourceWrittenDrop::MoveOutWhenWritten(const FileSavedEvent& onSaved, const F
             return 0;
         std::this_thread::sleep_for(pollOf(times_.filesSettled));
     }
+    CopyControl* progress = CurrentCopyControl();
+    std::uint64_t movedBytes = 0, toldBytes = 0;
+    const auto tell = [&](const EntryLook& staged) {
+        if (progress && movedBytes + staged.bytes > toldBytes) {
+            progress->Copied(movedBytes + staged.bytes - toldBytes);
+            toldBytes = movedBytes + staged.bytes;
+        }
+    };
     int moved = 0;
-    std::string print = staging_->Fingerprint();
+    EntryLook look = staging_->Look();
+    tell(look);
     Clock::time_point changed = Clock::now();
     for (;;) {
         if (Cancelled())
             return moved;
         const Clock::duration still = Clock::now() - changed;
         const std::chrono::milliseconds settle =
-            print.empty() || staging_->HoldsFolder() ? times_.settled : times_.filesSettled;
+            look.fingerprint.empty() || staging_->HoldsFolder() ? times_.settled : times_.filesSettled;
         if (still >= times_.quiet || (still >= settle && !staging_->HeldOpen())) {
             // Looked at once more: a file may have come and closed since the last look.
-            if (std::string now = staging_->Fingerprint(); now != print) {
-                print = std::move(now);
+            if (EntryLook now = staging_->Look(); now.fingerprint != look.fingerprint) {
+                look = std::move(now);
+                tell(look);
                 changed = Clock::now();
                 continue;
             }
-            if (print.empty())
+            if (look.fingerprint.empty())
                 return moved;
             // An entry that cannot be renamed would fail again each time round.
             bool failed = false;
-            moved += staging_->MoveEntriesOut(onSaved, [&](const std::string& name, const std::string& why) {
-                failed = true;
-                if (onNotSaved)
-                    onNotSaved(name, why);
-            });
+            moved += staging_->MoveEntriesOut(
+                [&](const std::string& path) {
+                    const EntryLook entry = LookAt(path);
+                    movedBytes += entry.bytes;
+                    for (int i = 0; progress && i < entry.files; ++i)
+                        progress->FileEnded();
+                    if (onSaved)
+                        onSaved(path);
+                },
+                [&](const std::string& name, const std::string& why) {
+                    failed = true;
+                    if (onNotSaved)
+                        onNotSaved(name, why);
+                });
             if (failed)
                 return moved;
             // Whatever comes from now on has its own settle time.
-            print = staging_->Fingerprint();
+            look = staging_->Look();
+            tell(look);
             changed = Clock::now();
             continue;
         }
         std::this_thread::sleep_for(pollOf(settle));
-        if (std::string now = staging_->Fingerprint(); now != print) {
-            print = std::move(now);
+        if (EntryLook now = staging_->Look(); now.fingerprint != look.fingerprint) {
+            look = std::move(now);
+            tell(look);
             changed = Clock::now();
         }
     }

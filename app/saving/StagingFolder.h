@@ -3,9 +3,19 @@
 // into. Its entries are then renamed into the target folder, so even a big file is never
 // copied. The folder is locked while it lives, so a later start can tell a folder a crashed
 // basket left behind from one a running basket still uses.
+#include <cstdint>
 #include <string>
 
 #include "app/saving/NewFiles.h"
+
+// A file or folder and everything in it, summed up.
+struct EntryLook {
+    std::string fingerprint;  // changes while anything in it is written
+    std::uint64_t bytes = 0;  // of its regular files
+    int files = 0;            // regular files
+};
+
+EntryLook LookAt(const std::string& path);
 
 class StagingFolder {
 public:
@@ -19,8 +29,8 @@ public:
     const std::string& Path() const { return path_; }
     const std::string& TargetFolder() const { return target_; }
 
-    // What the folder holds now, summed up: it changes while anything in it is written.
-    std::string Fingerprint() const;
+    // What the folder holds now.
+    EntryLook Look() const { return LookAt(path_); }
     bool Empty() const;
     // Whether a folder stands among its entries: a folder may still be filled between two of its
     // files being written, when nothing is held open.

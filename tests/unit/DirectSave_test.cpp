@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <numeric>
 #include <thread>
 
 #include "app/saving/CopyControl.h"
@@ -212,12 +213,15 @@ private:
     std::thread thread_;
 };
 
+// Cancels when told, and keeps what the progress heard (read once the save has ended).
 class TestControl final : public CopyControl {
 public:
     bool Cancelled() const override { return cancelled; }
-    void Copied(std::uint64_t) override {}
-    void FileEnded() override {}
+    void Copied(std::uint64_t bytes) override { copied.push_back(bytes); }
+    void FileEnded() override { ++filesEnded; }
     std::atomic<bool> cancelled{false};
+    std::vector<std::uint64_t> copied;
+    int filesEnded = 0;
 };
 
 struct Result {
@@ -347,6 +351,18 @@ TEST(DirectSave, AFolderBeingFilledIsMovedOutOnlyWhenWhole)
     EXPECT_EQ(Names(target.Path() / "dir"), (std::vector<std::string>{"a.txt", "b.txt"}));
 }
 
+TEST(DirectSave, TheProgressHearsOfTheBytesAsTheyAppearAndOfEachFileMovedOut)
+{
+    TempFolder target;
+    TestSource source(Behaviour::SThenWriteLate);
+    TestControl control;
+    const Result result = Drop(source, false, target.Path(), &control);
+    EXPECT_TRUE(result.saved);
+    // The first half was told while the source still held the file open.
+    EXPECT_EQ(control.copied, (std::vector<std::uint64_t>{12, 11}));
+    EXPECT_EQ(control.filesEnded, 1);
+}
+
 TEST(DirectSave, AnFAnswerGivenInPiecesIsSavedWhole)
 {
     TempFolder target;
@@ -439,9 +455,13 @@ TEST_F(ArkDrop, ArkExtractsIntoTheStagingFolderAndTheMembersMoveOut)
 {
     TempFolder target;
     WriteFileBytes(target.Path() / "member.txt", "mine");
-    const Result result = Save(std::make_unique<SourceWrittenDrop>(Offer("org.kde.ark-4242"), target.Path().string(), kShort));
+    TestControl control;
+    const Result result =
+        Save(std::make_unique<SourceWrittenDrop>(Offer("org.kde.ark-4242"), target.Path().string(), kShort), &control);
     EXPECT_TRUE(result.saved);
     EXPECT_EQ(result.written.size(), 2u);
+    EXPECT_EQ(control.filesEnded, 2) << "a file inside a folder moved out counts too";
+    EXPECT_EQ(std::accumulate(control.copied.begin(), control.copied.end(), std::uint64_t{0}), 17u);
     EXPECT_EQ(ReadFileBytes(target.Path() / "member.txt"), "mine");
     EXPECT_EQ(ReadFileBytes(target.Path() / "member(1).txt"), "member bytes");
     EXPECT_EQ(ReadFileBytes(target.Path() / "dir" / "in.txt"), "inner");

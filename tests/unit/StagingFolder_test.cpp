@@ -55,7 +55,7 @@ TEST(StagingFolder, MovesEntriesOutUnderFreeNamesFoldersWholeNeverOverwriting)
     Write(fs::path(staging.Path()) / "a1.txt", "new");
     Write(fs::path(staging.Path()) / "dir" / "inner" / "x.txt", "x");
     Write(fs::path(staging.Path()) / "b.txt", "b");
-    const std::string before = staging.Fingerprint();
+    const std::string before = staging.Look().fingerprint;
 
     std::set<std::string> moved;
     const int count = staging.MoveEntriesOut([&](const std::string& p) { moved.insert(p); },
@@ -69,7 +69,7 @@ TEST(StagingFolder, MovesEntriesOutUnderFreeNamesFoldersWholeNeverOverwriting)
     EXPECT_EQ(ReadFileBytes(target.Path() / "dir" / "keep.txt"), "kept");
     EXPECT_EQ(ReadFileBytes(target.Path() / "dir(1)" / "inner" / "x.txt"), "x");
     EXPECT_TRUE(staging.Empty());
-    EXPECT_NE(staging.Fingerprint(), before);
+    EXPECT_NE(staging.Look().fingerprint, before);
 }
 
 TEST(StagingFolder, FingerprintChangesWhileAFileGrowsAndTellsAFolderAmongTheEntries)
@@ -77,12 +77,12 @@ TEST(StagingFolder, FingerprintChangesWhileAFileGrowsAndTellsAFolderAmongTheEntr
     TempFolder target;
     StagingFolder staging(target.Path().string());
     EXPECT_TRUE(staging.Empty());
-    const std::string empty = staging.Fingerprint();
+    const std::string empty = staging.Look().fingerprint;
     Write(fs::path(staging.Path()) / "f", "1");
-    const std::string one = staging.Fingerprint();
+    const std::string one = staging.Look().fingerprint;
     Write(fs::path(staging.Path()) / "f", "12");
     EXPECT_NE(empty, one);
-    EXPECT_NE(one, staging.Fingerprint());
+    EXPECT_NE(one, staging.Look().fingerprint);
     EXPECT_FALSE(staging.Empty());
     EXPECT_FALSE(staging.HoldsFolder());
     fs::create_directory(fs::path(staging.Path()) / "sub");
