@@ -71,6 +71,29 @@ close_archiver() {
     wait_gone "$archiver_session" 10 || kill "$archiver_session"
 }
 
+# Prints when the member stood whole in the staging folder and when it stood in the target folder.
+# One process looking every 2 ms, so the drop shares the machine with little besides the ping.
+watch_drop() {
+    python3 - "$work/target" "$bytes" <<'PY'
+import glob, os, sys, time
+target, size = sys.argv[1], int(sys.argv[2])
+saved = os.path.join(target, "big.bin")
+written = None
+give_up = time.time() + 60
+while not os.path.exists(saved) and time.time() < give_up:
+    if written is None:
+        for staged in glob.glob(os.path.join(target, ".dropbasket-staging-*", "big.bin")):
+            try:
+                if os.stat(staged).st_size == size:
+                    written = time.time()
+            except OSError:
+                pass
+    time.sleep(0.002)
+landed = time.time()
+print(f"{written or landed:.6f} {landed:.6f}")
+PY
+}
+
 cli_runs=() drop_runs=() tail_runs=()
 saved="$work/target/big.bin"
 for run in $(seq "$runs"); do
@@ -87,22 +110,12 @@ for run in $(seq "$runs"); do
     xdotool mousemove 247 152 click 1
     sleep 0.5
     drag 247 152 $((basket_x + 27)) $((basket_y + 27))
-    written=
-    for _ in $(seq 6000); do
-        [ -e "$saved" ] && break
-        if [ -z "$written" ]; then
-            for staged in "$work/target"/.dropbasket-staging-*/big.bin; do
-                [ -e "$staged" ] && [ "$(stat -c %s "$staged")" -eq "$bytes" ] && written=$(now)
-            done
-        fi
-        sleep 0.005
-    done
-    landed=$(now)
+    read -r written landed < <(watch_drop)
     [ -e "$saved" ] || { echo "run $run: the member never arrived"; exit 1; }
     # A rename keeps the file's birth time: the moment the archiver created it in the staging folder.
     drop_runs+=("$(ms_between "$(stat -c %.9W "$saved")" "$landed")")
     # Of that, the basket's own part: from the last byte in the staging folder until the member stands in the target.
-    tail_runs+=("$(ms_between "${written:-$landed}" "$landed")")
+    tail_runs+=("$(ms_between "$written" "$landed")")
     [ "$(stat -c %s "$saved")" -eq "$bytes" ] || echo "  (run $run: the member did not arrive whole)"
     printf 'run %s: xarchiver -x %s ms, direct-save drop %s ms (after the last byte %s ms)\n' \
         "$run" "${cli_runs[-1]}" "${drop_runs[-1]}" "${tail_runs[-1]}"
