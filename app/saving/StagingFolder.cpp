@@ -56,8 +56,10 @@ void RemoveTree(const std::string& path)
 
 void Add(const std::string& path, const struct stat& st, EntryLook& look)
 {
+    // The change time too: an archiver may set a file's mode after its times.
     look.fingerprint += path + '\n' + std::to_string(st.st_size) + ' ' + std::to_string(st.st_mtim.tv_sec) + '.' +
-                        std::to_string(st.st_mtim.tv_nsec) + '\n';
+                        std::to_string(st.st_mtim.tv_nsec) + ' ' + std::to_string(st.st_ctim.tv_sec) + '.' +
+                        std::to_string(st.st_ctim.tv_nsec) + '\n';
     if (S_ISREG(st.st_mode)) {
         look.bytes += static_cast<std::uint64_t>(st.st_size);
         ++look.files;

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <optional>
 #include <set>
+#include <thread>
 
 #include "support/TempFolder.h"
 
@@ -72,7 +73,7 @@ TEST(StagingFolder, MovesEntriesOutUnderFreeNamesFoldersWholeNeverOverwriting)
     EXPECT_NE(staging.Look().fingerprint, before);
 }
 
-TEST(StagingFolder, FingerprintChangesWhileAFileGrowsAndTellsAFolderAmongTheEntries)
+TEST(StagingFolder, FingerprintChangesWhileAFileIsWrittenOrItsModeSetAndAFolderIsTold)
 {
     TempFolder target;
     StagingFolder staging(target.Path().string());
@@ -82,7 +83,12 @@ TEST(StagingFolder, FingerprintChangesWhileAFileGrowsAndTellsAFolderAmongTheEntr
     const std::string one = staging.Look().fingerprint;
     Write(fs::path(staging.Path()) / "f", "12");
     EXPECT_NE(empty, one);
-    EXPECT_NE(one, staging.Look().fingerprint);
+    const std::string two = staging.Look().fingerprint;
+    EXPECT_NE(one, two);
+    // The file's times keep a clock tick of a few milliseconds; a mode set later shows too.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    fs::permissions(fs::path(staging.Path()) / "f", fs::perms::owner_read);
+    EXPECT_NE(two, staging.Look().fingerprint);
     EXPECT_FALSE(staging.Empty());
     EXPECT_FALSE(staging.HoldsFolder());
     fs::create_directory(fs::path(staging.Path()) / "sub");
