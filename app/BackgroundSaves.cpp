@@ -11,6 +11,7 @@ namespace {
 
 constexpr auto kShowAfter = std::chrono::milliseconds(500);
 constexpr int kTickMs = 250;
+constexpr std::uint64_t kBytesPerStep = 4 << 20;  // bytes written per step of an open total's block
 
 }  // namespace
 
@@ -56,7 +57,10 @@ void BackgroundSaves::Tick()
     }
     if (progress.running < kShowAfter)
         return;
-    overlay_->SetFraction(progress.Fraction());
+    if (progress.totalOpen)
+        overlay_->SetSteps(progress.bytesDone / kBytesPerStep + static_cast<std::uint64_t>(progress.filesDone));
+    else
+        overlay_->SetFraction(progress.Fraction());
     if (overlay_->isHidden()) {
         overlay_->raise();
         overlay_->show();

@@ -2,9 +2,11 @@
 # What a direct-save drop of a big archive member costs: under a private Xvfb, a 512 MiB member
 # (stored) is dragged from Xarchiver onto the running basket, while wm_ping sends _NET_WM_PING to
 # the basket's window every 5 ms. The drop's cost runs from the member's birth in the staging
-# folder (the archiver starts writing) until it stands in the target folder; beside it, the time
-# the archiver's own command line (`xarchiver -x`) and `unzip` take to extract the same member,
-# and the longest ping round trip.
+# folder (the archiver starts writing) until it stands in the target folder. Beside it, the time
+# the archiver's own command line (`xarchiver -x`) takes to extract the same member. The disk's
+# speed varies from one moment to the next, so the two take turns, three times each, each from a
+# synced disk with the last result removed and only the archive and the programs in the caches;
+# the ratio is that of the medians. Also told: the basket's own part after the last byte, and the longest ping round trip.
 #
 # bench/xds_drop_bench.sh [BUILD_DIR]     (default: build; needs app/dropbasket and bench/wm_ping)
 set -euo pipefail
@@ -22,63 +24,114 @@ mkdir -m 700 "$work/runtime"
 mkdir -p "$work/src" "$work/target" "$work/cli" "$work/home"
 ms_between() { echo "$1 $2" | awk '{ printf "%.0f", ($2 - $1) * 1000 }'; }
 now() { date +%s.%N; }
+median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+# What the last run wrote is on the disk and out of the caches, so no run waits for another's
+# writing; the archive and the archiver's programs are then read in again, so both kinds of run
+# start alike and the disk's reading speed, which varies most, is left out of both.
+settle_disk() {
+    sync
+    if [ -w /proc/sys/vm/drop_caches ]; then echo 3 >/proc/sys/vm/drop_caches; fi
+    local program
+    for program in /usr/bin/xarchiver /usr/bin/unzip; do
+        cat "$program" $(ldd "$program" | awk '$3 ~ /^\// { print $3 }') >/dev/null
+    done
+    cat "$work/t.zip" >/dev/null
+}
 
-head -c $((512 << 20)) /dev/urandom >"$work/src/big.bin"
+runs=3
+bytes=$((512 << 20))
+head -c "$bytes" /dev/urandom >"$work/src/big.bin"
 (cd "$work/src" && zip -q -0 "$work/t.zip" big.bin)
 rm "$work/src/big.bin"
-bytes=$((512 << 20))
-
-sync
-start=$(now); unzip -q "$work/t.zip" big.bin -d "$work/cli"; unzip_ms=$(ms_between "$start" "$(now)")
-rm -f "$work/cli/big.bin"
-start=$(now)
-HOME="$work/home" GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 xarchiver -x "$work/cli" "$work/t.zip" >/dev/null 2>&1
-cli_ms=$(ms_between "$start" "$(now)")
-rm -f "$work/cli/big.bin"
 
 basket_x=1000 basket_y=100
-printf '[Targets]\r\nTarget_0=t\r\n[Target_0]\r\nPath=%s\r\nType=0\r\nInfo=\r\n[Basket]\r\nOpacity=256\r\nNoTaskBar=1\r\n[State]\r\nPosLeft=%s\r\nPosTop=%s\r\nCurTarget=0\r\n' \
-    "$work/target" "$basket_x" "$basket_y" >"$work/settings.ini"
+basket_settings "$work/settings.ini" "$basket_x" "$basket_y" "t|$work/target|0|"
 "$build/app/dropbasket" --settings "$work/settings.ini" --update-url http://127.0.0.1:9/ >"$work/basket.log" 2>&1 &
 basket_pid=$!
 pids+=("$basket_pid")
 window=$(window_of "$basket_pid") || { echo "the basket showed no window"; exit 1; }
 
-HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" GSETTINGS_BACKEND=memory GDK_BACKEND=x11 NO_AT_BRIDGE=1 \
-    dbus-run-session -- xarchiver "$work/t.zip" >"$work/xarchiver.log" 2>&1 &
-pids+=($!)
-archiver_window=$(timeout 40 xdotool search --sync --limit 1 --onlyvisible --class xarchiver)
-xdotool windowmove "$archiver_window" 0 0
-sleep 2
-
 "$build/bench/wm_ping" "$window" 5 >"$work/ping.txt" &
 ping_pid=$!
 sleep 0.3
-xdotool mousemove 247 152 click 1
-sleep 0.5
-drag 247 152 $((basket_x + 27)) $((basket_y + 27))
+
+# The window the member is dragged from. `xarchiver -x` does nothing while another Xarchiver
+# runs, so it is shown for each drop alone.
+show_archiver() {
+    HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" GSETTINGS_BACKEND=memory GDK_BACKEND=x11 NO_AT_BRIDGE=1 \
+        dbus-run-session -- xarchiver "$work/t.zip" >>"$work/xarchiver.log" 2>&1 &
+    archiver_session=$!
+    pids+=("$archiver_session")
+    archiver_window=$(timeout 40 xdotool search --sync --limit 1 --onlyvisible --class xarchiver)
+    xdotool windowmove "$archiver_window" 0 0
+    sleep 2
+}
+close_archiver() {
+    kill "$(xdotool getwindowpid "$archiver_window")"
+    wait_gone "$archiver_session" 10 || kill "$archiver_session"
+}
+
+# Prints when the member stood whole in the staging folder and when it stood in the target folder.
+# One process looking every 2 ms, so the drop shares the machine with little besides the ping.
+watch_drop() {
+    python3 - "$work/target" "$bytes" <<'PY'
+import glob, os, sys, time
+target, size = sys.argv[1], int(sys.argv[2])
+saved = os.path.join(target, "big.bin")
+written = None
+give_up = time.time() + 60
+while not os.path.exists(saved) and time.time() < give_up:
+    if written is None:
+        for staged in glob.glob(os.path.join(target, ".dropbasket-staging-*", "big.bin")):
+            try:
+                if os.stat(staged).st_size == size:
+                    written = time.time()
+            except OSError:
+                pass
+    time.sleep(0.002)
+landed = time.time()
+print(f"{written or landed:.6f} {landed:.6f}")
+PY
+}
+
+cli_runs=() drop_runs=() tail_runs=()
 saved="$work/target/big.bin"
-written=
-for _ in $(seq 6000); do
-    [ -e "$saved" ] && break
-    if [ -z "$written" ]; then
-        for staged in "$work/target"/.dropbasket-staging-*/big.bin; do
-            [ -e "$staged" ] && [ "$(stat -c %s "$staged")" -eq "$bytes" ] && written=$(now)
-        done
-    fi
-    sleep 0.01
+for run in $(seq "$runs"); do
+    rm -f "$work/cli/big.bin"
+    settle_disk
+    start=$(now)
+    HOME="$work/home" GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 xarchiver -x "$work/cli" "$work/t.zip" >>"$work/cli.log" 2>&1
+    cli_runs+=("$(ms_between "$start" "$(now)")")
+    [ "$(stat -c %s "$work/cli/big.bin" 2>/dev/null || echo 0)" -eq "$bytes" ] || { echo "  (run $run: xarchiver -x did not extract the member whole)"; cat "$work/cli.log"; }
+
+    rm -f "$saved"
+    show_archiver
+    settle_disk
+    xdotool mousemove 247 152 click 1
+    sleep 0.5
+    drag 247 152 $((basket_x + 27)) $((basket_y + 27))
+    read -r written landed < <(watch_drop)
+    [ -e "$saved" ] || { echo "run $run: the member never arrived"; exit 1; }
+    # A rename keeps the file's birth time: the moment the archiver created it in the staging folder.
+    drop_runs+=("$(ms_between "$(stat -c %.9W "$saved")" "$landed")")
+    # Of that, the basket's own part: from the last byte in the staging folder until the member stands in the target.
+    tail_runs+=("$(ms_between "$written" "$landed")")
+    [ "$(stat -c %s "$saved")" -eq "$bytes" ] || echo "  (run $run: the member did not arrive whole)"
+    printf 'run %s: xarchiver -x %s ms, direct-save drop %s ms (after the last byte %s ms)\n' \
+        "$run" "${cli_runs[-1]}" "${drop_runs[-1]}" "${tail_runs[-1]}"
+    # The staging folder lingers for late members; the next drop waits until it has gone.
+    for _ in $(seq 300); do
+        compgen -G "$work/target/.dropbasket-staging-*" >/dev/null || break
+        sleep 0.01
+    done
+    close_archiver
 done
-landed=$(now)
 sleep 0.3
 kill -TERM "$ping_pid"
 wait "$ping_pid" || true
 read -r longest pings unanswered <"$work/ping.txt"
-# A rename keeps the file's birth time: the moment the archiver created it in the staging folder.
-drop_ms=$(ms_between "$(stat -c %.9W "$saved")" "$landed")
 
-# Of that, the basket's own part: from the last byte in the staging folder until the member stands in the target.
-tail_ms=$(ms_between "${written:-$landed}" "$landed")
-
-printf '512 MiB member: direct-save drop %s ms (after the last byte %s ms), xarchiver -x %s ms: %s x; unzip %s ms; longest ping round trip %s ms (%s pings, %s unanswered)\n' \
-    "$drop_ms" "$tail_ms" "$cli_ms" "$(echo "$drop_ms $cli_ms" | awk '{ printf "%.2f", $1 / $2 }')" "$unzip_ms" "$longest" "$pings" "$unanswered"
-[ "$(stat -c %s "$saved")" -eq "$bytes" ] || echo "  (the member did not arrive whole)"
+cli_ms=$(median "${cli_runs[@]}") drop_ms=$(median "${drop_runs[@]}") tail_ms=$(median "${tail_runs[@]}")
+printf '512 MiB member, medians of %s: direct-save drop %s ms (after the last byte %s ms), xarchiver -x %s ms: %s x; longest ping round trip %s ms (%s pings, %s unanswered)\n' \
+    "$runs" "$drop_ms" "$tail_ms" "$cli_ms" "$(echo "$drop_ms $cli_ms" | awk '{ printf "%.2f", $1 / $2 }')" \
+    "$longest" "$pings" "$unanswered"

@@ -30,18 +30,22 @@ xcb_atom_t Atom(xcb_connection_t* c, const char* name)
     return atom;
 }
 
-// The whole value of a property; nothing when there is none or it comes in pieces (INCR).
-std::optional<QByteArray> ReadProperty(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property, bool remove,
-                                       xcb_atom_t incr = XCB_NONE)
+struct PropertyValue {
+    xcb_atom_t type = XCB_NONE;
+    QByteArray bytes;
+};
+
+// The whole value of a property; nothing when there is none.
+std::optional<PropertyValue> ReadProperty(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property, bool remove)
 {
     xcb_get_property_reply_t* reply = xcb_get_property_reply(
         c, xcb_get_property(c, remove, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 0x4000000), nullptr);
     if (!reply)
         return std::nullopt;
-    std::optional<QByteArray> value;
-    if (reply->type != XCB_NONE && (incr == XCB_NONE || reply->type != incr))
-        value = QByteArray(static_cast<const char*>(xcb_get_property_value(reply)),
-                           xcb_get_property_value_length(reply));
+    std::optional<PropertyValue> value;
+    if (reply->type != XCB_NONE)
+        value = PropertyValue{reply->type, QByteArray(static_cast<const char*>(xcb_get_property_value(reply)),
+                                                      xcb_get_property_value_length(reply))};
     std::free(reply);
     return value;
 }
@@ -63,8 +67,10 @@ public:
     {
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
         requestor_ = xcb_generate_id(c);
+        // Property changes tell when the next piece of an answer given in pieces (INCR) is there.
+        const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_create_window(c, XCB_COPY_FROM_PARENT, requestor_, screen->root, -1, -1, 1, 1, 0,
-                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
         xcb_flush(c);
     }
 
@@ -84,6 +90,13 @@ public:
             const auto* notify = reinterpret_cast<const xcb_selection_notify_event_t*>(event);
             if (notify->requestor == requestor_) {
                 Replied(*notify);
+                return true;
+            }
+        } else if (type == XCB_PROPERTY_NOTIFY) {
+            const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+            if (change->window == requestor_) {
+                if (change->state == XCB_PROPERTY_NEW_VALUE && change->atom == bytesProperty_)
+                    NextPiece();
                 return true;
             }
         }
@@ -124,23 +137,57 @@ private:
         pending_.erase(found);
         if (!answer)
             return;
-        std::optional<QByteArray> value;
+        std::optional<PropertyValue> value;
         if (notify.property != XCB_NONE)
-            value = ReadProperty(c_, requestor_, notify.property, true, incr_);
+            value = ReadProperty(c_, requestor_, notify.property, true);
         if (asked == bytesProperty_) {
-            answer->SetBytes(value.value_or(QByteArray()));
+            if (value && value->type == incr_) {
+                // Deleting the INCR property (done by reading it) asks for the first piece.
+                pieces_ = {answer, {}};
+                xcb_flush(c_);
+                return;
+            }
+            answer->SetBytes(value ? value->bytes : QByteArray());
             return;
         }
+        if (value && value->type == incr_)
+            value.reset();
         using Kind = DirectSaveAnswer::Kind;
-        const char first = value && !value->isEmpty() ? value->at(0) : '\0';
+        const char first = value && !value->bytes.isEmpty() ? value->bytes.at(0) : '\0';
         answer->SetAnswer(first == 'S' ? Kind::Saved : first == 'F' ? Kind::Fetch : first == 'E' ? Kind::Error : Kind::None);
     }
+
+    // Appends the piece now in the property and asks for the next by deleting it; a piece of
+    // nothing ends the answer. A whole answer is left to its SelectionNotify, and pieces for an
+    // answer no one waits for any more are left alone.
+    void NextPiece()
+    {
+        const std::shared_ptr<DirectSaveAnswer> answer = pieces_.answer.lock();
+        if (!answer)
+            return;
+        const std::optional<PropertyValue> piece = ReadProperty(c_, requestor_, bytesProperty_, true);
+        xcb_flush(c_);
+        if (!piece)
+            return;
+        if (!piece->bytes.isEmpty()) {
+            pieces_.bytes += piece->bytes;
+            return;
+        }
+        answer->SetBytes(std::move(pieces_.bytes));
+        pieces_ = {};
+    }
+
+    struct Pieces {
+        std::weak_ptr<DirectSaveAnswer> answer;
+        QByteArray bytes;
+    };
 
     xcb_connection_t* c_;
     xcb_atom_t enter_, drop_, incr_, answerProperty_, bytesProperty_, directSave_, textPlain_, selection_, octets_;
     xcb_window_t requestor_ = 0;
     XdndSource last_;
     std::map<std::pair<xcb_atom_t, std::uint32_t>, std::weak_ptr<DirectSaveAnswer>> pending_;
+    Pieces pieces_;  // of the bytes answer being given in pieces
 };
 
 Watcher* TheWatcher()
@@ -173,7 +220,7 @@ QString DirectSaveSuggestedName(std::uint32_t window)
         return {};
     xcb_connection_t* c = watcher->Connection();
     const auto value = ReadProperty(c, window, Atom(c, "XdndDirectSave0"), false);
-    return value ? QString::fromUtf8(*value).section(u'/', -1) : QString();
+    return value ? QString::fromUtf8(value->bytes).section(u'/', -1) : QString();
 }
 
 std::shared_ptr<DirectSaveAnswer> RequestDirectSave(const XdndSource& source, const std::string& destinationPath,

@@ -60,6 +60,14 @@
         <translation>Saving</translation>
     </message>
     <message>
+        <source>，已保存 %1 个文件</source>
+        <translation>, %1 files saved</translation>
+    </message>
+    <message>
+        <source>，%1</source>
+        <translation>, %1</translation>
+    </message>
+    <message>
         <source>，%1 / %2</source>
         <translation>, %1 / %2</translation>
     </message>

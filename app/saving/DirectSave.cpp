@@ -1,5 +1,6 @@
 #include "app/saving/DirectSave.h"
 
+#include <algorithm>
 #include <thread>
 
 #include "app/saving/CopyControl.h"
@@ -82,12 +83,13 @@ bool SourceWrittenDrop::Save(const FileSavedEvent& onSaved, const FileNotSavedEv
         return false;
     }
     std::string silence;
-    if (!WaitForSource(silence) || !WaitUntilQuiet()) {
-        if (!Cancelled() && onNotSaved)
-            onNotSaved(what, silence);
+    if (!WaitForSource(silence))
         return false;
-    }
-    return staging_->MoveEntriesOut(onSaved, onNotSaved) > 0;
+    if (MoveOutWhenWritten(onSaved, onNotSaved) > 0)
+        return true;
+    if (!Cancelled() && onNotSaved)
+        onNotSaved(what, silence);
+    return false;
 }
 
 // Answers false only when cancelled; silence tells what the source said, for a drop that
@@ -118,29 +120,79 @@ bool SourceWrittenDrop::WaitForSource(std::string& silence)
     return true;
 }
 
-// Waits for the first entry, then until nothing has changed for the quiet time, or for the
-// shorter settled time once no program holds a file there open (so a big file that is done is
-// not kept waiting). Answers false when nothing came or the wait was cancelled.
-bool SourceWrittenDrop::WaitUntilQuiet()
+// Waits for the first entry, then moves the entries out once nothing has changed for the quiet
+// time, or for the shorter settled time once no program holds a file there open (so a big file
+// that is done is not kept waiting; files alone sooner still). Then watches on until the folder
+// has been empty and unchanged for the settled time, so a member written after the first is not
+// lost with the staging folder. Answers the number moved; what the folder still holds when the
+// wait is cancelled goes with it. The progress hears of the bytes as they appear in the folder
+// and of each file moved out: how much the source will write is not known.
+int SourceWrittenDrop::MoveOutWhenWritten(const FileSavedEvent& onSaved, const FileNotSavedEvent& onNotSaved)
 {
+    const auto pollOf = [](std::chrono::milliseconds settle) { return std::max(settle / 4, std::chrono::milliseconds(1)); };
     const Clock::time_point giveUp = Clock::now() + times_.firstEntry;
     while (staging_->Empty()) {
         if (Cancelled() || Clock::now() >= giveUp)
-            return false;
-        std::this_thread::sleep_for(times_.poll);
+            return 0;
+        std::this_thread::sleep_for(pollOf(times_.filesSettled));
     }
-    std::string print = staging_->Fingerprint();
+    CopyControl* progress = CurrentCopyControl();
+    std::uint64_t movedBytes = 0, toldBytes = 0;
+    const auto tell = [&](const EntryLook& staged) {
+        if (progress && movedBytes + staged.bytes > toldBytes) {
+            progress->Copied(movedBytes + staged.bytes - toldBytes);
+            toldBytes = movedBytes + staged.bytes;
+        }
+    };
+    int moved = 0;
+    EntryLook look = staging_->Look();
+    tell(look);
     Clock::time_point changed = Clock::now();
-    while (Clock::now() - changed < times_.quiet) {
+    for (;;) {
         if (Cancelled())
-            return false;
-        if (Clock::now() - changed >= times_.settled && !staging_->HeldOpen())
-            break;
-        std::this_thread::sleep_for(times_.poll);
-        if (std::string now = staging_->Fingerprint(); now != print) {
-            print = std::move(now);
+            return moved;
+        const Clock::duration still = Clock::now() - changed;
+        const std::chrono::milliseconds settle =
+            look.fingerprint.empty() || staging_->HoldsFolder() ? times_.settled : times_.filesSettled;
+        if (still >= times_.quiet || (still >= settle && !staging_->HeldOpen())) {
+            // Looked at once more: a file may have come and closed since the last look.
+            if (EntryLook now = staging_->Look(); now.fingerprint != look.fingerprint) {
+                look = std::move(now);
+                tell(look);
+                changed = Clock::now();
+                continue;
+            }
+            if (look.fingerprint.empty())
+                return moved;
+            // An entry that cannot be renamed would fail again each time round.
+            bool failed = false;
+            moved += staging_->MoveEntriesOut(
+                [&](const std::string& path) {
+                    const EntryLook entry = LookAt(path);
+                    movedBytes += entry.bytes;
+                    for (int i = 0; progress && i < entry.files; ++i)
+                        progress->FileEnded();
+                    if (onSaved)
+                        onSaved(path);
+                },
+                [&](const std::string& name, const std::string& why) {
+                    failed = true;
+                    if (onNotSaved)
+                        onNotSaved(name, why);
+                });
+            if (failed)
+                return moved;
+            // Whatever comes from now on has its own settle time.
+            look = staging_->Look();
+            tell(look);
+            changed = Clock::now();
+            continue;
+        }
+        std::this_thread::sleep_for(pollOf(settle));
+        if (EntryLook now = staging_->Look(); now.fingerprint != look.fingerprint) {
+            look = std::move(now);
+            tell(look);
             changed = Clock::now();
         }
     }
-    return true;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // A drop whose files the source program writes itself (X direct save, Ark): begun at the drop with a fresh staging
 // folder in the target folder, finished on the save queue's thread by waiting for the source,
-// watching the staging folder until it has been quiet for a while, and renaming what it holds
-// into the target folder.
+// renaming what the staging folder holds into the target folder once it is written, and
+// watching a while longer for entries that come late.
 #include <chrono>
 #include <memory>
 #include <string>
@@ -16,13 +16,15 @@
 class StagingFolder;
 
 // How long the steps wait. A source may answer late, write before or after answering (even
-// after answering "E"), or never.
+// after answering "E"), or never. The folder is looked at four times within each settle time.
 struct DirectSaveTimes {
     std::chrono::milliseconds answer{30000};     // for the source's answer
     std::chrono::milliseconds firstEntry{15000};  // after the answer, for anything to appear
-    std::chrono::milliseconds quiet{1000};       // with nothing changing before the files count as written
+    std::chrono::milliseconds quiet{1000};       // with nothing changing before the entries count as written
     std::chrono::milliseconds settled{150};      // the same, once no program holds a file there open
-    std::chrono::milliseconds poll{50};
+    // The same again for a staging folder that holds files alone: a file closed is written, and
+    // an archiver sets its time right after closing it.
+    std::chrono::milliseconds filesSettled{30};
 };
 
 class SourceWrittenDrop {
@@ -51,7 +53,7 @@ private:
     bool MakeStaging(const std::string& targetFolder);
     void BeginDirectSave(const platform::XdndSource& source);
     bool WaitForSource(std::string& silence);
-    bool WaitUntilQuiet();
+    int MoveOutWhenWritten(const FileSavedEvent& onSaved, const FileNotSavedEvent& onNotSaved);
 
     platform::SourceWrittenOffer offer_;
     DirectSaveTimes times_;

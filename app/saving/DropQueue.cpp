@@ -156,6 +156,7 @@ SaveProgress DropQueue::Progress() const
     p.filesDone = p.filesTotal = finishedFiles_;
     p.bytesDone = p.bytesTotal = finishedBytes_;
     if (running_) {
+        p.totalOpen = running_->drop.writtenBySource != nullptr;
         p.filesDone += running_->done.files;
         p.bytesDone += running_->done.bytes;
         p.filesTotal += std::max(running_->size.files, running_->done.files);

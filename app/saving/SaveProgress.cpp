@@ -9,6 +9,8 @@
 double SaveProgress::Fraction() const
 {
     double fraction = 0;
+    if (totalOpen)
+        return 0;
     if (bytesTotal > 0)
         fraction = static_cast<double>(bytesDone) / static_cast<double>(bytesTotal);
     else if (filesTotal > 0)
@@ -36,6 +38,15 @@ std::string SaveProgressText(const SaveProgress& progress)
 {
     // The command line installs no translator, so it prints the source texts.
     QString text;
+    if (progress.totalOpen) {
+        text = QCoreApplication::translate("SaveProgress", "正在保存");
+        if (progress.filesDone > 0)
+            text += QCoreApplication::translate("SaveProgress", "，已保存 %1 个文件").arg(progress.filesDone);
+        if (progress.bytesDone > 0)
+            text += QCoreApplication::translate("SaveProgress", "，%1")
+                        .arg(QString::fromStdString(ByteSizeText(progress.bytesDone)));
+        return text.toStdString();
+    }
     if (progress.filesTotal > 0) {
         const int current = std::min(progress.filesDone + 1, progress.filesTotal);
         text = QCoreApplication::translate("SaveProgress", "正在保存 %1/%2 个文件").arg(current).arg(progress.filesTotal);

@@ -54,7 +54,38 @@ void RemoveTree(const std::string& path)
     std::filesystem::remove_all(path, ignored);
 }
 
+void Add(const std::string& path, const struct stat& st, EntryLook& look)
+{
+    // The change time too: an archiver may set a file's mode after its times.
+    look.fingerprint += path + '\n' + std::to_string(st.st_size) + ' ' + std::to_string(st.st_mtim.tv_sec) + '.' +
+                        std::to_string(st.st_mtim.tv_nsec) + ' ' + std::to_string(st.st_ctim.tv_sec) + '.' +
+                        std::to_string(st.st_ctim.tv_nsec) + '\n';
+    if (S_ISREG(st.st_mode)) {
+        look.bytes += static_cast<std::uint64_t>(st.st_size);
+        ++look.files;
+    }
+}
+
 }  // namespace
+
+EntryLook LookAt(const std::string& path)
+{
+    EntryLook look;
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0)
+        return look;
+    if (!S_ISDIR(st.st_mode)) {
+        Add(path, st, look);
+        return look;
+    }
+    std::error_code error;
+    for (std::filesystem::recursive_directory_iterator it(path, error), end; !error && it != end;
+         it.increment(error)) {
+        if (::lstat(it->path().c_str(), &st) == 0)
+            Add(it->path().native(), st, look);
+    }
+    return look;
+}
 
 StagingFolder::StagingFolder(const std::string& targetFolder) : target_(targetFolder)
 {
@@ -80,22 +111,17 @@ StagingFolder::~StagingFolder()
     ::close(lock_);
 }
 
-std::string StagingFolder::Fingerprint() const
-{
-    std::string print;
-    std::error_code error;
-    for (std::filesystem::recursive_directory_iterator it(path_, error), end; !error && it != end;
-         it.increment(error)) {
-        struct stat st;
-        if (::lstat(it->path().c_str(), &st) != 0)
-            continue;
-        print += it->path().native() + '\n' + std::to_string(st.st_size) + ' ' +
-                 std::to_string(st.st_mtim.tv_sec) + '.' + std::to_string(st.st_mtim.tv_nsec) + '\n';
-    }
-    return print;
-}
-
 bool StagingFolder::Empty() const { return EntryNames(path_).empty(); }
+
+bool StagingFolder::HoldsFolder() const
+{
+    for (const std::string& name : EntryNames(path_)) {
+        struct stat st;
+        if (::lstat((path_ + "/" + name).c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            return true;
+    }
+    return false;
+}
 
 bool StagingFolder::HeldOpen() const
 {

@@ -3,9 +3,19 @@
 // into. Its entries are then renamed into the target folder, so even a big file is never
 // copied. The folder is locked while it lives, so a later start can tell a folder a crashed
 // basket left behind from one a running basket still uses.
+#include <cstdint>
 #include <string>
 
 #include "app/saving/NewFiles.h"
+
+// A file or folder and everything in it, summed up.
+struct EntryLook {
+    std::string fingerprint;  // changes while anything in it is written
+    std::uint64_t bytes = 0;  // of its regular files
+    int files = 0;            // regular files
+};
+
+EntryLook LookAt(const std::string& path);
 
 class StagingFolder {
 public:
@@ -19,14 +29,18 @@ public:
     const std::string& Path() const { return path_; }
     const std::string& TargetFolder() const { return target_; }
 
-    // What the folder holds now, summed up: it changes while anything in it is written.
-    std::string Fingerprint() const;
+    // What the folder holds now.
+    EntryLook Look() const { return LookAt(path_); }
     bool Empty() const;
+    // Whether a folder stands among its entries: a folder may still be filled between two of its
+    // files being written, when nothing is held open.
+    bool HoldsFolder() const;
     // Whether a process of this user holds a file in the folder open.
     bool HeldOpen() const;
 
     // Renames each entry into the target folder at the first free name of its "(1)", "(2)", ...
-    // sequence (a folder whole; nothing is overwritten). Answers the number moved.
+    // sequence (a folder whole; nothing is overwritten). Answers the number moved. May be called
+    // again for entries that came later.
     int MoveEntriesOut(const FileSavedEvent& onMoved, const FileNotSavedEvent& onNotMoved);
 
 private:

@@ -10,12 +10,14 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <numeric>
 #include <thread>
 
 #include "app/saving/CopyControl.h"
@@ -27,7 +29,24 @@ using namespace std::chrono_literals;
 
 namespace {
 
-enum class Behaviour { WriteThenS, AnswerF, WriteThenE, AnswerE, Refuse, Silent, SThenWriteLate, SNeverWrite };
+enum class Behaviour {
+    WriteThenS, AnswerF, WriteThenE, AnswerE, Refuse, Silent, SThenWriteLate, SNeverWrite,
+    SThenSecondAfterFirstMoved, SThenFillFolderSlowly, AnswerFInPieces
+};
+
+// Bytes too many for one property, so that a source hands them over in pieces (INCR); no two
+// pieces alike, so a piece lost, doubled or out of order shows.
+const std::string& ManyBytes()
+{
+    static const std::string bytes = [] {
+        std::string made(6 << 20, '\0');
+        for (std::size_t i = 0; i < made.size(); ++i)
+            made[i] = static_cast<char>((i * 7 + i / 65521) % 251);
+        return made;
+    }();
+    return bytes;
+}
+constexpr std::size_t kPiece = 128 << 10;
 
 xcb_atom_t Atom(xcb_connection_t* c, const char* name)
 {
@@ -78,6 +97,8 @@ private:
             }
             if ((event->response_type & ~0x80) == XCB_SELECTION_REQUEST)
                 Answer(*reinterpret_cast<xcb_selection_request_event_t*>(event));
+            else if ((event->response_type & ~0x80) == XCB_PROPERTY_NOTIFY)
+                GiveNextPiece(*reinterpret_cast<xcb_property_notify_event_t*>(event));
             std::free(event);
         }
     }
@@ -97,11 +118,22 @@ private:
             file = QUrl::fromEncoded(uri).toLocalFile().toStdString();
             switch (behaviour_) {
             case Behaviour::WriteThenS: Append(file, "saved by S"); reply = "S"; break;
-            case Behaviour::AnswerF: reply = "F"; break;
+            case Behaviour::AnswerF:
+            case Behaviour::AnswerFInPieces: reply = "F"; break;
             case Behaviour::WriteThenE: Append(file, "written, yet E"); reply = "E"; break;
             case Behaviour::AnswerE: reply = "E"; break;
             default: reply = "S"; break;
             }
+        } else if (request.target == octets_ && behaviour_ == Behaviour::AnswerFInPieces) {
+            // Each deletion of the property by the requestor asks for the next piece.
+            const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+            xcb_change_window_attributes(c_, request.requestor, XCB_CW_EVENT_MASK, &events);
+            const auto size = static_cast<std::uint32_t>(ManyBytes().size());
+            xcb_change_property(c_, XCB_PROP_MODE_REPLACE, request.requestor, request.property, Atom(c_, "INCR"), 32, 1,
+                                &size);
+            pieces_ = {request.requestor, request.property, 0, true};
+            Notify(request, request.property);
+            return;
         } else if (request.target == octets_) {
             reply = "fetched bytes";
         }
@@ -111,15 +143,7 @@ private:
         else
             xcb_change_property(c_, XCB_PROP_MODE_REPLACE, request.requestor, property, request.target, 8,
                                 reply.size(), reply.data());
-        xcb_selection_notify_event_t notify{};
-        notify.response_type = XCB_SELECTION_NOTIFY;
-        notify.time = request.time;
-        notify.requestor = request.requestor;
-        notify.selection = request.selection;
-        notify.target = request.target;
-        notify.property = property;
-        xcb_send_event(c_, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
-        xcb_flush(c_);
+        Notify(request, property);
         if (behaviour_ == Behaviour::SThenWriteLate) {
             // As an archiver extracting after the drop: later, and in pieces with the file held
             // open, pausing longer than the settled time but shorter than the quiet time.
@@ -129,22 +153,75 @@ private:
             std::this_thread::sleep_for(200ms);
             out << "second half";
         }
+        if (behaviour_ == Behaviour::SThenSecondAfterFirstMoved) {
+            // A second member, written only once the first has left the staging folder.
+            Append(file, "first");
+            for (int i = 0; i < 1500 && fs::exists(file); ++i)
+                std::this_thread::sleep_for(2ms);
+            Append(file.parent_path() / "n.txt", "second");
+        }
+        if (behaviour_ == Behaviour::SThenFillFolderSlowly) {
+            // Each file closed, with a pause between them far longer than a file needs to settle.
+            const fs::path folder = file.parent_path() / "dir";
+            fs::create_directory(folder);
+            Append(folder / "a.txt", "a");
+            std::this_thread::sleep_for(150ms);
+            Append(folder / "b.txt", "b");
+        }
     }
+
+    void Notify(const xcb_selection_request_event_t& request, xcb_atom_t property)
+    {
+        xcb_selection_notify_event_t notify{};
+        notify.response_type = XCB_SELECTION_NOTIFY;
+        notify.time = request.time;
+        notify.requestor = request.requestor;
+        notify.selection = request.selection;
+        notify.target = request.target;
+        notify.property = property;
+        xcb_send_event(c_, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
+        xcb_flush(c_);
+    }
+
+    // The next piece once the last was taken, and a piece of nothing after the last one.
+    void GiveNextPiece(const xcb_property_notify_event_t& change)
+    {
+        if (!pieces_.giving || change.state != XCB_PROPERTY_DELETE || change.window != pieces_.requestor ||
+            change.atom != pieces_.property)
+            return;
+        const std::size_t size = std::min(kPiece, ManyBytes().size() - pieces_.given);
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, pieces_.requestor, pieces_.property, octets_, 8,
+                            static_cast<std::uint32_t>(size), ManyBytes().data() + pieces_.given);
+        xcb_flush(c_);
+        pieces_.given += size;
+        pieces_.giving = size > 0;
+    }
+
+    struct Pieces {
+        xcb_window_t requestor = 0;
+        xcb_atom_t property = 0;
+        std::size_t given = 0;
+        bool giving = false;
+    };
 
     Behaviour behaviour_;
     xcb_connection_t* c_;
     xcb_window_t window_ = 0;
     xcb_atom_t directSave_ = 0, octets_ = 0;
+    Pieces pieces_;
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };
 
+// Cancels when told, and keeps what the progress heard (read once the save has ended).
 class TestControl final : public CopyControl {
 public:
     bool Cancelled() const override { return cancelled; }
-    void Copied(std::uint64_t) override {}
-    void FileEnded() override {}
+    void Copied(std::uint64_t bytes) override { copied.push_back(bytes); }
+    void FileEnded() override { ++filesEnded; }
     std::atomic<bool> cancelled{false};
+    std::vector<std::uint64_t> copied;
+    int filesEnded = 0;
 };
 
 struct Result {
@@ -154,7 +231,7 @@ struct Result {
     std::chrono::milliseconds took{};
 };
 
-const DirectSaveTimes kShort{2000ms, 1000ms, 300ms, 50ms, 20ms};
+const DirectSaveTimes kShort{.answer = 2000ms, .firstEntry = 1000ms, .quiet = 300ms, .settled = 50ms, .filesSettled = 20ms};
 
 // Saves a drop begun here, as in the drop event, on a thread of its own while this thread
 // answers the X and D-Bus events; then the drop is let go of.
@@ -179,9 +256,9 @@ Result Save(std::unique_ptr<SourceWrittenDrop> drop, TestControl* control = null
 }
 
 Result Drop(const TestSource& source, bool offersBytes, const fs::path& target, TestControl* control = nullptr,
-            std::string* staging = nullptr)
+            std::string* staging = nullptr, DirectSaveTimes times = kShort)
 {
-    return Save(std::make_unique<SourceWrittenDrop>(source.Source(), offersBytes, target.string(), kShort), control,
+    return Save(std::make_unique<SourceWrittenDrop>(source.Source(), offersBytes, target.string(), times), control,
                 staging);
 }
 
@@ -246,6 +323,54 @@ TEST(DirectSave, ANameTakenInTheTargetIsKeptAndTheDropTakesTheNextName)
     EXPECT_EQ(ReadFileBytes(target.Path() / "m.txt"), "mine");
     EXPECT_EQ(ReadFileBytes(target.Path() / "m(1).txt"), "saved by S");
     EXPECT_EQ(Names(target.Path()), (std::vector<std::string>{"m(1).txt", "m.txt"}));
+}
+
+// Times that leave a slow test machine room: the folder settles well after a file does.
+const DirectSaveTimes kRoomy{.answer = 5000ms, .firstEntry = 1000ms, .quiet = 1000ms, .settled = 400ms, .filesSettled = 20ms};
+
+TEST(DirectSave, AMemberThatComesAfterTheFirstWasMovedOutStillLands)
+{
+    TempFolder target;
+    TestSource source(Behaviour::SThenSecondAfterFirstMoved);
+    const Result result = Drop(source, false, target.Path(), nullptr, nullptr, kRoomy);
+    EXPECT_TRUE(result.saved);
+    EXPECT_TRUE(result.notSaved.empty());
+    EXPECT_EQ(Names(target.Path()), (std::vector<std::string>{"m.txt", "n.txt"}));
+    EXPECT_EQ(ReadFileBytes(target.Path() / "m.txt"), "first");
+    EXPECT_EQ(ReadFileBytes(target.Path() / "n.txt"), "second");
+}
+
+TEST(DirectSave, AFolderBeingFilledIsMovedOutOnlyWhenWhole)
+{
+    TempFolder target;
+    TestSource source(Behaviour::SThenFillFolderSlowly);
+    const Result result = Drop(source, false, target.Path(), nullptr, nullptr, kRoomy);
+    EXPECT_TRUE(result.saved);
+    EXPECT_EQ(result.written, std::vector<std::string>{(target.Path() / "dir").string()});
+    EXPECT_EQ(Names(target.Path()), std::vector<std::string>{"dir"});
+    EXPECT_EQ(Names(target.Path() / "dir"), (std::vector<std::string>{"a.txt", "b.txt"}));
+}
+
+TEST(DirectSave, TheProgressHearsOfTheBytesAsTheyAppearAndOfEachFileMovedOut)
+{
+    TempFolder target;
+    TestSource source(Behaviour::SThenWriteLate);
+    TestControl control;
+    const Result result = Drop(source, false, target.Path(), &control);
+    EXPECT_TRUE(result.saved);
+    // The first half was told while the source still held the file open.
+    EXPECT_EQ(control.copied, (std::vector<std::uint64_t>{12, 11}));
+    EXPECT_EQ(control.filesEnded, 1);
+}
+
+TEST(DirectSave, AnFAnswerGivenInPiecesIsSavedWhole)
+{
+    TempFolder target;
+    TestSource source(Behaviour::AnswerFInPieces);
+    const Result result = Drop(source, true, target.Path(), nullptr, nullptr, kRoomy);
+    EXPECT_TRUE(result.saved);
+    EXPECT_EQ(Names(target.Path()), std::vector<std::string>{"m.txt"});
+    EXPECT_TRUE(ReadFileBytes(target.Path() / "m.txt") == ManyBytes()) << "the bytes differ";
 }
 
 TEST(DirectSave, CancelEndsTheWaitAtOnceTellingNothingAndLeavingNothing)
@@ -330,9 +455,13 @@ TEST_F(ArkDrop, ArkExtractsIntoTheStagingFolderAndTheMembersMoveOut)
 {
     TempFolder target;
     WriteFileBytes(target.Path() / "member.txt", "mine");
-    const Result result = Save(std::make_unique<SourceWrittenDrop>(Offer("org.kde.ark-4242"), target.Path().string(), kShort));
+    TestControl control;
+    const Result result =
+        Save(std::make_unique<SourceWrittenDrop>(Offer("org.kde.ark-4242"), target.Path().string(), kShort), &control);
     EXPECT_TRUE(result.saved);
     EXPECT_EQ(result.written.size(), 2u);
+    EXPECT_EQ(control.filesEnded, 2) << "a file inside a folder moved out counts too";
+    EXPECT_EQ(std::accumulate(control.copied.begin(), control.copied.end(), std::uint64_t{0}), 17u);
     EXPECT_EQ(ReadFileBytes(target.Path() / "member.txt"), "mine");
     EXPECT_EQ(ReadFileBytes(target.Path() / "member(1).txt"), "member bytes");
     EXPECT_EQ(ReadFileBytes(target.Path() / "dir" / "in.txt"), "inner");

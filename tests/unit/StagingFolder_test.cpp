@@ -10,6 +10,7 @@
 #include <fstream>
 #include <optional>
 #include <set>
+#include <thread>
 
 #include "support/TempFolder.h"
 
@@ -55,7 +56,7 @@ TEST(StagingFolder, MovesEntriesOutUnderFreeNamesFoldersWholeNeverOverwriting)
     Write(fs::path(staging.Path()) / "a1.txt", "new");
     Write(fs::path(staging.Path()) / "dir" / "inner" / "x.txt", "x");
     Write(fs::path(staging.Path()) / "b.txt", "b");
-    const std::string before = staging.Fingerprint();
+    const std::string before = staging.Look().fingerprint;
 
     std::set<std::string> moved;
     const int count = staging.MoveEntriesOut([&](const std::string& p) { moved.insert(p); },
@@ -69,21 +70,29 @@ TEST(StagingFolder, MovesEntriesOutUnderFreeNamesFoldersWholeNeverOverwriting)
     EXPECT_EQ(ReadFileBytes(target.Path() / "dir" / "keep.txt"), "kept");
     EXPECT_EQ(ReadFileBytes(target.Path() / "dir(1)" / "inner" / "x.txt"), "x");
     EXPECT_TRUE(staging.Empty());
-    EXPECT_NE(staging.Fingerprint(), before);
+    EXPECT_NE(staging.Look().fingerprint, before);
 }
 
-TEST(StagingFolder, FingerprintChangesWhileAFileGrows)
+TEST(StagingFolder, FingerprintChangesWhileAFileIsWrittenOrItsModeSetAndAFolderIsTold)
 {
     TempFolder target;
     StagingFolder staging(target.Path().string());
     EXPECT_TRUE(staging.Empty());
-    const std::string empty = staging.Fingerprint();
+    const std::string empty = staging.Look().fingerprint;
     Write(fs::path(staging.Path()) / "f", "1");
-    const std::string one = staging.Fingerprint();
+    const std::string one = staging.Look().fingerprint;
     Write(fs::path(staging.Path()) / "f", "12");
     EXPECT_NE(empty, one);
-    EXPECT_NE(one, staging.Fingerprint());
+    const std::string two = staging.Look().fingerprint;
+    EXPECT_NE(one, two);
+    // The file's times keep a clock tick of a few milliseconds; a mode set later shows too.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    fs::permissions(fs::path(staging.Path()) / "f", fs::perms::owner_read);
+    EXPECT_NE(two, staging.Look().fingerprint);
     EXPECT_FALSE(staging.Empty());
+    EXPECT_FALSE(staging.HoldsFolder());
+    fs::create_directory(fs::path(staging.Path()) / "sub");
+    EXPECT_TRUE(staging.HoldsFolder());
 }
 
 TEST(StagingFolder, KnowsWhileAFileInsideIsHeldOpen)
