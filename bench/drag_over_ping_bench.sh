@@ -26,7 +26,7 @@ printf '[Targets]\nTarget_0=t\n[Target_0]\nPath=%s\nType=0\nInfo=\n[Basket]\nOpa
 basket_pid=$!
 pids+=("$basket_pid")
 window=$(window_of "$basket_pid") || { echo "the basket showed no window"; exit 1; }
-/usr/bin/python3 "$here/picture_drag_source.py" "$work/picture.png" >"$work/source.log" 2>&1 &
+/usr/bin/python3 "$here/offer_drag_source.py" "image/png=$work/picture.png" >"$work/source.log" 2>&1 &
 pids+=("$!")
 wait_for_line "$work/source.log" ready 30 || { echo "the picture source did not start"; cat "$work/source.log"; exit 1; }
 sleep 0.5
