@@ -74,7 +74,7 @@ archiver_case() {
         echo "--- basket"; cat "$work/basket.log"
         echo "--- $name"; tail -20 "$work/$name.log"
     fi
-    kill "$basket_pid" "$archiver_pid" 2>/dev/null || true
+    end_processes "$basket_pid" "$archiver_pid"
     wait_gone "$basket_pid" || true
     sleep 1
 }

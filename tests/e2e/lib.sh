@@ -7,9 +7,17 @@ export LANG=C.UTF-8 LC_ALL=C.UTF-8
 
 work=$(mktemp -d)
 pids=()
-cleanup() {
+# end_processes PID...: ends each process, its children first (dbus-run-session, ended
+# itself, leaves its bus daemon behind).
+end_processes() {
     local pid
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "$@"; do
+        pkill -TERM -P "$pid" 2>/dev/null || true
+        kill "$pid" 2>/dev/null || true
+    done
+}
+cleanup() {
+    end_processes "${pids[@]}"
     wait 2>/dev/null || true
     if [ -n "${E2E_KEEP:-}" ]; then echo "kept $work"; else rm -rf "$work"; fi
 }
