@@ -6,6 +6,7 @@
 //
 // dropprobe OUT [X Y W H]
 #include "Common/MOleDragDrop.h"
+#include "platform/DraggedPicture.h"
 #include "platform/GlobalMemory.h"
 
 #include <QApplication>
@@ -81,8 +82,12 @@ private:
         TStrings files;
         if (types.Contains(dtFiles) && dragDrop_->GetDropData(data, dtFiles, &files)) {
             std::string lines;
-            for (const std::string& file : files)
+            for (const std::string& file : files) {
+                // A dragged picture's private file goes with the drop unless held, as the basket
+                // holds it until saved; the probe keeps it for the checks to read.
+                platform::HoldDraggedPicture(QFile::decodeName(QByteArray::fromStdString(file)));
                 lines += file + "\n";
+            }
             keep(QStringLiteral("files"), lines);
         }
         TBitmap bitmap;
