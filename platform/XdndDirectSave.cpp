@@ -122,7 +122,12 @@ public:
     }
 
     XdndSource Last() const { return last_; }
-    xcb_connection_t* Connection() const { return c_; }
+
+    QString SuggestedName(xcb_window_t window) const
+    {
+        const auto value = ReadProperty(c_, window, directSave_, false);
+        return value ? QString::fromUtf8(value->bytes).section(u'/', -1) : QString();
+    }
 
 private:
     void Replied(const xcb_selection_notify_event_t& notify)
@@ -216,11 +221,7 @@ XdndSource LastXdndSource()
 QString DirectSaveSuggestedName(std::uint32_t window)
 {
     const Watcher* watcher = TheWatcher();
-    if (!watcher || !window)
-        return {};
-    xcb_connection_t* c = watcher->Connection();
-    const auto value = ReadProperty(c, window, Atom(c, "XdndDirectSave0"), false);
-    return value ? QString::fromUtf8(value->bytes).section(u'/', -1) : QString();
+    return watcher && window ? watcher->SuggestedName(window) : QString();
 }
 
 std::shared_ptr<DirectSaveAnswer> RequestDirectSave(const XdndSource& source, const std::string& destinationPath,

@@ -21,7 +21,7 @@ bool Cancelled()
     return control && control->Cancelled();
 }
 
-// A name of the target folder's own: the source's suggestion may hold a path.
+// A name of the target folder's own: the source's suggestion may hold a path, or be missing.
 std::string SafeName(const QString& suggested)
 {
     const std::string name = GetValidFileName(platform::Utf8ToAnsi(suggested.toStdString()));
@@ -53,8 +53,7 @@ void SourceWrittenDrop::BeginDirectSave(const platform::XdndSource& source)
 {
     name_ = platform::DirectSaveSuggestedName(source.window);
     // Archive managers extract into the folder of the path, so it always has a name part.
-    const std::string name = SafeName(name_.isEmpty() ? QStringLiteral("file") : name_);
-    answer_ = platform::RequestDirectSave(source, staging_->Path() + "/" + name, offer_.offersBytes);
+    answer_ = platform::RequestDirectSave(source, staging_->Path() + "/" + SafeName(name_), offer_.offersBytes);
     if (!answer_)
         failure_ = "the drag's source cannot be reached";
 }
@@ -112,7 +111,7 @@ bool SourceWrittenDrop::WaitForSource(std::string& silence)
         silence = "the program handed over nothing";
         const QByteArray bytes = answer_->Bytes();
         if (!bytes.isEmpty())
-            WriteNewFile(staging_->Path() + "/" + SafeName(name_.isEmpty() ? QStringLiteral("file") : name_),
+            WriteNewFile(staging_->Path() + "/" + SafeName(name_),
                          std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     } else {
         silence = "the program wrote nothing";

@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +14,7 @@
 
 #include "app/saving/Mpluginscomm.h"
 #include "platform/Exception.h"
+#include "platform/HiddenTemporary.h"
 
 namespace {
 
@@ -34,24 +34,20 @@ std::vector<std::string> EntryNames(const std::string& folder)
     return names;
 }
 
-// Renames without ever replacing what is there, at path or the first free "(n)" name after it.
+// Renames from to the first free name of the target folder's "(1)", "(2)", ... sequence for
+// wanted, never replacing what is there.
 std::optional<std::string> RenameToFree(const std::string& from, const std::string& wanted)
 {
-    const std::string base = StripExtension(wanted);
-    const std::string ext = wanted.substr(base.size());
+    struct stat st;
+    const bool folder = ::lstat(from.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    const platform::ExclusiveFile::Names names = UniqueNames(wanted);
     for (unsigned long long n = 0;; ++n) {
-        const std::string candidate = n ? base + "(" + std::to_string(n) + ")" + ext : wanted;
-        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, candidate.c_str(), RENAME_NOREPLACE) == 0)
+        const std::string candidate = names(n);
+        if (platform::PublishHidden(AT_FDCWD, from, candidate, folder))
             return candidate;
         if (errno != EEXIST)
             return std::nullopt;
     }
-}
-
-void RemoveTree(const std::string& path)
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
 }
 
 void Add(const std::string& path, const struct stat& st, EntryLook& look)
@@ -107,7 +103,7 @@ StagingFolder::StagingFolder(const std::string& targetFolder) : target_(targetFo
 
 StagingFolder::~StagingFolder()
 {
-    RemoveTree(path_);
+    platform::RemoveTree(AT_FDCWD, path_);
     ::close(lock_);
 }
 
@@ -166,7 +162,7 @@ void RemoveLeftStagingFolders(const std::string& targetFolder)
             continue;
         // A running basket holds its lock; a crashed one held it no longer.
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            RemoveTree(path);
+            platform::RemoveTree(AT_FDCWD, path);
         ::close(fd);
     }
 }
