@@ -16,16 +16,13 @@ fi
 
 export E2E_DIR="$root/tests/e2e"
 source "$E2E_DIR/lib.sh"
+DROPBASKET_BINARY="$build/app/dropbasket"
 mkdir -p "$work/target"
-printf '[Targets]\nTarget_0=t\n[Target_0]\nPath=%s\nType=0\nInfo=\n[Basket]\nOpacity=256\nNoTaskBar=1\n[State]\nPosLeft=800\nPosTop=100\nCurTarget=0\n' \
-    "$work/target" >"$work/settings.ini"
+basket_settings "$work/settings.ini" 800 100 "t|$work/target|0|"
 # PNG's signature, then filler: the name of the type is all a drag passing over may look at.
 { printf '\x89PNG\r\n\x1a\n'; head -c $((mib * 1024 * 1024)) /dev/zero; } >"$work/picture.png"
 
-"$build/app/dropbasket" --settings "$work/settings.ini" --update-url http://127.0.0.1:9/ >"$work/basket.log" 2>&1 &
-basket_pid=$!
-pids+=("$basket_pid")
-window=$(window_of "$basket_pid") || { echo "the basket showed no window"; exit 1; }
+start_basket "$work/settings.ini"
 /usr/bin/python3 "$here/offer_drag_source.py" "image/png=$work/picture.png" >"$work/source.log" 2>&1 &
 pids+=("$!")
 wait_for_line "$work/source.log" ready 30 || { echo "the picture source did not start"; cat "$work/source.log"; exit 1; }

@@ -28,15 +28,10 @@ wait_for_line "$work/source.log" ready 30 || { echo "the source did not start"; 
 
 # measure LABEL BINARY: one drop onto a fresh basket run by BINARY.
 measure() {
-    local label=$1 binary=$2 target="$work/target-$1" pid window asked bytes longest pings unanswered
+    local label=$1 DROPBASKET_BINARY=$2 target="$work/target-$1" asked bytes longest pings unanswered
     mkdir -p "$target"
-    printf '[Targets]\nTarget_0=t\n[Target_0]\nPath=%s\nType=0\nInfo=\n[Basket]\nOpacity=256\nNoTaskBar=1\n[State]\nPosLeft=800\nPosTop=100\nCurTarget=0\n' \
-        "$target" >"$work/settings-$label.ini"
-    "$binary" --settings "$work/settings-$label.ini" --update-url http://127.0.0.1:9/ >"$work/basket-$label.log" 2>&1 &
-    pid=$!
-    pids+=("$pid")
-    window=$(window_of "$pid") || { echo "the basket showed no window"; exit 1; }
-    sleep 0.5
+    basket_settings "$work/settings-$label.ini" 800 100 "t|$target|0|"
+    start_basket "$work/settings-$label.ini"
     : >"$work/source.log"
     "$build/bench/wm_ping" "$window" 5 >"$work/ping-$label.txt" &
     local ping_pid=$!
@@ -46,8 +41,8 @@ measure() {
     sleep 0.3
     kill -INT "$ping_pid"
     wait "$ping_pid" || true
-    kill "$pid"
-    wait_gone "$pid" 5 || true
+    kill "$basket_pid"
+    wait_gone "$basket_pid" 5 || true
     read -r longest pings unanswered <"$work/ping-$label.txt"
     asked=$(sed -n 's/^asked //p' "$work/source.log" | sort -u | tr '\n' ' ')
     bytes=0

@@ -17,6 +17,7 @@ fi
 
 export E2E_DIR="$root/tests/e2e"
 source "$E2E_DIR/lib.sh"
+DROPBASKET_BINARY="$build/app/dropbasket"
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$work/runtime"
 mkdir -p "$work/sources" "$work/target"
@@ -33,12 +34,8 @@ for mib in 512 2048; do
     start=$(now); cp "$source_file" "$work/cp.bin"; cp_ms=$(ms_between "$start" "$(now)")
     rm -f "$work/cp.bin"
 
-    printf '[Targets]\nTarget_0=t\n[Target_0]\nPath=%s\nType=0\nInfo=\n[Basket]\nOpacity=256\nNoTaskBar=1\n[State]\nPosLeft=%s\nPosTop=%s\nCurTarget=0\n' \
-        "$work/target" "$basket_x" "$basket_y" >"$work/settings.ini"
-    "$build/app/dropbasket" --settings "$work/settings.ini" --update-url http://127.0.0.1:9/ >"$work/basket.log" 2>&1 &
-    basket_pid=$!
-    pids+=("$basket_pid")
-    window=$(window_of "$basket_pid") || { echo "the basket showed no window"; exit 1; }
+    basket_settings "$work/settings.ini" "$basket_x" "$basket_y" "t|$work/target|0|"
+    start_basket "$work/settings.ini"
     /usr/bin/python3 "$E2E_DIR/gtk_drag_source.py" text html http://example.com/ link "$source_file" >"$work/source.log" 2>&1 &
     source_pid=$!
     pids+=("$source_pid")

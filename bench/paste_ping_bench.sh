@@ -17,9 +17,9 @@ fi
 
 export E2E_DIR="$root/tests/e2e"
 source "$E2E_DIR/lib.sh"
+DROPBASKET_BINARY="$build/app/dropbasket"
 mkdir -p "$work/target"
-printf '[Targets]\nTarget_0=t\n[Target_0]\nPath=%s\nType=0\nInfo=\n[Basket]\nOpacity=256\nNoTaskBar=1\n[State]\nPosLeft=800\nPosTop=100\nCurTarget=0\n' \
-    "$work/target" >"$work/settings.ini"
+basket_settings "$work/settings.ini" 800 100 "t|$work/target|0|"
 
 # message_box: the id of the basket's error box once it shows, waiting at most 20 s.
 message_box() {
@@ -39,11 +39,7 @@ for selection in CLIPBOARD PRIMARY; do
     owner_pid=$!
     pids+=("$owner_pid")
     wait_for_line "$work/owner-$selection.log" ready 20 || { echo "the stalled owner did not start"; exit 1; }
-    "$build/app/dropbasket" --settings "$work/settings.ini" --update-url http://127.0.0.1:9/ >"$work/basket.log" 2>&1 &
-    basket_pid=$!
-    pids+=("$basket_pid")
-    window=$(window_of "$basket_pid") || { echo "the basket showed no window"; exit 1; }
-    sleep 0.5
+    start_basket "$work/settings.ini"
 
     "$build/bench/wm_ping" "$window" 5 >"$work/ping.txt" &
     ping_pid=$!

@@ -30,18 +30,6 @@ run_archiver() {
     sleep 2
 }
 
-# start_basket TARGET: a basket saving into TARGET (made empty).
-start_basket() {
-    mkdir -p "$1"
-    printf '[Targets]\r\nTarget_0=t\r\n[Target_0]\r\nPath=%s\r\nType=0\r\nInfo=\r\n[Basket]\r\nOpacity=256\r\nNoTaskBar=1\r\n[State]\r\nPosLeft=%s\r\nPosTop=%s\r\nCurTarget=0\r\n' \
-        "$1" "$basket_x" "$basket_y" >"$work/settings.ini"
-    "$DROPBASKET_BINARY" --settings "$work/settings.ini" --update-url http://127.0.0.1:9/ >"$work/basket.log" 2>&1 &
-    basket_pid=$!
-    pids+=("$basket_pid")
-    window_of "$basket_pid" >/dev/null || { echo "the basket showed no window"; cat "$work/basket.log"; exit 1; }
-    sleep 0.5
-}
-
 # drag_member X Y: selects the row at (X, Y) of the archiver's list and drags it onto the basket.
 drag_member() {
     xdotool mousemove "$1" "$2" click 1
@@ -53,7 +41,9 @@ drag_member() {
 archiver_case() {
     local name=$1 file_y=$2 folder_y=$3 row_x=$4; shift 4
     local target="$work/target-$name"
-    start_basket "$target"
+    mkdir -p "$target"
+    basket_settings "$work/settings.ini" "$basket_x" "$basket_y" "t|$target|0|"
+    start_basket "$work/settings.ini"
     run_archiver "$name" "$@" "$work/t.zip"
     drag_member "$row_x" "$file_y"
     check "$name: the member arrives" wait_for "$target/a1.txt" 20

@@ -10,24 +10,15 @@ source "$E2E_DIR/lib.sh"
 target="$work/target"
 mkdir -p "$target"
 basket_x=1000 basket_y=100
-printf '[Targets]\r\nTarget_0=t\r\n[Target_0]\r\nPath=%s\r\nType=0\r\nInfo=\r\n[Basket]\r\nOpacity=256\r\nNoTaskBar=1\r\n[State]\r\nPosLeft=%s\r\nPosTop=%s\r\nCurTarget=0\r\n' \
-    "$target" "$basket_x" "$basket_y" >"$work/settings.ini"
+basket_settings "$work/settings.ini" "$basket_x" "$basket_y" "t|$target|0|"
 
 /usr/bin/python3 "$E2E_DIR/xds_drag_source.py" >"$work/source.log" 2>&1 &
 pids+=($!)
 check "the source is shown" wait_for_line "$work/source.log" ready 20
 
-start_basket() {
-    "$DROPBASKET_BINARY" --settings "$work/settings.ini" --update-url http://127.0.0.1:9/ >"$work/basket.log" 2>&1 &
-    basket_pid=$!
-    pids+=("$basket_pid")
-    window=$(window_of "$basket_pid") || { echo "the basket showed no window"; cat "$work/basket.log"; exit 1; }
-    sleep 0.5
-}
-
 staging_folders() { find "$target" -maxdepth 1 -name '.dropbasket-staging-*' | wc -l; }
 
-start_basket
+start_basket "$work/settings.ini"
 drag 100 25 $((basket_x + 27)) $((basket_y + 27))
 sleep 1
 check "the basket waits with a staging folder" test "$(staging_folders)" -eq 1
@@ -35,7 +26,7 @@ kill -TERM "$basket_pid"
 check "SIGTERM ends the waiting basket" wait_gone "$basket_pid" 5
 check "no staging folder is left after SIGTERM" test -z "$(ls -A "$target")"
 
-start_basket
+start_basket "$work/settings.ini"
 drag 100 25 $((basket_x + 27)) $((basket_y + 27))
 sleep 1
 "$E2E_TOOLS_DIR/wm_delete" "$window"
@@ -49,13 +40,13 @@ fi
 check "Yes ends the waiting basket within a second" wait_gone "$basket_pid" 1
 check "no staging folder is left after Yes" test -z "$(ls -A "$target")"
 
-start_basket
+start_basket "$work/settings.ini"
 drag 100 25 $((basket_x + 27)) $((basket_y + 27))
 sleep 1
 kill -KILL "$basket_pid"
 wait_gone "$basket_pid" || true
 check "a killed basket leaves its staging folder" test "$(staging_folders)" -eq 1
-start_basket
+start_basket "$work/settings.ini"
 check "the next start removes it" test -z "$(ls -A "$target")"
 
 # Left alone, the wait ends: the "错误" box names the file and the staging folder is gone.

@@ -20,10 +20,6 @@ fi
 
 basket_x=800 basket_y=100
 target_x=$((basket_x + 27)) target_y=$((basket_y + 27))
-settings() {  # settings FOLDER: two targets, the first current, with the basket's position
-    printf '[Targets]\r\nTarget_0=Notes\r\nTarget_1=Web clips\r\n[Target_0]\r\nPath=%s\r\nType=0\r\nInfo=\r\n[Target_1]\r\nPath=%s\r\nType=1\r\nInfo=\r\n[Basket]\r\nOpacity=256\r\nNoTaskBar=1\r\n[State]\r\nPosLeft=%s\r\nPosTop=%s\r\nCurTarget=0\r\n' \
-        "$1" "$1" "$basket_x" "$basket_y" >"$work/settings.ini"
-}
 
 text=$'First line: 中文\nsecond line'
 link='https://example.com/path/page?q=1'
@@ -36,13 +32,10 @@ wait_for_line "$work/source.log" ready 15 || { echo "GTK source did not start"; 
 # it, and ends it once the files are there.
 drops_under() {
     mkdir -p "$2"
-    settings "$2"
-    LC_ALL=$1 LANG=$1 "$DROPBASKET_BINARY" --settings "$work/settings.ini" --update-url http://127.0.0.1:9/ \
-        >"$work/basket-$1.log" 2>&1 &
-    basket_pid=$!
-    pids+=("$basket_pid")
-    window=$(window_of "$basket_pid") || { echo "the basket showed no window"; cat "$work/basket-$1.log"; exit 1; }
-    sleep 0.5
+    basket_settings "$work/settings.ini" "$basket_x" "$basket_y" "Notes|$2|0|" "Web clips|$2|1|"
+    start_basket "$work/settings.ini" "LC_ALL=$1" "LANG=$1"
+    # Each locale's log under its own name; the running basket writes on into the moved file.
+    mv "$work/basket.log" "$work/basket-$1.log"
     drag 200 25 $target_x $target_y
     wait_for "$2/First line： 中文.txt" || true
     drag 200 125 $target_x $target_y
@@ -51,7 +44,6 @@ drops_under() {
     wait_for "$2/b.bin" || true
     sleep 0.5
 }
-stop_basket() { kill "$basket_pid"; wait "$basket_pid" 2>/dev/null || true; }
 
 drops_under C.UTF-8 "$work/c"
 stop_basket

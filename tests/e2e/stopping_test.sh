@@ -13,18 +13,7 @@ big="$work/sources/big.bin"
 head -c $((3 * 1024 * 1024 * 1024)) /dev/zero >"$big"
 big_size=$(stat -c %s "$big")
 
-printf '[Targets]\nTarget_0=t\n[Target_0]\nPath=%s\nType=0\nInfo=\n[Basket]\nOpacity=256\nNoTaskBar=1\n[State]\nPosLeft=800\nPosTop=100\nCurTarget=0\n' \
-    "$work/target" >"$work/settings.ini"
-
-# start: starts the basket, sets pid and window.
-start() {
-    "$DROPBASKET_BINARY" --settings "$work/settings.ini" --update-url http://127.0.0.1:9/ >>"$work/basket.log" 2>&1 &
-    pid=$!
-    pids+=("$pid")
-    window=$(window_of "$pid") || { echo "the basket showed no window"; cat "$work/basket.log"; exit 1; }
-    sleep 0.5
-}
-
+basket_settings "$work/settings.ini" 800 100 "t|$work/target|0|"
 
 # press WID KEY: focuses the window by a click (no window manager here), then the key.
 press() {
@@ -54,7 +43,8 @@ until_whole() {
 }
 
 # --- WM_DELETE_WINDOW, then No: the save goes on ----------------------------------------------
-start
+start_basket "$work/settings.ini"
+pid=$basket_pid
 check "the copy began" save_big
 "$E2E_TOOLS_DIR/wm_delete" "$window"
 question=$(window_titled "$pid" "退出") || true
@@ -97,7 +87,10 @@ check "paste prints no saved path" test ! -s "$work/paste.out"
 "$E2E_TOOLS_DIR/stalled_owner" PRIMARY >"$work/owner.log" &
 pids+=("$!")
 wait_for_line "$work/owner.log" ready 10 || { echo "the stalled owner did not start"; exit 1; }
-start
+# The next start writes a new basket.log; the first basket's stays for the failure output.
+mv "$work/basket.log" "$work/basket-first.log"
+start_basket "$work/settings.ini"
+pid=$basket_pid
 # The probe is built with the benchmarks; a build without them checks only the message.
 wm_ping="$E2E_TOOLS_DIR/../../bench/wm_ping"
 if [ -x "$wm_ping" ]; then "$wm_ping" "$window" 5 >"$work/ping.txt" & else sleep 3600 & fi
@@ -125,5 +118,5 @@ check "paste gives up on a stalled owner within 10 s" test $(( $(date +%s) - sta
 check "paste says the owner did not answer" grep -q "did not answer" "$work/stalled.err"
 check "and exits 1" test "$status" -eq 1
 
-[ $failures -eq 0 ] || { echo "--- target"; ls -la "$work/target"; echo "--- basket log"; cat "$work/basket.log"; cat "$work/paste.err" 2>/dev/null; }
+[ $failures -eq 0 ] || { echo "--- target"; ls -la "$work/target"; echo "--- basket log"; cat "$work/basket-first.log" "$work/basket.log"; cat "$work/paste.err" 2>/dev/null; }
 exit $((failures > 0))
