@@ -11,9 +11,9 @@
 #include <optional>
 
 #include "Common/dlgAbout.h"
-#include "platform/Module.h"
-#include "platform/QtAnsi.h"
-#include "platform/VersionInfo.h"
+#include "platform/winapi/Module.h"
+#include "platform/winapi/QtAnsi.h"
+#include "platform/winapi/VersionInfo.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "Common/HrCheck.h"
 
-#include "platform/Exception.h"
-#include "platform/MessageBox.h"
-#include "platform/SystemMessage.h"
+#include "platform/posix/Exception.h"
+#include "platform/winapi/MessageBox.h"
+#include "platform/winapi/SystemMessage.h"
 
 #include <cstdint>
 #include <cstdio>

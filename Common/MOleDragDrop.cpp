@@ -1,13 +1,13 @@
 #include "Common/MOleDragDrop.h"
 
 #include "Common/HrCheck.h"
-#include "platform/Clipboard.h"
-#include "platform/CodePage.h"
-#include "platform/GdiObjects.h"
-#include "platform/GlobalMemory.h"
-#include "platform/OleDragDrop.h"
-#include "platform/ShellDrop.h"
-#include "platform/Utf8.h"
+#include "platform/winapi/Clipboard.h"
+#include "platform/winapi/CodePage.h"
+#include "platform/winapi/GdiObjects.h"
+#include "platform/winapi/GlobalMemory.h"
+#include "platform/x11/OleDragDrop.h"
+#include "platform/winapi/ShellDrop.h"
+#include "platform/posix/Utf8.h"
 
 #include <QBuffer>
 #include <QWidget>

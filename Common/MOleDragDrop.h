@@ -2,7 +2,7 @@
 // A non-visual component that makes one control of its form an OLE drop target: it classifies
 // each drag into drop types, raises drag events and pulls the dropped data out afterwards.
 #include "Common/ClassLibrary.h"
-#include "platform/ComObject.h"
+#include "platform/winapi/ComObject.h"
 
 #include <QByteArray>
 #include <QImage>

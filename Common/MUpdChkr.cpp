@@ -9,9 +9,9 @@
 #include <exception>
 #include <thread>
 
-#include "platform/HttpGetViaHelper.h"
-#include "platform/MessageBox.h"
-#include "platform/Module.h"
+#include "platform/posix/HttpGetViaHelper.h"
+#include "platform/winapi/MessageBox.h"
+#include "platform/winapi/Module.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Numbers.h"
-#include "platform/VersionInfo.h"
+#include "platform/posix/Numbers.h"
+#include "platform/winapi/VersionInfo.h"
 
 namespace {
 

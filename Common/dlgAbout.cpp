@@ -10,8 +10,8 @@
 
 #include "BuildSettings.h"
 #include "Common/About.h"
-#include "platform/QtAnsi.h"
-#include "platform/Shell.h"
+#include "platform/winapi/QtAnsi.h"
+#include "platform/winapi/Shell.h"
 
 namespace {
 

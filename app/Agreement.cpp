@@ -1,6 +1,6 @@
 #include "app/Agreement.h"
 
-#include "platform/CodePage.h"
+#include "platform/winapi/CodePage.h"
 
 // Kept word for word with LICENSE.
 std::vector<std::string> AgreementText()

@@ -6,9 +6,9 @@
 #include <QString>
 #include <QSaveFile>
 
-#include "platform/Exception.h"
-#include "platform/QtAnsi.h"
-#include "platform/Utf8.h"
+#include "platform/posix/Exception.h"
+#include "platform/winapi/QtAnsi.h"
+#include "platform/posix/Utf8.h"
 #include "settings/SettingsPath.h"
 
 namespace fs = std::filesystem;

@@ -2,7 +2,7 @@
 // The basket: the program's main window, a 54 × 54 borderless always-on-top window showing one
 // picture, moved by dragging the picture, with its popup menu of targets, Options, About and Exit.
 #include "Common/MOleDragDrop.h"
-#include "platform/DesktopLayout.h"
+#include "platform/x11/DesktopLayout.h"
 #include "settings/BasketSettings.h"
 
 #include <QClipboard>

@@ -6,8 +6,8 @@
 #include <QDesktopServices>
 #include <QUrl>
 
-#include "platform/MessageBox.h"
-#include "platform/QtAnsi.h"
+#include "platform/winapi/MessageBox.h"
+#include "platform/winapi/QtAnsi.h"
 
 namespace {
 

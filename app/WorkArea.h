@@ -3,7 +3,7 @@
 // every panel and dock taken off. The geometry is kept apart from reading the desktop, so that
 // it can be checked without a display.
 #include "Common/MtCommon.h"
-#include "platform/DesktopLayout.h"
+#include "platform/x11/DesktopLayout.h"
 
 #include <QRect>
 

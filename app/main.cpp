@@ -10,8 +10,8 @@
 #include "app/cli/DropCommand.h"
 #include "app/cli/PasteCommand.h"
 #include "app/cli/ReadClipboardCommand.h"
-#include "platform/ProcessExit.h"
-#include "platform/ProcessUmask.h"
+#include "platform/posix/ProcessExit.h"
+#include "platform/posix/ProcessUmask.h"
 
 namespace {
 

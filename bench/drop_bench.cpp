@@ -31,9 +31,9 @@
 #include "Timing.h"
 #include "Common/MOleDragDrop.h"
 #include "app/saving/DropSaver.h"
-#include "platform/BlockDataObject.h"
-#include "platform/Clipboard.h"
-#include "platform/ShellDrop.h"
+#include "platform/winapi/BlockDataObject.h"
+#include "platform/winapi/Clipboard.h"
+#include "platform/winapi/ShellDrop.h"
 
 namespace fs = std::filesystem;
 

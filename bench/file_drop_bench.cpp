@@ -25,9 +25,9 @@
 #include "Timing.h"
 #include "Common/MOleDragDrop.h"
 #include "app/saving/DropSaver.h"
-#include "platform/BlockDataObject.h"
-#include "platform/MimeDataObject.h"
-#include "platform/ShellDrop.h"
+#include "platform/winapi/BlockDataObject.h"
+#include "platform/x11/MimeDataObject.h"
+#include "platform/winapi/ShellDrop.h"
 
 namespace fs = std::filesystem;
 

@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/IniFile.h"
+#include "platform/winapi/IniFile.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;

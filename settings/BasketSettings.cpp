@@ -1,6 +1,6 @@
 #include "settings/BasketSettings.h"
 
-#include "platform/IniFile.h"
+#include "platform/winapi/IniFile.h"
 #include "settings/SettingsPath.h"
 
 BasketSettings& Settings()

@@ -1,7 +1,7 @@
 #include "settings/NoTargetBox.h"
 
-#include "platform/MessageBox.h"
-#include "platform/QtAnsi.h"
+#include "platform/winapi/MessageBox.h"
+#include "platform/winapi/QtAnsi.h"
 
 #include <QCoreApplication>
 

@@ -1,8 +1,8 @@
 #include "settings/OptionsU.h"
 
-#include "platform/MessageBox.h"
-#include "platform/Numbers.h"
-#include "platform/QtAnsi.h"
+#include "platform/winapi/MessageBox.h"
+#include "platform/posix/Numbers.h"
+#include "platform/winapi/QtAnsi.h"
 #include "settings/DialogFont.h"
 #include "settings/RadioGroup.h"
 #include "settings/SettingsPath.h"

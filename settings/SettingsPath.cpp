@@ -1,6 +1,6 @@
 #include "settings/SettingsPath.h"
 
-#include "platform/Environment.h"
+#include "platform/posix/Environment.h"
 
 #include <unistd.h>
 

@@ -1,8 +1,8 @@
 #include "settings/TargetItemU.h"
 
-#include "platform/CodePage.h"
-#include "platform/MessageBox.h"
-#include "platform/QtAnsi.h"
+#include "platform/winapi/CodePage.h"
+#include "platform/winapi/MessageBox.h"
+#include "platform/winapi/QtAnsi.h"
 #include "settings/DialogFont.h"
 #include "settings/RadioGroup.h"
 

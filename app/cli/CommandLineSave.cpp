@@ -11,8 +11,8 @@
 
 #include "app/cli/PrintablePath.h"
 #include "app/saving/DropQueue.h"
-#include "platform/MessageBox.h"
-#include "platform/TerminationSignals.h"
+#include "platform/winapi/MessageBox.h"
+#include "platform/posix/TerminationSignals.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "app/saving/ClipboardReader.h"
 #include "app/saving/Paste.h"
-#include "platform/DisplayEnvironment.h"
+#include "platform/x11/DisplayEnvironment.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "app/cli/TargetOptions.h"
 
-#include "platform/Exception.h"
-#include "platform/Numbers.h"
+#include "platform/posix/Exception.h"
+#include "platform/posix/Numbers.h"
 #include "settings/BasketSettings.h"
 #include "settings/NoTargetBox.h"
 #include "settings/SettingsPath.h"

@@ -6,9 +6,9 @@
 #include "app/saving/CopyControl.h"
 #include "app/saving/Mpluginscomm.h"
 #include "app/saving/StagingFolder.h"
-#include "platform/ArkExtract.h"
-#include "platform/CodePage.h"
-#include "platform/Exception.h"
+#include "platform/x11/ArkExtract.h"
+#include "platform/winapi/CodePage.h"
+#include "platform/posix/Exception.h"
 
 namespace {
 

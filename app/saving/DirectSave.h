@@ -10,8 +10,8 @@
 #include <QString>
 
 #include "app/saving/NewFiles.h"
-#include "platform/SourceWrittenOffer.h"
-#include "platform/XdndDirectSave.h"
+#include "platform/x11/SourceWrittenOffer.h"
+#include "platform/x11/XdndDirectSave.h"
 
 class StagingFolder;
 

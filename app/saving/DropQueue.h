@@ -15,7 +15,7 @@
 #include "app/saving/DropSnapshot.h"
 #include "app/saving/NewFiles.h"
 #include "app/saving/SaveProgress.h"
-#include "platform/MessageBox.h"
+#include "platform/winapi/MessageBox.h"
 
 class CopyControl;
 

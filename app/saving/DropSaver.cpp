@@ -9,7 +9,7 @@
 #include "app/saving/HtmlClipDocument.h"
 #include "app/saving/Mpluginscomm.h"
 #include "app/saving/TextLines.h"
-#include "platform/Exception.h"
+#include "platform/posix/Exception.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <QStringList>
 
 #include "app/saving/DropSaver.h"
-#include "platform/BlockDataObject.h"
-#include "platform/DraggedPicture.h"
-#include "platform/GlobalMemory.h"
-#include "platform/MimeDataObject.h"
-#include "platform/ShellDrop.h"
+#include "platform/winapi/BlockDataObject.h"
+#include "platform/x11/DraggedPicture.h"
+#include "platform/winapi/GlobalMemory.h"
+#include "platform/x11/MimeDataObject.h"
+#include "platform/winapi/ShellDrop.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "app/saving/CopyControl.h"
 #include "app/saving/Mpluginscomm.h"
 #include "app/saving/NewFiles.h"
-#include "platform/FileDescriptor.h"
-#include "platform/HiddenTemporary.h"
-#include "platform/ProcessUmask.h"
+#include "platform/posix/FileDescriptor.h"
+#include "platform/posix/HiddenTemporary.h"
+#include "platform/posix/ProcessUmask.h"
 
 namespace {
 

@@ -11,12 +11,12 @@
 #include "app/saving/HtmlNamePatterns.h"
 #include "app/saving/Mpluginscomm.h"
 #include "app/saving/TextLines.h"
-#include "platform/CodePage.h"
-#include "platform/Exception.h"
-#include "platform/MessageBox.h"
-#include "platform/Numbers.h"
-#include "platform/Utf8.h"
-#include "platform/QtAnsi.h"
+#include "platform/winapi/CodePage.h"
+#include "platform/posix/Exception.h"
+#include "platform/winapi/MessageBox.h"
+#include "platform/posix/Numbers.h"
+#include "platform/posix/Utf8.h"
+#include "platform/winapi/QtAnsi.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/CodePage.h"
-#include "platform/ExclusiveFile.h"
+#include "platform/winapi/CodePage.h"
+#include "platform/posix/ExclusiveFile.h"
 
 // At most 32 UTF-16 units of text, with look-alikes for the characters file names cannot hold,
 // without control characters (a tab becomes a space), never beginning or ending with white

@@ -9,8 +9,8 @@
 
 #include "app/saving/CopyControl.h"
 #include "app/saving/Mpluginscomm.h"
-#include "platform/Exception.h"
-#include "platform/FileDescriptor.h"
+#include "platform/posix/Exception.h"
+#include "platform/posix/FileDescriptor.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QDateTime>
 #include <QMimeData>
 
-#include "platform/MimeDataObject.h"
+#include "platform/x11/MimeDataObject.h"
 
 namespace {
 

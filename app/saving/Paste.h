@@ -3,7 +3,7 @@
 // a drop of the same data, so it is detected and saved exactly as a drag would be.
 #include <memory>
 
-#include "platform/ComTypes.h"
+#include "platform/winapi/ComTypes.h"
 
 class QDateTime;
 class QMimeData;

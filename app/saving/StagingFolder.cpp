@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "app/saving/Mpluginscomm.h"
-#include "platform/Exception.h"
-#include "platform/HiddenTemporary.h"
+#include "platform/posix/Exception.h"
+#include "platform/posix/HiddenTemporary.h"
 
 namespace {
 

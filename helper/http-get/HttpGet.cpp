@@ -5,7 +5,7 @@
 #include <memory>
 #include <mutex>
 
-#include "platform/Exception.h"
+#include "platform/posix/Exception.h"
 
 namespace platform {
 namespace {

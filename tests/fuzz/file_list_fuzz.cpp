@@ -2,8 +2,8 @@
 #include <cstring>
 
 #include "FuzzInput.h"
-#include "platform/GlobalMemory.h"
-#include "platform/ShellDrop.h"
+#include "platform/winapi/GlobalMemory.h"
+#include "platform/winapi/ShellDrop.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

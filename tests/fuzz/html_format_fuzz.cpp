@@ -7,9 +7,9 @@
 
 #include "FuzzInput.h"
 #include "app/saving/HtmlClipDocument.h"
-#include "platform/ClipboardBlocks.h"
-#include "platform/CodePage.h"
-#include "platform/Exception.h"
+#include "platform/winapi/ClipboardBlocks.h"
+#include "platform/winapi/CodePage.h"
+#include "platform/posix/Exception.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "FuzzInput.h"
-#include "platform/IniFile.h"
+#include "platform/winapi/IniFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

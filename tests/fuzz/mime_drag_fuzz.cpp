@@ -7,9 +7,9 @@
 #include <cstdlib>
 
 #include "FuzzInput.h"
-#include "platform/ComTypes.h"
-#include "platform/GlobalMemory.h"
-#include "platform/MimeDataObject.h"
+#include "platform/winapi/ComTypes.h"
+#include "platform/winapi/GlobalMemory.h"
+#include "platform/x11/MimeDataObject.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {

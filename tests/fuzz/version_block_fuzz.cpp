@@ -6,9 +6,9 @@
 #include <string>
 
 #include "FuzzInput.h"
-#include "platform/ElfSection.h"
-#include "platform/VersionBlock.h"
-#include "platform/VersionInfo.h"
+#include "platform/posix/ElfSection.h"
+#include "platform/winapi/VersionBlock.h"
+#include "platform/winapi/VersionInfo.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

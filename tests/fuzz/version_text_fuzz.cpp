@@ -3,7 +3,7 @@
 
 #include "Common/MtCommon.h"
 #include "FuzzInput.h"
-#include "platform/Numbers.h"
+#include "platform/posix/Numbers.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -1,8 +1,8 @@
 #include "support/FakeDataObject.h"
 
-#include "platform/FormatEtcEnumerator.h"
-#include "platform/GdiObjects.h"
-#include "platform/GlobalMemory.h"
+#include "platform/winapi/FormatEtcEnumerator.h"
+#include "platform/winapi/GdiObjects.h"
+#include "platform/winapi/GlobalMemory.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 #pragma once
 // A data object for tests: listed entries with their data, optional failures, and counts of
 // what was handed out and given back. Lives on the stack; COM reference counts are only counted.
-#include "platform/ComTypes.h"
+#include "platform/winapi/ComTypes.h"
 
 #include <QImage>
 #include <QList>

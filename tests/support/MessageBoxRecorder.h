@@ -1,7 +1,7 @@
 #pragma once
 // Answers message boxes for a test and records them; restores the previous hook when destroyed.
-#include "platform/CodePage.h"
-#include "platform/MessageBox.h"
+#include "platform/winapi/CodePage.h"
+#include "platform/winapi/MessageBox.h"
 
 #include <gtest/gtest.h>
 

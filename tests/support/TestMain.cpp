@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "Common/UpdatePage.h"
-#include "platform/ProcessExit.h"
+#include "platform/posix/ProcessExit.h"
 
 int main(int argc, char** argv)
 {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/VersionBlock.h"
+#include "platform/winapi/VersionBlock.h"
 
 // Writes an ELF file whose section `section` holds `bytes` (beside a decoy section).
 void WriteElfWithSection(const std::string& path, const std::string& section, const std::vector<unsigned char>& bytes);

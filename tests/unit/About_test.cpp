@@ -16,7 +16,7 @@
 
 #include "BuildSettings.h"
 #include "Common/dlgAbout.h"
-#include "platform/CodePage.h"
+#include "platform/winapi/CodePage.h"
 #include "support/UrlRecorder.h"
 
 namespace {

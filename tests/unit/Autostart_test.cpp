@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "platform/Exception.h"
+#include "platform/posix/Exception.h"
 #include "settings/SettingsPath.h"
 #include "support/TempFolder.h"
 

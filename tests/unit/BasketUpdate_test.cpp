@@ -6,7 +6,7 @@
 #include "Common/dlgAbout.h"
 #include "app/Agreement.h"
 #include "Common/UpdatePage.h"
-#include "platform/CodePage.h"
+#include "platform/winapi/CodePage.h"
 #include "settings/SettingsPath.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/PageServer.h"

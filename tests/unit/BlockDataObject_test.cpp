@@ -1,6 +1,6 @@
-#include "platform/BlockDataObject.h"
+#include "platform/winapi/BlockDataObject.h"
 
-#include "platform/GlobalMemory.h"
+#include "platform/winapi/GlobalMemory.h"
 
 #include <gtest/gtest.h>
 

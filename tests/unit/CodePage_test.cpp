@@ -1,4 +1,4 @@
-#include "platform/CodePage.h"
+#include "platform/winapi/CodePage.h"
 
 #include <gtest/gtest.h>
 

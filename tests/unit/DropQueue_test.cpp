@@ -14,8 +14,8 @@
 
 #include "app/saving/DropSaver.h"
 #include "app/saving/NewFiles.h"
-#include "platform/BlockDataObject.h"
-#include "platform/ShellDrop.h"
+#include "platform/winapi/BlockDataObject.h"
+#include "platform/winapi/ShellDrop.h"
 #include "support/CopyGate.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/SaveFolders.h"

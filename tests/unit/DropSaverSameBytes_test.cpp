@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "app/saving/DropSaver.h"
-#include "platform/CodePage.h"
-#include "platform/Clipboard.h"
+#include "platform/winapi/CodePage.h"
+#include "platform/winapi/Clipboard.h"
 #include "support/FakeDataObject.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/TempFolder.h"

@@ -12,9 +12,9 @@
 #include <set>
 
 #include "app/saving/CopyControl.h"
-#include "platform/ShellDrop.h"
-#include "platform/CodePage.h"
-#include "platform/Exception.h"
+#include "platform/winapi/ShellDrop.h"
+#include "platform/winapi/CodePage.h"
+#include "platform/posix/Exception.h"
 #include "support/FakeDataObject.h"
 #include "support/FileSizeLimit.h"
 #include "support/MessageBoxRecorder.h"

@@ -11,11 +11,11 @@
 #include <algorithm>
 #include <optional>
 
-#include "platform/BlockDataObject.h"
-#include "platform/Clipboard.h"
-#include "platform/GlobalMemory.h"
-#include "platform/MimeDataObject.h"
-#include "platform/ShellDrop.h"
+#include "platform/winapi/BlockDataObject.h"
+#include "platform/winapi/Clipboard.h"
+#include "platform/winapi/GlobalMemory.h"
+#include "platform/x11/MimeDataObject.h"
+#include "platform/winapi/ShellDrop.h"
 #include "support/FakeDataObject.h"
 
 namespace {

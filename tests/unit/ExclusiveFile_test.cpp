@@ -1,4 +1,4 @@
-#include "platform/ExclusiveFile.h"
+#include "platform/posix/ExclusiveFile.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <functional>
 #include <sstream>
 
-#include "platform/Exception.h"
+#include "platform/posix/Exception.h"
 #include "support/ScratchVfat.h"
 #include "support/TempFolder.h"
 

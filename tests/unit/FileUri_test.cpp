@@ -1,4 +1,4 @@
-#include "platform/FileUri.h"
+#include "platform/x11/FileUri.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/FormatEtcEnumerator.h"
+#include "platform/winapi/FormatEtcEnumerator.h"
 
 #include <gtest/gtest.h>
 

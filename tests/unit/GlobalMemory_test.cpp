@@ -1,6 +1,6 @@
-#include "platform/Clipboard.h"
-#include "platform/GdiObjects.h"
-#include "platform/GlobalMemory.h"
+#include "platform/winapi/Clipboard.h"
+#include "platform/winapi/GdiObjects.h"
+#include "platform/winapi/GlobalMemory.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/HiddenTemporary.h"
+#include "platform/posix/HiddenTemporary.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "Common/HrCheck.h"
-#include "platform/Exception.h"
+#include "platform/posix/Exception.h"
 #include "support/MessageBoxRecorder.h"
 
 #include <gtest/gtest.h>

@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <set>
 
-#include "platform/ClipboardBlocks.h"
-#include "platform/CodePage.h"
-#include "platform/Exception.h"
-#include "platform/MessageBox.h"
+#include "platform/winapi/ClipboardBlocks.h"
+#include "platform/winapi/CodePage.h"
+#include "platform/posix/Exception.h"
+#include "platform/winapi/MessageBox.h"
 #include "support/FakeDataObject.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/TempFolder.h"

@@ -1,4 +1,4 @@
-#include "platform/HttpGetViaHelper.h"
+#include "platform/posix/HttpGetViaHelper.h"
 
 #include <QTest>
 
@@ -9,7 +9,7 @@
 #include <future>
 #include <string>
 
-#include "platform/Exception.h"
+#include "platform/posix/Exception.h"
 #include "support/PageServer.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The one HTTP GET against servers on 127.0.0.1 that run on their own thread, since it blocks.
 #include "helper/http-get/HttpGet.h"
 
-#include "platform/Exception.h"
+#include "platform/posix/Exception.h"
 #include "support/ThreadServer.h"
 
 #include <gtest/gtest.h>

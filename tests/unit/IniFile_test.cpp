@@ -1,6 +1,6 @@
-#include "platform/IniFile.h"
+#include "platform/winapi/IniFile.h"
 
-#include "platform/Exception.h"
+#include "platform/posix/Exception.h"
 #include "support/ReplaceCounter.h"
 #include "support/TempFolder.h"
 

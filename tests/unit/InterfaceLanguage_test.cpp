@@ -4,7 +4,7 @@
 #include "app/InterfaceLanguage.h"
 
 #include "app/BasketU.h"
-#include "platform/MessageBox.h"
+#include "platform/winapi/MessageBox.h"
 #include "settings/OptionsU.h"
 #include "settings/SettingsPath.h"
 #include "support/TempFolder.h"

@@ -1,8 +1,8 @@
 #include "Common/MOleDragDrop.h"
-#include "platform/Clipboard.h"
-#include "platform/CodePage.h"
-#include "platform/OleDragDrop.h"
-#include "platform/ShellDrop.h"
+#include "platform/winapi/Clipboard.h"
+#include "platform/winapi/CodePage.h"
+#include "platform/x11/OleDragDrop.h"
+#include "platform/winapi/ShellDrop.h"
 #include "support/FakeDataObject.h"
 #include "support/MessageBoxRecorder.h"
 

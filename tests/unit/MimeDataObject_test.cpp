@@ -1,12 +1,12 @@
 // Drags built the way real Linux programs build them (see the byte layouts observed under X11)
 // must come out as the clipboard formats and bytes a Windows drop would carry.
-#include "platform/MimeDataObject.h"
+#include "platform/x11/MimeDataObject.h"
 
-#include "platform/Clipboard.h"
-#include "platform/ClipboardBlocks.h"
-#include "platform/CodePage.h"
-#include "platform/GlobalMemory.h"
-#include "platform/ShellDrop.h"
+#include "platform/winapi/Clipboard.h"
+#include "platform/winapi/ClipboardBlocks.h"
+#include "platform/winapi/CodePage.h"
+#include "platform/winapi/GlobalMemory.h"
+#include "platform/winapi/ShellDrop.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Exception.h"
+#include "platform/posix/Exception.h"
 #include "support/TempFolder.h"
 
 namespace fs = std::filesystem;

@@ -1,6 +1,6 @@
-#include "platform/OleDragDrop.h"
+#include "platform/x11/OleDragDrop.h"
 
-#include "platform/GlobalMemory.h"
+#include "platform/winapi/GlobalMemory.h"
 
 #include <QCoreApplication>
 #include <QDragMoveEvent>

@@ -3,7 +3,7 @@
 #include "settings/SettingsPath.h"
 #include "settings/TargetItemU.h"
 
-#include "platform/CodePage.h"
+#include "platform/winapi/CodePage.h"
 #include "support/MessageBoxRecorder.h"
 
 #include <QCheckBox>

@@ -1,8 +1,8 @@
 // The settings half of the Options dialog: loading, saving and listing the targets and options.
 #include "settings/OptionsU.h"
 
-#include "platform/CodePage.h"
-#include "platform/Exception.h"
+#include "platform/winapi/CodePage.h"
+#include "platform/posix/Exception.h"
 #include "settings/SettingsPath.h"
 #include "support/ReplaceCounter.h"
 #include "support/TempFolder.h"

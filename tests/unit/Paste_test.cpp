@@ -20,7 +20,7 @@
 #include "Common/MOleDragDrop.h"
 #include "app/saving/ClipboardReader.h"
 #include "app/saving/DropSaver.h"
-#include "platform/CodePage.h"
+#include "platform/winapi/CodePage.h"
 #include "support/SaveFolders.h"
 #include "support/TempFolder.h"
 

@@ -1,6 +1,6 @@
 // A stand-in for the portal's document service on a private session bus; drags and the clipboard
 // offering only the portal's key hand over the files it names.
-#include "platform/PortalFiles.h"
+#include "platform/x11/PortalFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +16,9 @@
 #include <future>
 
 #include "app/saving/Paste.h"
-#include "platform/GlobalMemory.h"
-#include "platform/MimeDataObject.h"
-#include "platform/ShellDrop.h"
+#include "platform/winapi/GlobalMemory.h"
+#include "platform/x11/MimeDataObject.h"
+#include "platform/winapi/ShellDrop.h"
 #include "support/PrivateSessionBus.h"
 #include "support/TempFolder.h"
 

@@ -1,4 +1,4 @@
-#include "platform/ProcessUmask.h"
+#include "platform/posix/ProcessUmask.h"
 
 #include <gtest/gtest.h>
 

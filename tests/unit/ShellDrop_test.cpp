@@ -1,6 +1,6 @@
-#include "platform/CodePage.h"
-#include "platform/GlobalMemory.h"
-#include "platform/ShellDrop.h"
+#include "platform/winapi/CodePage.h"
+#include "platform/winapi/GlobalMemory.h"
+#include "platform/winapi/ShellDrop.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "settings/RadioGroup.h"
 #include "settings/TargetItemU.h"
 
-#include "platform/CodePage.h"
+#include "platform/winapi/CodePage.h"
 #include "support/MessageBoxRecorder.h"
 
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "platform/VersionInfo.h"
+#include "platform/winapi/VersionInfo.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "BuildSettings.h"
-#include "platform/CodePage.h"
+#include "platform/winapi/CodePage.h"
 #include "support/VersionBlockFile.h"
 
 using namespace platform;

@@ -8,7 +8,7 @@
 #include "settings/SettingsPath.h"
 #include "settings/TargetItemU.h"
 
-#include "platform/QtAnsi.h"
+#include "platform/winapi/QtAnsi.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -6,8 +6,8 @@
 //
 // dropprobe OUT [X Y W H]
 #include "Common/MOleDragDrop.h"
-#include "platform/DraggedPicture.h"
-#include "platform/GlobalMemory.h"
+#include "platform/x11/DraggedPicture.h"
+#include "platform/winapi/GlobalMemory.h"
 
 #include <QApplication>
 #include <QDir>

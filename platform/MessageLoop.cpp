@@ -1,9 +1,0 @@
-#include "platform/MessageLoop.h"
-
-#include <QCoreApplication>
-
-void PostQuitMessage(int exitCode)
-{
-    if (QCoreApplication* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, [exitCode] { QCoreApplication::exit(exitCode); }, Qt::QueuedConnection);
-}

@@ -1,0 +1,117 @@
+#include "platform/winapi/MessageBox.h"
+
+#include "platform/posix/Exception.h"
+#include "platform/winapi/QtAnsi.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QString>
+
+#include <cstdio>
+
+namespace platform {
+namespace {
+
+MessageBoxHook& Hook()
+{
+    static MessageBoxHook hook;
+    return hook;
+}
+
+thread_local BoxCollector* collector = nullptr;
+
+int DefaultAnswer(unsigned type)
+{
+    switch (type & MB_TYPEMASK) {
+    case MB_YESNO:
+    case MB_YESNOCANCEL:
+        return IDYES;
+    default:
+        return IDOK;
+    }
+}
+
+}  // namespace
+
+BoxCollector::BoxCollector() : previous_(collector) { collector = this; }
+
+BoxCollector::~BoxCollector() { collector = previous_; }
+
+MessageBoxHook SetMessageBoxHook(MessageBoxHook hook)
+{
+    MessageBoxHook previous = std::move(Hook());
+    Hook() = std::move(hook);
+    return previous;
+}
+
+int ShowMessageBox(HWND owner, const std::string& text, const std::string& caption, unsigned type)
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        std::fprintf(stderr, "%s: %s\n", AnsiToUtf8(caption).c_str(), AnsiToUtf8(text).c_str());
+        return DefaultAnswer(type);
+    }
+
+    QMessageBox box(owner);
+    box.setWindowTitle(QStringFromAnsi(caption));
+    box.setText(QStringFromAnsi(text));
+    switch (type & MB_ICONMASK) {
+    case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
+    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+    case MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
+    case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
+    default: break;
+    }
+    switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL:
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        break;
+    case MB_YESNO:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        break;
+    case MB_YESNOCANCEL:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        break;
+    default:
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    }
+    if (type & MB_TASKMODAL)
+        box.setWindowModality(Qt::ApplicationModal);
+    switch (box.exec()) {
+    case QMessageBox::Yes: return IDYES;
+    case QMessageBox::No: return IDNO;
+    case QMessageBox::Cancel: return IDCANCEL;
+    default: return (type & MB_TYPEMASK) == MB_OKCANCEL && box.clickedButton() == nullptr ? IDCANCEL : IDOK;
+    }
+}
+
+void ShowException(const std::exception& e)
+{
+    MessageBoxA(nullptr, e.what(), "dropbasket", MB_OK | MB_ICONERROR);
+}
+
+void ShowCurrentException()
+{
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        ShowException(e);
+    } catch (...) {
+        ShowException(Exception(""));
+    }
+}
+
+}  // namespace platform
+
+int MessageBoxA(HWND owner, const char* text, const char* caption, unsigned type)
+{
+    std::string t = text ? text : "";
+    std::string c = caption ? caption : "";
+    if (platform::BoxCollector* kept = platform::collector) {
+        kept->boxes_.push_back({std::move(t), std::move(c), type});
+        return platform::DefaultAnswer(type);
+    }
+    if (const auto& hook = platform::Hook())
+        return hook(t, c, type);
+    return platform::ShowMessageBox(owner, t, c, type);
+}
