@@ -192,17 +192,19 @@ bool SourceWrittenDrop::WaitUntilWritten()
         TellProgress();
         TakeAnswer();
         std::optional<Clock::time_point> doneAt;
+        bool failed = false;
         {
             std::lock_guard lock(doneMutex_);
             if (done_)
                 doneAt = doneAt_;
+            failed = done_ && !done_->empty();
         }
         const Clock::time_point now = Clock::now();
         const bool written = watch_->EverWritten();
         bool ready;
         if (doneAt)
             ready = written ? now - watch_->LastChange() >= times_.settled
-                            : !expectEntries_ || now - *doneAt >= times_.firstEntry;
+                            : failed || !expectEntries_ || now - *doneAt >= times_.firstEntry;
         else
             ready = written ? now - watch_->LastChange() >= times_.quiet : now - requested_ >= times_.answer;
         if (!ready || now - asked < kAskProcesses)

@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <map>
 #include <numeric>
 #include <thread>
 
@@ -260,6 +261,7 @@ public:
 struct Result {
     bool saved = false;
     std::vector<std::string> written;
+    std::map<std::string, std::string> bytesWhenSaved;  // of the files written, as they were told
     std::vector<std::string> notSaved;
 };
 
@@ -283,7 +285,12 @@ Result Save(std::unique_ptr<SourceWrittenDrop> drop, TestControl* control = null
     TestControl& used = control ? *control : none;
     auto saving = std::async(std::launch::async, [&] {
         ScopedCopyControl installed(used);
-        return drop->Save([&](const std::string& p) { result.written.push_back(p); },
+        return drop->Save(
+            [&](const std::string& p) {
+                result.written.push_back(p);
+                if (fs::is_regular_file(p))
+                    result.bytesWhenSaved[p] = ReadFileBytes(p);
+            },
                           [&](const std::string& p, const std::string&) { result.notSaved.push_back(p); });
     });
     const auto hung = std::chrono::steady_clock::now() + kHung;
@@ -336,6 +343,7 @@ TEST_P(DirectSaveAnswers, TheFolderDecidesNotTheAnswer)
         EXPECT_TRUE(result.notSaved.empty());
         EXPECT_EQ(Names(target.Path()), std::vector<std::string>{"m.txt"});
         EXPECT_EQ(ReadFileBytes(target.Path() / "m.txt"), GetParam().bytes);
+        EXPECT_EQ(result.bytesWhenSaved.at((target.Path() / "m.txt").string()), GetParam().bytes) << "moved out unfinished";
     } else {
         EXPECT_FALSE(result.saved);
         EXPECT_TRUE(result.written.empty());
@@ -434,7 +442,8 @@ TEST(DirectSave, AFileHeldOpenInATargetReachedThroughALinkIsMovedOutWhole)
     const Result result = Drop(source, false, place.Path() / "link", nullptr, nullptr, kAnswerNeverTimesOut);
     EXPECT_TRUE(result.saved);
     EXPECT_EQ(Names(place.Path() / "real"), std::vector<std::string>{"m.txt"});
-    EXPECT_EQ(ReadFileBytes(place.Path() / "real" / "m.txt"), "first half, second half");
+    EXPECT_EQ(result.bytesWhenSaved.at((place.Path() / "link" / "m.txt").string()), "first half, second half")
+        << "moved out unfinished";
 }
 
 TEST(DirectSave, AStagingFolderSwappedForALinkMovesNothingOfTheLinkedFolder)
