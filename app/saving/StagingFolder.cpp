@@ -158,8 +158,11 @@ StagingFolder::StagingFolder(const std::string& targetFolder) : target_(targetFo
             break;
         }
         fd_ = ::openat(targetFd_, name_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd_ < 0)
+        if (fd_ < 0) {
+            if (errno == ENOENT)
+                continue;
             break;
+        }
         int locked;
         do {
             locked = ::flock(fd_, LOCK_EX);
