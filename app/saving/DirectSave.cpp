@@ -210,8 +210,10 @@ bool SourceWrittenDrop::WaitUntilWritten()
         if (!ready || now - asked < kAskProcesses)
             continue;
         asked = now;
-        if (!watch_->Held())
+        // What was written before the last file was closed counts from then on.
+        if (!watch_->Held() && !watch_->Wait(milliseconds(0)))
             return true;
+        TellProgress();
     }
 }
 
@@ -250,12 +252,16 @@ int SourceWrittenDrop::MoveOut(const FileSavedEvent& onSaved, const FileNotSaved
     for (const std::string& name : staging_->Entries()) {
         // A file under a second name or a FIFO would bring in or hold what the source did not write.
         bool plain = true;
-        for (const std::string& odd : watch_->OddOnesIn(name)) {
-            if (staging_->MakePlain(odd))
+        std::vector<std::string> odd = watch_->OddOnesIn(name);
+        // A second name made from outside tells nothing inside.
+        if (odd.empty() || odd.front() != name)
+            odd.insert(odd.begin(), name);
+        for (const std::string& path : odd) {
+            if (staging_->MakePlain(path))
                 continue;
             if (onNotSaved)
-                onNotSaved(odd, "not a regular file");
-            plain = plain && odd != name;
+                onNotSaved(path, "not a regular file");
+            plain = plain && path != name;
         }
         if (!plain)
             continue;

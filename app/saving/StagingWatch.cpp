@@ -121,6 +121,9 @@ void StagingWatch::Added(const std::string& path)
         odd_.insert(path);
     paths_[path] = st.st_ino;
     Node& node = nodes_[st.st_ino];
+    // A second name given to a file does not tell on the first.
+    if (node.names > 0 && !node.folder)
+        odd_.insert(node.path);
     if (node.names++ == 0) {
         node.path = path;
         node.folder = S_ISDIR(st.st_mode);
