@@ -5,11 +5,13 @@
 
 #include "app/saving/CopyControl.h"
 #include "app/saving/Mpluginscomm.h"
+#include "app/saving/ProcessActivity.h"
 #include "app/saving/StagingFolder.h"
 #include "app/saving/StagingWatch.h"
 #include "platform/posix/Exception.h"
 #include "platform/winapi/CodePage.h"
 #include "platform/x11/ArkExtract.h"
+#include "platform/x11/WindowProcess.h"
 
 namespace {
 
@@ -21,6 +23,8 @@ using std::chrono::milliseconds;
 // processes are asked whether one is still at work in the folder.
 constexpr milliseconds kLook{20};
 constexpr milliseconds kAskProcesses{50};
+// Over how long a source's processor time is measured.
+constexpr milliseconds kSourceBusy{250};
 
 bool Cancelled()
 {
@@ -59,6 +63,8 @@ SourceWrittenDrop::SourceWrittenDrop(const platform::XdndSource& source, bool of
 void SourceWrittenDrop::BeginDirectSave(const platform::XdndSource& source)
 {
     name_ = platform::DirectSaveSuggestedName(source.window);
+    if (const std::optional<int> pid = platform::WindowProcess(source.window))
+        source_ = std::make_unique<ProcessActivity>(*pid);
     silence_ = "the program did not answer";
     // Archive managers extract into the folder of the path, so it always has a name part.
     answer_ = platform::RequestDirectSave(source, staging_->Path() + "/" + SafeName(name_), offer_.offersBytes);
@@ -206,7 +212,8 @@ bool SourceWrittenDrop::WaitUntilWritten()
             ready = written ? now - watch_->LastChange() >= times_.settled
                             : failed || !expectEntries_ || now - *doneAt >= times_.firstEntry;
         else
-            ready = written ? now - watch_->LastChange() >= times_.quiet : now - requested_ >= times_.answer;
+            ready = (written ? now - watch_->LastChange() >= times_.quiet : now - requested_ >= times_.answer) &&
+                    !(source_ && source_->Busy(kSourceBusy));
         if (!ready || now - asked < kAskProcesses)
             continue;
         asked = now;

@@ -16,12 +16,14 @@
 #include "platform/x11/SourceWrittenOffer.h"
 #include "platform/x11/XdndDirectSave.h"
 
+class ProcessActivity;
 class StagingFolder;
 class StagingWatch;
 
 // How long the steps wait. A source may answer late, write before or after answering (even
-// after answering "E"), or never answer. None of these times runs while a program still holds a
-// file of the staging folder open for writing, or one of its folders open.
+// after answering "E"), or never answer. None of these times runs out while a program still holds a
+// file of the staging folder open for writing, or one of its folders open; nor, for a source
+// that has not answered, while the source's process is at work.
 struct DirectSaveTimes {
     std::chrono::milliseconds answer{30000};      // from the request, for a source that neither answers nor writes
     std::chrono::milliseconds firstEntry{15000};  // from the answer, for the first entry
@@ -69,6 +71,7 @@ private:
     DirectSaveTimes times_;
     std::unique_ptr<StagingFolder> staging_;
     std::unique_ptr<StagingWatch> watch_;
+    std::unique_ptr<ProcessActivity> source_;  // the process showing the drag's window, when known
     std::string failure_;
     QString name_;  // what the source calls the file
     std::shared_ptr<platform::DirectSaveAnswer> answer_;

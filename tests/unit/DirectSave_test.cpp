@@ -36,7 +36,7 @@ namespace {
 enum class Behaviour {
     WriteThenS, AnswerF, WriteThenE, AnswerE, Refuse, Silent, SThenWriteLate, SNeverWrite,
     SThenSecondAfterFirstMoved, SThenFillFolderSlowly, AnswerFInPieces, SThenPauseHoldingFolder,
-    SThenPauseHoldingFile, WriteNeverAnswer, WriteSThenSwapStaging
+    SThenPauseHoldingFile, WriteNeverAnswer, WriteSThenSwapStaging, WriteComputeWriteNeverAnswer
 };
 
 // Bytes too many for one property, so that a source hands them over in pieces (INCR); no two
@@ -80,6 +80,10 @@ public:
         directSave_ = Atom(c_, "XdndDirectSave0");
         octets_ = Atom(c_, "application/octet-stream");
         xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window_, directSave_, Atom(c_, "text/plain"), 8, 5, "m.txt");
+        if (behaviour_ == Behaviour::WriteComputeWriteNeverAnswer) {
+            const auto pid = static_cast<std::uint32_t>(::getpid());
+            xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window_, Atom(c_, "_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
+        }
         xcb_set_selection_owner(c_, window_, Atom(c_, "XdndSelection"), XCB_CURRENT_TIME);
         xcb_flush(c_);
         thread_ = std::thread([this] { Serve(); });
@@ -129,6 +133,19 @@ private:
             case Behaviour::AnswerFInPieces: reply = "F"; break;
             case Behaviour::WriteThenE: Append(file, "written, yet E"); reply = "E"; break;
             case Behaviour::WriteNeverAnswer: Append(file, "written, no answer"); return;
+            case Behaviour::WriteComputeWriteNeverAnswer: {
+                // As an archiver unpacking in its own process, reading through a big member
+                // outside the folder between the folder's two files, and never answering.
+                const fs::path folder = file.parent_path() / "dir";
+                fs::create_directory(folder);
+                Append(folder / "a.txt", "a");
+                volatile std::uint64_t sum = 0;
+                for (const auto until = std::chrono::steady_clock::now() + 900ms; std::chrono::steady_clock::now() < until;)
+                    for (int i = 0; i < 100000; ++i)
+                        sum = sum + static_cast<std::uint64_t>(i);
+                Append(folder / "b.txt", "b");
+                return;
+            }
             case Behaviour::WriteSThenSwapStaging: Append(file, "saved by S"); reply = "S"; break;
             case Behaviour::AnswerE: reply = "E"; break;
             default: reply = "S"; break;
@@ -429,6 +446,16 @@ TEST(DirectSave, AFolderWhoseMembersComeWithPausesArrivesWhole)
     const Result result = Drop(source, false, target.Path(), nullptr, nullptr, kAnswerNeverTimesOut);
     EXPECT_TRUE(result.saved);
     EXPECT_TRUE(result.notSaved.empty());
+    EXPECT_EQ(Names(target.Path()), std::vector<std::string>{"dir"});
+    EXPECT_EQ(Names(target.Path() / "dir"), (std::vector<std::string>{"a.txt", "b.txt"}));
+}
+
+TEST(DirectSave, AFolderFromASourceThatNeverAnswersArrivesWholeThoughItPausesToCompute)
+{
+    TempFolder target;
+    TestSource source(Behaviour::WriteComputeWriteNeverAnswer);
+    const Result result = Drop(source, false, target.Path(), nullptr, nullptr, kAnswerNeverTimesOut);
+    EXPECT_TRUE(result.saved);
     EXPECT_EQ(Names(target.Path()), std::vector<std::string>{"dir"});
     EXPECT_EQ(Names(target.Path() / "dir"), (std::vector<std::string>{"a.txt", "b.txt"}));
 }
