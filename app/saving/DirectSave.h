@@ -27,7 +27,7 @@ class StagingWatch;
 struct DirectSaveTimes {
     std::chrono::milliseconds answer{30000};      // from the request, for a source that neither answers nor writes
     std::chrono::milliseconds firstEntry{15000};  // from the answer, for the first entry
-    std::chrono::milliseconds quiet{1000};        // from the last write, for a source that never answers
+    std::chrono::milliseconds quiet{500};         // from the last write, for a source that never answers
     std::chrono::milliseconds settled{150};       // from the last change, once the source is done
     std::chrono::milliseconds linger{500};        // after moving entries out, for members that come late
 };

@@ -1,5 +1,6 @@
 #pragma once
-// Whether a process is at work: the processor time it and its children used, read from /proc.
+// Whether a process is at work: the processor time it and its children used, and what they read
+// and wrote, from /proc.
 // A source that extracts without answering shows it is not done this way while it reads
 // through a part of its archive that writes nothing.
 #include <chrono>
@@ -11,15 +12,20 @@ public:
     explicit ProcessActivity(int pid);
 
     // Whether the process (its threads, its children living or ended) used more than a quarter
-    // of a processor since the last call that answered; asked again only after interval has passed,
-    // answering as then till then. False once the process is gone.
+    // of a processor, or read or wrote more than a MiB, since the last call that looked; it looks
+    // again only once interval has passed, answering as last time till then. False once the
+    // process is gone.
     bool Busy(std::chrono::milliseconds interval);
 
 private:
-    std::optional<std::uint64_t> Ticks() const;
+    struct Use {
+        std::uint64_t ticks = 0;  // processor time
+        std::uint64_t io = 0;     // bytes read and written
+    };
+    std::optional<Use> Now() const;
 
     int pid_;
-    std::optional<std::uint64_t> ticks_;
+    std::optional<Use> use_;
     std::chrono::steady_clock::time_point at_;
     bool busy_ = false;
 };
