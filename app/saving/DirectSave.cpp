@@ -6,6 +6,7 @@
 #include "app/saving/CopyControl.h"
 #include "app/saving/Mpluginscomm.h"
 #include "app/saving/ProcessActivity.h"
+#include "app/saving/StagedPublish.h"
 #include "app/saving/StagingFolder.h"
 #include "app/saving/StagingWatch.h"
 #include "platform/posix/Exception.h"
@@ -254,41 +255,9 @@ void SourceWrittenDrop::TellProgress()
 
 int SourceWrittenDrop::MoveOut(const FileSavedEvent& onSaved, const FileNotSavedEvent& onNotSaved)
 {
-    CopyControl* progress = CurrentCopyControl();
-    int moved = 0;
-    for (const std::string& name : staging_->Entries()) {
-        // A file under a second name or a FIFO would bring in or hold what the source did not write.
-        bool plain = true;
-        std::vector<std::string> odd = watch_->OddOnesIn(name);
-        // A second name made from outside tells nothing inside.
-        if (odd.empty() || odd.front() != name)
-            odd.insert(odd.begin(), name);
-        for (const std::string& path : odd) {
-            if (staging_->MakePlain(path))
-                continue;
-            if (onNotSaved)
-                onNotSaved(path, "not a regular file");
-            plain = plain && path != name;
-        }
-        if (!plain)
-            continue;
-        const StagingWatch::Sum sum = watch_->SumOf(name);
-        const std::optional<std::string> path = staging_->MoveOut(name);
-        if (!path) {
-            // An entry that cannot be renamed would fail again each time round.
-            moveFailed_ = true;
-            if (onNotSaved)
-                onNotSaved(name, std::strerror(errno));
-            continue;
-        }
-        watch_->Forget(name);
-        ++moved;
-        movedBytes_ += sum.bytes;
-        for (int i = 0; progress && i < sum.files; ++i)
-            progress->FileEnded();
-        if (onSaved)
-            onSaved(*path);
-    }
+    const Published published = PublishStaged(*staging_, *watch_, CurrentCopyControl(), onSaved, onNotSaved);
+    movedBytes_ += published.bytes;
+    moveFailed_ = moveFailed_ || published.failed;
     TellProgress();
-    return moved;
+    return published.entries;
 }
