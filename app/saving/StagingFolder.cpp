@@ -265,10 +265,9 @@ void SweepLeftStagingFolders(const std::string& targetFolder)
         const int fd = ::openat(targetFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0)
             continue;
-        struct stat st;
-        // A running basket holds its lock; a crashed one held it no longer.
-        if (::fstat(fd, &st) == 0 && (st.st_mode & 07777) == 0700 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            SameObject(targetFd, name, fd) && AllMine(fd)) {
+        // A running basket holds its lock; a crashed one held it no longer. A source may have made
+        // the folder again after its drop, with a mode of its own.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && SameObject(targetFd, name, fd) && AllMine(fd)) {
             // What the source wrote there is the user's: it moves out, it is not thrown away.
             for (const std::string& entry : EntryNames(fd))
                 MoveToFree(fd, entry, targetFd, targetFolder);

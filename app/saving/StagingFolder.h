@@ -46,8 +46,8 @@ private:
 };
 
 // What running baskets no longer hold of the staging folders in targetFolder is moved into it
-// under free names, and the emptied folders are removed. Only folders this user made are
-// touched: owned by this user, private, not locked, holding nothing of another user.
+// under free names, and the emptied folders are removed. Only folders that can be this user's
+// are touched: owned by this user, not locked, holding nothing of another user, no link.
 void SweepLeftStagingFolders(const std::string& targetFolder);
 // The same for each folder, on a thread of the shared pool.
 void SweepLeftStagingFoldersAside(std::vector<std::string> targetFolders);
