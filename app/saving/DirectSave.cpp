@@ -23,7 +23,7 @@ using std::chrono::milliseconds;
 // How often the folder's events and the answer are looked at, and at most how often the
 // processes are asked whether one is still at work in the folder.
 constexpr milliseconds kLook{20};
-constexpr milliseconds kAskProcesses{50};
+constexpr milliseconds kAskProcesses{100};
 // Over how long a source's processor time is measured.
 constexpr milliseconds kSourceBusy{250};
 
