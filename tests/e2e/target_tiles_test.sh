@@ -49,11 +49,12 @@ move_to() {
     xdotool mousemove "$1" "$2"; sleep 0.3
 }
 release() { xdotool mouseup 1; sleep 0.5; }
-# tile_centre N: the centre of tile N, from the tiles window's geometry (equal shares, top to bottom).
-tile_centre() {
+# tile_centre_of COUNT N: the centre of tile N of COUNT, from the tiles window's geometry (equal
+# shares, top to bottom).
+tile_centre_of() {
     local X Y WIDTH HEIGHT
     eval "$(xdotool getwindowgeometry --shell "$(tiles_window)")"
-    echo "$((X + WIDTH / 2)) $((Y + HEIGHT * (2 * $1 + 1) / 6))"
+    echo "$((X + WIDTH / 2)) $((Y + HEIGHT * (2 * $2 + 1) / (2 * $1)))"
 }
 count() { find "$work/$1" -type f | wc -l; }
 # shift_drop: a quick drag onto the basket, released with Shift held.
@@ -72,7 +73,7 @@ run_cases() {  # run_cases LABEL
 
     start_drag; linger
     check "$label: lingering unfolds the tiles" wait_tiles_shown
-    read -r x y < <(tile_centre 2)
+    read -r x y < <(tile_centre_of 3 2)
     move_to "$x" "$y"; release
     check "$label: a drop on tile 3 saves into its target" wait_for "$work/c/tile text.txt"
     check "$label: nothing went to the current target" test "$(count a)" -eq 0
@@ -107,6 +108,30 @@ run_cases() {  # run_cases LABEL
 }
 
 run_cases "no window manager"
+
+# A file manager's drag: files linger, then go to the second tile, copied.
+rm -rf "${work:?}/a" "${work:?}/b"
+mkdir -p "$work/shown" "$work/a" "$work/b"
+printf 'one\n' >"$work/shown/one.txt"
+basket_settings "$work/settings.ini" "$basket_x" "$basket_y" "A|$work/a|0|" "B|$work/b|0|"
+start_basket "$work/settings.ini"
+if start_pcmanfm "$work/shown"; then
+    fm_pid=${pids[-1]}
+    xdotool mousemove 400 300 click 1; sleep 0.3; xdotool key ctrl+a; sleep 0.3
+    xdotool mousemove 207 97; sleep 0.2; xdotool mousedown 1; sleep 0.2
+    xdotool mousemove 212 102; sleep 0.05; xdotool mousemove 219 109; sleep 0.05
+    move_to "$on_basket_x" "$on_basket_y"; linger
+    check "pcmanfm: lingering unfolds the tiles" wait_tiles_shown
+    read -r x y < <(tile_centre_of 2 1)
+    move_to "$x" "$y"; release
+    check "pcmanfm: files dropped on tile 2 are copied there" wait_for "$work/b/one.txt"
+    check "pcmanfm: the original stays" test -e "$work/shown/one.txt"
+    check "pcmanfm: nothing went to the current target" test "$(count a)" -eq 0
+else
+    check "pcmanfm showed its window" false
+fi
+end_processes "${fm_pid:-}"
+stop_basket
 
 if command -v openbox >/dev/null; then
     openbox --sm-disable >"$work/openbox.log" 2>&1 &
