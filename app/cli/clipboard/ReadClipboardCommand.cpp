@@ -1,4 +1,4 @@
-#include "app/cli/ReadClipboardCommand.h"
+#include "app/cli/clipboard/ReadClipboardCommand.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "app/cli/PasteCommand.h"
+#include "app/cli/clipboard/PasteCommand.h"
 
 #include <cstdio>
 #include <cstdlib>
