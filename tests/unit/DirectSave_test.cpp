@@ -1,6 +1,6 @@
 // Runs under its own Xvfb server: the source is an X client of its own in a thread, offering
 // direct save on a window of its own and answering the basket's requests as told.
-#include "app/saving/DirectSave.h"
+#include "app/gathering/DirectSave.h"
 
 #include <gtest/gtest.h>
 
@@ -139,10 +139,10 @@ private:
                 const fs::path folder = file.parent_path() / "dir";
                 fs::create_directory(folder);
                 Append(folder / "a.txt", "a");
-                volatile std::uint64_t sum = 0;
+                std::atomic<std::uint64_t> sum{0};
                 for (const auto until = std::chrono::steady_clock::now() + 900ms; std::chrono::steady_clock::now() < until;)
                     for (int i = 0; i < 100000; ++i)
-                        sum = sum + static_cast<std::uint64_t>(i);
+                        sum.fetch_add(static_cast<std::uint64_t>(i), std::memory_order_relaxed);
                 Append(folder / "b.txt", "b");
                 return;
             }

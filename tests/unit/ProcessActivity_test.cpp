@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -21,7 +22,7 @@ void DoForever(Work work)
 {
     switch (work) {
     case Work::Compute:
-        for (volatile unsigned long i = 0;; i = i + 1) {
+        for (std::atomic<unsigned long> i = 0;; i.fetch_add(1, std::memory_order_relaxed)) {
         }
     case Work::Sleep:
         for (;;)
