@@ -143,6 +143,8 @@ bool SourceWrittenDrop::Save(const FileSavedEvent& onSaved, const FileNotSavedEv
         if (now == 0 || moveFailed_ || !LingerForLateMembers())
             break;
     }
+    if (moveFailed_)
+        staging_->Keep();
     if (moved > 0)
         return true;
     if (!Cancelled() && !moveFailed_ && onNotSaved)

@@ -182,9 +182,9 @@ StagingFolder::StagingFolder(const std::string& targetFolder) : target_(targetFo
 
 StagingFolder::~StagingFolder()
 {
-    for (const std::string& name : EntryNames(fd_))
+    for (const std::string& name : keep_ ? std::vector<std::string>() : EntryNames(fd_))
         platform::RemoveTree(fd_, name);
-    if (SameObject(targetFd_, name_, fd_))
+    if (!keep_ && SameObject(targetFd_, name_, fd_))
         ::unlinkat(targetFd_, name_.c_str(), AT_REMOVEDIR);
     ::close(fd_);
     ::close(targetFd_);

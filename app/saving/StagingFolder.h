@@ -15,7 +15,7 @@ public:
     // Creates the folder (mode 0700) inside targetFolder; raises platform::Exception when it cannot.
     explicit StagingFolder(const std::string& targetFolder);
     // Removes the folder with whatever is still in it; only its contents when its name now
-    // leads elsewhere.
+    // leads elsewhere. Kept, it stays as it is for the next sweep.
     ~StagingFolder();
     StagingFolder(const StagingFolder&) = delete;
     StagingFolder& operator=(const StagingFolder&) = delete;
@@ -36,6 +36,9 @@ public:
     // own with the same bytes; what is no file, folder or link (a FIFO, a device, a socket) is
     // removed. Answers whether the path now holds what may be moved out.
     bool MakePlain(const std::string& path) const;
+    // What could not be moved out is not thrown away: the folder stays, unlocked once this
+    // object is gone, and the next sweep of the target folder moves it out.
+    void Keep() { keep_ = true; }
 
 private:
     std::string target_;
@@ -43,6 +46,7 @@ private:
     std::string path_;
     int targetFd_ = -1;
     int fd_ = -1;
+    bool keep_ = false;
 };
 
 // What running baskets no longer hold of the staging folders in targetFolder is moved into it

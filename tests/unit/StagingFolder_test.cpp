@@ -48,6 +48,22 @@ TEST(StagingFolder, IsAPrivateFolderInsideTheTargetAndGoesWithItsContents)
     EXPECT_TRUE(Names(target.Path()).empty());
 }
 
+TEST(StagingFolder, KeptItStaysWithWhatItHoldsForTheNextSweep)
+{
+    TempFolder target;
+    std::string path;
+    {
+        StagingFolder staging(target.Path().string());
+        path = staging.Path();
+        Write(fs::path(path) / "stuck.txt", "written by the source");
+        staging.Keep();
+    }
+    EXPECT_EQ(ReadFileBytes(fs::path(path) / "stuck.txt"), "written by the source");
+    SweepLeftStagingFolders(target.Path().string());
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_EQ(ReadFileBytes(target.Path() / "stuck.txt"), "written by the source");
+}
+
 TEST(StagingFolder, MovesEntriesOutUnderFreeNamesFoldersWholeNeverOverwriting)
 {
     TempFolder target;
