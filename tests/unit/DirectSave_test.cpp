@@ -19,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <map>
 #include <numeric>
@@ -280,6 +281,7 @@ struct Result {
     std::vector<std::string> written;
     std::map<std::string, std::string> bytesWhenSaved;  // of the files written, as they were told
     std::vector<std::string> notSaved;
+    std::vector<std::string> why;  // beside each of notSaved
 };
 
 // A source that answers is never waited for as long as this: a drop of it that ends has ended
@@ -293,7 +295,8 @@ constexpr auto kHung = 30s;
 // Saves a drop begun here, as in the drop event, on a thread of its own while this thread
 // answers the X and D-Bus events; then the drop is let go of. A drop that does not end on its
 // own (the test did not cancel it) fails the test and is cancelled.
-Result Save(std::unique_ptr<SourceWrittenDrop> drop, TestControl* control = nullptr, std::string* staging = nullptr)
+Result Save(std::unique_ptr<SourceWrittenDrop> drop, TestControl* control = nullptr, std::string* staging = nullptr,
+            const std::function<void(SourceWrittenDrop&)>& meanwhile = {})
 {
     if (staging)
         *staging = drop->StagingPath();
@@ -308,8 +311,14 @@ Result Save(std::unique_ptr<SourceWrittenDrop> drop, TestControl* control = null
                 if (fs::is_regular_file(p))
                     result.bytesWhenSaved[p] = ReadFileBytes(p);
             },
-                          [&](const std::string& p, const std::string&) { result.notSaved.push_back(p); });
+                          [&](const std::string& p, const std::string& why) {
+                              result.notSaved.push_back(p);
+                              result.why.push_back(why);
+                          });
     });
+    std::thread other;
+    if (meanwhile)
+        other = std::thread([&] { meanwhile(*drop); });
     const auto hung = std::chrono::steady_clock::now() + kHung;
     while (saving.wait_for(10ms) != std::future_status::ready) {
         QCoreApplication::processEvents();
@@ -319,6 +328,8 @@ Result Save(std::unique_ptr<SourceWrittenDrop> drop, TestControl* control = null
         }
     }
     result.saved = saving.get();
+    if (other.joinable())
+        other.join();
     drop.reset();
     return result;
 }
@@ -521,6 +532,22 @@ TEST(DirectSave, CancelEndsTheWaitAtOnceTellingNothingAndLeavingNothing)
     EXPECT_TRUE(result.notSaved.empty());
     EXPECT_FALSE(staging.empty());
     EXPECT_FALSE(fs::exists(staging));
+    EXPECT_TRUE(Names(target.Path()).empty());
+}
+
+TEST(DirectSave, TheSourceToldDoneFromAnotherThreadEndsTheWaitWithItsError)
+{
+    TempFolder target;
+    TestSource source(Behaviour::Silent);
+    const Result result = Save(
+        std::make_unique<SourceWrittenDrop>(source.Source(), false, target.Path().string(), kAnswerNeverTimesOut), nullptr,
+        nullptr, [](SourceWrittenDrop& drop) {
+            std::this_thread::sleep_for(200ms);
+            drop.SourceDone("the job failed");
+        });
+    EXPECT_FALSE(result.saved);
+    EXPECT_EQ(result.notSaved, std::vector<std::string>{"m.txt"});
+    EXPECT_EQ(result.why, std::vector<std::string>{"the job failed"});
     EXPECT_TRUE(Names(target.Path()).empty());
 }
 
