@@ -9,6 +9,7 @@
 #include "settings/dialogs/OptionsU.h"
 #include "settings/SettingsPath.h"
 #include "settings/dialogs/TargetItemU.h"
+#include "platform/x11/ScreenMessageBox.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -58,6 +59,7 @@ int RunBasket(int& argc, char** argv, const BasketCommandLine& options)
     SetUpdatePageUrl(options.UpdateUrl);
 
     BasketApplication app(argc, argv);
+    platform::UseScreenMessageBoxes();
     app.setQuitOnLastWindowClosed(false);
     app.setWindowIcon(QIcon(QStringLiteral(":/assets/dropbasket.png")));
     InstallInterfaceLanguage();

@@ -7,7 +7,7 @@
 #include "app/Autostart.h"
 #include "app/BackgroundSaves.h"
 #include "app/BevelPanel.h"
-#include "app/saving/DropSnapshot.h"
+#include "app/gathering/GatherDrop.h"
 #include "app/OpenFolder.h"
 #include "app/gathering/ClipboardReader.h"
 #include "app/gathering/Paste.h"
