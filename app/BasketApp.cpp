@@ -2,6 +2,7 @@
 
 #include "app/BasketU.h"
 #include "app/InterfaceLanguage.h"
+#include "app/pictures/Pictures.h"
 #include "Common/UpdatePage.h"
 #include "platform/x11/DisplayEnvironment.h"
 #include "platform/winapi/MessageBox.h"
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QPixmap>
 
 #include <memory>
 
@@ -61,7 +63,7 @@ int RunBasket(int& argc, char** argv, const BasketCommandLine& options)
     BasketApplication app(argc, argv);
     platform::UseScreenMessageBoxes();
     app.setQuitOnLastWindowClosed(false);
-    app.setWindowIcon(QIcon(QStringLiteral(":/assets/dropbasket.png")));
+    app.setWindowIcon(QIcon(QPixmap::fromImage(ProgramPicture())));
     InstallInterfaceLanguage();
     QuitOnTerminationSignals();
     try {
