@@ -12,7 +12,7 @@ DESTDIR="$dest" cmake --install "$build" --prefix /usr >/dev/null
 
 listed=$(cd "$dest" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort)
 check "the installed files are the expected ones" \
-    diff <(LC_ALL=C sort "$source_dir/tests/install/installed-files.txt") <(echo "$listed")
+    diff <(expected_files) <(echo "$listed")
 
 check "desktop-file-validate accepts the desktop entry" \
     desktop-file-validate "$dest/usr/share/applications/dropbasket.desktop"
