@@ -13,6 +13,7 @@
 #include <QString>
 
 #include "app/saving/NewFiles.h"
+#include "app/saving/WrittenBySource.h"
 #include "platform/x11/SourceWrittenOffer.h"
 #include "platform/x11/XdndDirectSave.h"
 
@@ -32,7 +33,7 @@ struct DirectSaveTimes {
     std::chrono::milliseconds linger{500};        // after moving entries out, for members that come late
 };
 
-class SourceWrittenDrop {
+class SourceWrittenDrop : public WrittenBySource {
 public:
     // At the drop, inside the drop event: makes the staging folder and asks the source to write
     // there (Ark is asked later, on the saving thread). A failure is kept and told when the drop
@@ -43,13 +44,11 @@ public:
     SourceWrittenDrop(const platform::XdndSource& source, bool offersBytes, const std::string& targetFolder,
                       DirectSaveTimes times = {});
     // The staging folder goes with the drop, whatever it still holds.
-    ~SourceWrittenDrop();
+    ~SourceWrittenDrop() override;
     SourceWrittenDrop(const SourceWrittenDrop&) = delete;
     SourceWrittenDrop& operator=(const SourceWrittenDrop&) = delete;
 
-    // On the saving thread: answers whether anything was saved. What was not is told to
-    // onNotSaved. The calling thread's CopyControl cancels the waits.
-    bool Save(const FileSavedEvent& onSaved, const FileNotSavedEvent& onNotSaved);
+    bool Save(const FileSavedEvent& onSaved, const FileNotSavedEvent& onNotSaved) override;
 
     // From any thread: the source has finished writing (its answer came, Ark's job ended). With
     // an error, nothing of the drop is moved out and what the source left is named instead.
