@@ -2,6 +2,7 @@
 
 #include "app/BasketU.h"
 #include "app/InterfaceLanguage.h"
+#include "app/SingleInstance.h"
 #include "Common/UpdatePage.h"
 #include "platform/x11/DisplayEnvironment.h"
 #include "platform/winapi/MessageBox.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QIcon>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -61,8 +63,25 @@ int RunBasket(int& argc, char** argv, const BasketCommandLine& options)
     app.setQuitOnLastWindowClosed(false);
     app.setWindowIcon(QIcon(QStringLiteral(":/assets/dropbasket.png")));
     InstallInterfaceLanguage();
-    QuitOnTerminationSignals();
+    // A logout or kill keeps what Exit keeps.
+    QuitOnTerminationSignals([] {
+        if (BasketDlg)
+            BasketDlg->StoreAtLogout();
+    });
     try {
+        SingleInstance instance;
+        switch (instance.ClaimOrTell(SettingsFileName(), PrivateRuntimeFolder(), [] {
+            if (BasketDlg)
+                BasketDlg->NoticeFromAnotherStart();
+        })) {
+        case SingleInstance::Claim::First:
+            break;
+        case SingleInstance::Claim::Told:
+            return 0;
+        case SingleInstance::Claim::Unanswered:
+            std::fputs("dropbasket: a basket runs on this settings file already, but does not answer\n", stderr);
+            return 1;
+        }
         // The first form is the main form: closing it ends the program.
         auto basket = std::make_unique<TBasketDlg>();
         // The dialogs are made when first opened.
