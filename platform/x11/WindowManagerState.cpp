@@ -109,13 +109,41 @@ QMargins ServerFrameExtents(QWindow* window)
     return QMargins(static_cast<int>(e[0]), static_cast<int>(e[2]), static_cast<int>(e[1]), static_cast<int>(e[3]));
 }
 
+namespace {
+
+// The child of the root that holds window: the window manager's frame, or window itself.
+xcb_window_t TopLevelAncestor(xcb_connection_t* c, xcb_window_t window)
+{
+    const xcb_window_t root = Root(c);
+    for (int depth = 0; depth < 32; ++depth) {
+        std::unique_ptr<xcb_query_tree_reply_t, FreeReply> tree(
+            xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
+        if (!tree || tree->parent == root || tree->parent == XCB_WINDOW_NONE)
+            return window;
+        window = tree->parent;
+    }
+    return window;
+}
+
+}  // namespace
+
 std::optional<QPoint> ServerFramePosition(QWindow* window)
 {
     const std::optional<QPoint> origin = ServerClientOrigin(window);
     if (!origin)
         return std::nullopt;
-    const QMargins frame = ServerFrameExtents(window);
-    return *origin - QPoint(frame.left(), frame.top());
+    // Some managers frame a window without publishing the frame's extents (i3's floating
+    // border and title): the frame window itself tells where it stands.
+    xcb_connection_t* c = Connection();
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    if (const xcb_window_t frame = TopLevelAncestor(c, id); frame != id) {
+        std::unique_ptr<xcb_get_geometry_reply_t, FreeReply> geometry(
+            xcb_get_geometry_reply(c, xcb_get_geometry(c, frame), nullptr));
+        if (geometry)
+            return QPoint(geometry->x, geometry->y);
+    }
+    const QMargins extents = ServerFrameExtents(window);
+    return *origin - QPoint(extents.left(), extents.top());
 }
 
 TrueWindowPosition::TrueWindowPosition(std::function<QWindow*()> window) : window_(std::move(window))

@@ -53,6 +53,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The "no target" box the basket shows once a drop or paste has been answered: the message, and
+// Yes or No to opening Options.
+::testing::AssertionResult IsNoTargetOffer(const RecordedBox& box)
+{
+    const std::string text = platform::Ansi("尚未定义存放目标，请先到选项里定义存放目标！") + "\n\n" + platform::Ansi("现在打开选项吗？");
+    if (box.text != text)
+        return ::testing::AssertionFailure() << "text \"" << box.text << '"';
+    if (box.caption != platform::Ansi("错误") || box.type != (MB_YESNO | MB_ICONERROR))
+        return ::testing::AssertionFailure() << "caption \"" << box.caption << "\", type " << box.type;
+    return ::testing::AssertionSuccess();
+}
+
 class Basket : public ::testing::Test {
 protected:
     void SetUp() override { SetSettingsFile(path); }
@@ -385,12 +397,39 @@ TEST_F(Basket, ADropWithoutTargetsIsRefusedWithTheMessage)
     data.Add(CF_TEXT, std::string("hello\0", 6));
     MessageBoxRecorder boxes;
 
-    basket.moddSimpleDrop(basket.modd, &data, 0, {0, 0}, nullptr, TMDropTypes{dtText});
+    DWORD effect = DROPEFFECT_COPY;
+    basket.moddSimpleDrop(basket.modd, &data, 0, {0, 0}, &effect, TMDropTypes{dtText});
 
-    ASSERT_EQ(boxes.Boxes().size(), 1u);
-    EXPECT_TRUE(IsErrorBox(boxes.Boxes()[0], platform::Ansi("尚未定义存放目标，请先到选项里定义存放目标！")));
+    EXPECT_EQ(effect, DROPEFFECT_NONE) << "the drop is refused";
+    EXPECT_TRUE(boxes.Boxes().empty()) << "no box while the drop is answered";
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.Boxes().size(), 1u, 5000);
+    EXPECT_TRUE(IsNoTargetOffer(boxes.Boxes()[0]));
     EXPECT_TRUE(basket.imgDef->isVisible()) << "no feedback";
     EXPECT_EQ(data.getDataCalls, 0);
+}
+
+TEST_F(Basket, QuickDropsWithoutTargetsAskOnceAndYesOpensOptions)
+{
+    ShowAt(200, 150);
+    FakeDataObject data;
+    data.Add(CF_TEXT, std::string("hello\0", 6));
+    MessageBoxRecorder boxes;
+    boxes.QueueAnswer(IDYES);
+    // Options, opened by Yes, is cancelled once it is up.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [this] {
+        if (options.isVisible())
+            options.reject();
+    });
+    closer.start(10);
+    QSignalSpy finished(&options, &QDialog::finished);
+
+    basket.moddSimpleDrop(basket.modd, &data, 0, {0, 0}, nullptr, TMDropTypes{dtText});
+    basket.moddSimpleDrop(basket.modd, &data, 0, {0, 0}, nullptr, TMDropTypes{dtText});
+
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 5000);
+    ASSERT_EQ(boxes.Boxes().size(), 1u) << "one box for drops in a row";
+    EXPECT_TRUE(IsNoTargetOffer(boxes.Boxes()[0]));
 }
 
 TEST_F(Basket, ADropGoesToTheTargetChosenInTheMenu)
@@ -475,8 +514,8 @@ TEST_F(BasketExtras, PasteWithoutTargetsTellsAsADropDoes)
     QGuiApplication::clipboard()->setText(QStringLiteral("text"));
     MessageBoxRecorder boxes;
     basket.miPaste->trigger();
-    ASSERT_EQ(boxes.Boxes().size(), 1u);
-    EXPECT_EQ(boxes.Boxes()[0].text, platform::Ansi("尚未定义存放目标，请先到选项里定义存放目标！"));
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.Boxes().size(), 1u, 5000);
+    EXPECT_TRUE(IsNoTargetOffer(boxes.Boxes()[0]));
 }
 
 TEST_F(BasketExtras, PastingAnEmptyClipboardDoesNothing)
@@ -516,7 +555,7 @@ TEST_F(BasketExtras, OpenFolderTellsWhenTheFolderIsMissingOrNoTargetExists)
     boxes.Clear();
     empty.miOpenFolder->trigger();
     ASSERT_EQ(boxes.Boxes().size(), 1u);
-    EXPECT_EQ(boxes.Boxes()[0].text, platform::Ansi("尚未定义存放目标，请先到选项里定义存放目标！"));
+    EXPECT_TRUE(IsNoTargetOffer(boxes.Boxes()[0]));
     EXPECT_TRUE(opener.opened.isEmpty());
 }
 
@@ -587,8 +626,8 @@ TEST_F(Basket, ADropOntoAnItemWhoseRowIsGoneIsRefusedWithTheMessage)
 
     basket.moddSimpleDrop(basket.modd, &data, 0, {0, 0}, nullptr, TMDropTypes{dtText});
 
-    ASSERT_EQ(boxes.Boxes().size(), 1u);
-    EXPECT_EQ(boxes.Boxes()[0].text, platform::Ansi("尚未定义存放目标，请先到选项里定义存放目标！"));
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.Boxes().size(), 1u, 5000);
+    EXPECT_TRUE(IsNoTargetOffer(boxes.Boxes()[0]));
     EXPECT_EQ(data.getDataCalls, 0);
     EXPECT_TRUE(basket.imgDef->isVisible()) << "no feedback";
 }
