@@ -7,6 +7,9 @@
 #include "app/Autostart.h"
 #include "app/BackgroundSaves.h"
 #include "app/BevelPanel.h"
+#include "app/DropNotifier.h"
+#include "app/DropSummary.h"
+#include "app/TargetMark.h"
 #include "app/saving/DropSnapshot.h"
 #include "app/OpenFolder.h"
 #include "app/saving/ClipboardReader.h"
@@ -32,6 +35,7 @@
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QDateTime>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -105,11 +109,19 @@ TBasketDlg::TBasketDlg(QWidget* parent)
     imgDrop = Picture(":/assets/basket-drop.png", Panel1);
     imgDrop->hide();
     imgDef->installEventFilter(this);
+    Mark = new TargetMark(Panel1, imgDef->geometry());
+    // The tooltip says where drops go, also while another program is the active one.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
 
     BuildPopupMenu();
     Saves = new BackgroundSaves(imgDef, [this](const DropOutcome& outcome) { DropSaved(outcome); });
     AddCancelSaveItem();
+<<<<<<< HEAD
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { StoreAtLogout(); });
+=======
+    Notifier = new DropNotifier(this);
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { SessionEnding(); });
+>>>>>>> main
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { SessionEnding(); });
 
     modd = new TMOleDragDrop(this);
@@ -406,8 +418,14 @@ void TBasketDlg::DropSaved(const DropOutcome& outcome)
 {
     for (const platform::RaisedBox& box : outcome.boxes)
         MessageBoxA(this, box.text.c_str(), box.caption.c_str(), box.type);
-    if (outcome.saved && !outcome.written.empty() && outcome.failure.empty() && !outcome.cancelled)
+    if (outcome.saved && !outcome.written.empty() && outcome.failure.empty() && !outcome.cancelled) {
         ShowDropFeedback();
+        const DropSummary summary = SummarizeDrop(outcome.target, outcome.written);
+        FLastDrop = LastDropTip(summary, QDateTime::currentDateTime());
+        ShowTarget();
+        if (Settings().Options.Notify)
+            Notifier->Notify(summary);
+    }
     // A cancelled save leaves the rest unsaved on purpose.
     if (!outcome.notSaved.empty() && !outcome.cancelled) {
         std::vector<std::string> notSaved;
@@ -542,6 +560,21 @@ void TBasketDlg::BuildTargetsMenu(QMenu* m, const StringList& names)
         first->setChecked(true);
         Settings().Options.CurTarget = first->data().toInt();
     }
+    ShowTarget();
+}
+
+void TBasketDlg::ShowTarget()
+{
+    const int p = GetCheckedTarget(miTargets);
+    const int row = p < 1 ? -1 : miTargets->actions().at(p)->data().toInt();
+    if (row < 0 || row >= static_cast<int>(Settings().Targets.size())) {
+        Mark->SetMark({});
+        Saves->SetRestingTip(FLastDrop);
+        return;
+    }
+    const TargetItem& target = Settings().Targets[row];
+    Mark->SetMark(TargetMarkOf(platform::QStringFromAnsi(target.Name)));
+    Saves->SetRestingTip(FLastDrop.isEmpty() ? TargetTip(target) : TargetTip(target) + QLatin1Char('\n') + FLastDrop);
 }
 
 int TBasketDlg::GetCheckedTarget(QMenu* m) const
@@ -558,8 +591,12 @@ void TBasketDlg::miTargetEmptyClick(QObject* Sender)
     if (auto* item = qobject_cast<QAction*>(Sender)) {
         item->setChecked(true);
         Settings().Options.CurTarget = item->data().toInt();
+<<<<<<< HEAD
         // The choice is kept at once, so that it survives a logout.
         Settings().Save();
+=======
+        ShowTarget();
+>>>>>>> main
     }
 }
 

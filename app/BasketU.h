@@ -20,7 +20,12 @@ class TAboutDialog;
 class BackgroundSaves;
 struct DropOutcome;
 class TMUpdateChecker;
+<<<<<<< HEAD
 class TrueWindowPosition;
+=======
+class DropNotifier;
+class TargetMark;
+>>>>>>> main
 
 class TBasketDlg : public QWidget {
     Q_OBJECT
@@ -49,6 +54,8 @@ public:
     TAboutDialog* AboutDialog1;  // nullptr until AboutBox makes it
     TMUpdateChecker* MUpdateChecker1;  // checks at start-up; OnCheckDone → MUpdateChecker1CheckDone
     BackgroundSaves* Saves;  // saves the drops after the drop handler has gathered them
+    TargetMark* Mark;        // the current target's first letter over the picture's corner
+    DropNotifier* Notifier;  // with Notify on, tells the desktop about each drop that saved something
     QTimer* Timer1;
     // Radio groups of the Targets submenu: 1 holds the placeholder, 2 the target items.
     QActionGroup* TargetsGroup1;
@@ -113,6 +120,8 @@ public:
     // After a drop that saved something: the "dropped" picture for 500 ms from the first such
     // drop (a running timer is not restarted).
     void ShowDropFeedback();
+    // The tooltip names the current target and, after a drop, what it saved; the mark follows the target.
+    void ShowTarget();
 
 signals:
     // The basket was closed: as the main form, the program ends.
@@ -138,12 +147,16 @@ private:
     // True when nothing is being saved, or the user chose to cancel the save and it stopped.
     bool ConfirmExitDuringSave();
     bool FAskingExit = false;
+<<<<<<< HEAD
     // Whether FormShow has read the settings, so that a signal never stores defaults over them.
     bool FSettingsLoaded = false;
     bool FNoTargetPending = false;
     std::unique_ptr<TrueWindowPosition> FTruePosition;
     // No settings file yet: the download folder becomes the one target, and the tooltip says so.
     void StartWithDownloadFolder();
+=======
+    QString FLastDrop;  // the tooltip's line about the last drop that saved something
+>>>>>>> main
 };
 
 // The one instance, the main form; null while none exists.

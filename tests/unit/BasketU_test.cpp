@@ -7,6 +7,7 @@
 #include "Common/MtCommon.h"
 #include "app/BackgroundSaves.h"
 #include "app/BevelPanel.h"
+#include "app/TargetMark.h"
 #include "app/SaveProgressOverlay.h"
 #include "app/saving/NewFiles.h"
 #include "app/saving/SaveProgress.h"
@@ -19,6 +20,8 @@
 #include "support/FakeDataObject.h"
 #include "support/FileUrlRecorder.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/NotificationsStandIn.h"
+#include "support/PrivateSessionBus.h"
 #include "support/TempFolder.h"
 #include "support/UrlRecorder.h"
 
@@ -850,7 +853,7 @@ TEST_F(BasketSaving, ProgressShowsOverThePictureAndTheFeedbackWhenTheSaveEnds)
     EXPECT_EQ(fs::file_size(Target() / "big.bin"), 3 * kCopyChunkBytes);
     EXPECT_TRUE(basket.imgDrop->isVisible());
     EXPECT_TRUE(basket.Saves->Overlay()->isHidden());
-    EXPECT_TRUE(basket.imgDef->toolTip().isEmpty());
+    EXPECT_TRUE(basket.imgDef->toolTip().contains("已保存 big.bin")) << "the progress gives way to the last drop";
 }
 
 TEST_F(BasketSaving, ADropThatWroteNothingShowsNoFeedback)
@@ -1005,5 +1008,87 @@ TEST(BasketSignal, SigtermMidCopyEndsTheLoopAndLeavesNoPartialFile)
     EXPECT_EQ(Names(root / "target"), std::set<std::string>{"first.txt"});
     SetSettingsFile("");
 }
+
+}  // namespace
+
+namespace {
+
+TEST_F(BasketSaving, TheTooltipAndTheMarkNameTheCurrentTargetAndTheLastDrop)
+{
+    ShowWithTarget();
+    const QString where = "T（" + QString::fromStdString(Target().string()) + "）";
+    EXPECT_TRUE(basket.testAttribute(Qt::WA_AlwaysShowToolTips)) << "also while another program is active";
+    EXPECT_EQ(basket.imgDef->toolTip(), "保存到 " + where);
+    EXPECT_EQ(basket.Mark->Mark(), QChar('T'));
+
+    gate.Open();
+    DropFiles({"first.txt"});
+    WaitForSaves();
+    const QStringList lines = basket.imgDef->toolTip().split('\n');
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], "保存到 " + where);
+    EXPECT_TRUE(lines[1].startsWith("已保存 first.txt 到 " + where + "，")) << lines[1].toStdString();
+}
+
+TEST_F(Basket, TheMarkFollowsTheTargetChosenInTheMenu)
+{
+    Prepare("[Targets]\nTarget_0=notes\nTarget_1=网页\n[State]\nCurTarget=0\n");
+    basket.show();
+    EXPECT_EQ(basket.Mark->Mark(), QChar('N'));
+    basket.miTargets->actions().at(2)->trigger();
+    EXPECT_EQ(basket.Mark->Mark(), QChar(0x7F51));
+    EXPECT_TRUE(basket.imgDef->toolTip().startsWith("保存到 网页"));
+}
+
+class BasketNotify : public ::testing::TestWithParam<bool> {};
+
+// One notification per drop that saved something, only with Notify on; none for a drop that saved nothing.
+TEST_P(BasketNotify, FollowsTheOption)
+{
+    PrivateSessionBus bus;
+    ASSERT_FALSE(bus.Address().isEmpty());
+    QDBusConnection server = QDBusConnection::connectToBus(QString::fromUtf8(bus.Address()), "server");
+    NotificationsStandIn notifications;
+    ASSERT_TRUE(server.registerObject("/org/freedesktop/Notifications", &notifications, QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(server.registerService("org.freedesktop.Notifications"));
+
+    QTemporaryDir dir;
+    const fs::path root(dir.path().toStdString());
+    fs::create_directories(root / "target");
+    SetSettingsFile((root / "dropbasket.ini").string());
+    WriteFileBytes(root / "dropbasket.ini", "[Targets]\nTarget_0=Notes\n[Target_0]\nPath=" + (root / "target").string() +
+                                                "\n[Basket]\nNotify=" + (GetParam() ? "1" : "0") + "\n");
+    TBasketDlg basket;
+    basket.show();
+    MessageBoxRecorder boxes;
+    for (const char* text : {"one\0", "two\0"}) {
+        FakeDataObject drag;
+        drag.Add(CF_TEXT, std::string(text, 4));
+        basket.moddSimpleDrop(basket.modd, &drag, 0, {0, 0}, nullptr, {dtText});
+        QTRY_VERIFY_WITH_TIMEOUT(!basket.Saves->Saving(), 20000);
+        QCoreApplication::sendPostedEvents();
+    }
+    FakeDataObject vanished;
+    vanished.Add(CF_HDROP, platform::DropFilesBytes({(root / "vanished").string()}));
+    basket.moddSimpleDrop(basket.modd, &vanished, 0, {0, 0}, nullptr, {dtFiles});
+    QTRY_VERIFY_WITH_TIMEOUT(!basket.Saves->Saving(), 20000);
+    QCoreApplication::sendPostedEvents();
+
+    if (GetParam()) {
+        QTRY_COMPARE_WITH_TIMEOUT(notifications.shown.size(), std::size_t(2), 10000);
+        EXPECT_EQ(notifications.shown[0].summary, "已保存 one.txt");
+        EXPECT_EQ(notifications.shown[1].summary, "已保存 two.txt");
+        EXPECT_TRUE(notifications.shown[0].body.startsWith("到 Notes（"));
+    }
+    // What a wrongly sent notification would need to arrive: a round trip through the bus.
+    QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                                      "org.freedesktop.DBus", "ListNames"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(notifications.shown.size(), GetParam() ? 2u : 0u);
+    SetSettingsFile("");
+}
+
+INSTANTIATE_TEST_SUITE_P(Option, BasketNotify, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "On" : "Off"; });
 
 }  // namespace
