@@ -116,12 +116,8 @@ TBasketDlg::TBasketDlg(QWidget* parent)
     BuildPopupMenu();
     Saves = new BackgroundSaves(imgDef, [this](const DropOutcome& outcome) { DropSaved(outcome); });
     AddCancelSaveItem();
-<<<<<<< HEAD
-    connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { StoreAtLogout(); });
-=======
     Notifier = new DropNotifier(this);
-    connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { SessionEnding(); });
->>>>>>> main
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { StoreAtLogout(); });
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { SessionEnding(); });
 
     modd = new TMOleDragDrop(this);
@@ -235,7 +231,8 @@ void TBasketDlg::StartWithDownloadFolder()
     const QString name = tr("下载");
     const TargetItem target = FirstStartTarget(platform::AnsiFromQString(name));
     Settings().Targets.push_back(target);
-    imgDef->setToolTip(tr("已新建存放目标“%1”：%2").arg(name, QString::fromLocal8Bit(target.Path)));
+    // The tooltip's last line tells of it until the first drop has its own to tell.
+    FLastDrop = tr("已新建存放目标“%1”：%2").arg(name, QString::fromLocal8Bit(target.Path));
     try {
         Settings().Save();
     } catch (...) {
@@ -591,12 +588,9 @@ void TBasketDlg::miTargetEmptyClick(QObject* Sender)
     if (auto* item = qobject_cast<QAction*>(Sender)) {
         item->setChecked(true);
         Settings().Options.CurTarget = item->data().toInt();
-<<<<<<< HEAD
+        ShowTarget();
         // The choice is kept at once, so that it survives a logout.
         Settings().Save();
-=======
-        ShowTarget();
->>>>>>> main
     }
 }
 

@@ -20,12 +20,9 @@ class TAboutDialog;
 class BackgroundSaves;
 struct DropOutcome;
 class TMUpdateChecker;
-<<<<<<< HEAD
 class TrueWindowPosition;
-=======
 class DropNotifier;
 class TargetMark;
->>>>>>> main
 
 class TBasketDlg : public QWidget {
     Q_OBJECT
@@ -147,16 +144,13 @@ private:
     // True when nothing is being saved, or the user chose to cancel the save and it stopped.
     bool ConfirmExitDuringSave();
     bool FAskingExit = false;
-<<<<<<< HEAD
     // Whether FormShow has read the settings, so that a signal never stores defaults over them.
     bool FSettingsLoaded = false;
     bool FNoTargetPending = false;
     std::unique_ptr<TrueWindowPosition> FTruePosition;
     // No settings file yet: the download folder becomes the one target, and the tooltip says so.
     void StartWithDownloadFolder();
-=======
     QString FLastDrop;  // the tooltip's line about the last drop that saved something
->>>>>>> main
 };
 
 // The one instance, the main form; null while none exists.
