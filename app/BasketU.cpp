@@ -223,7 +223,9 @@ void TBasketDlg::FormShow(QObject*)
 
     const QPoint saved(Settings().Options.PosLeft, Settings().Options.PosTop);
     // A position on a monitor that is gone comes back onto the primary screen.
-    move(ClampedInto(VisibleRectAt(QRect(saved, size()), OffScreen::Primary), saved, size()));
+    const QPoint at = ClampedInto(VisibleRectAt(QRect(saved, size()), OffScreen::Primary), saved, size());
+    move(at);
+    FTruePosition->WantAtNextMap(at);
 }
 
 void TBasketDlg::StartWithDownloadFolder()
@@ -266,9 +268,10 @@ void TBasketDlg::SetTaskbarButton(bool shown)
     if ((windowFlags() & Qt::WindowType_Mask) == wanted)
         return;
     const bool wasVisible = isVisible();
-    const QPoint at = pos();
+    const QPoint at = wasVisible ? RealPosition() : pos();
     setWindowFlags((windowFlags() & ~Qt::WindowType_Mask) | wanted);
     move(at);
+    FTruePosition->WantAtNextMap(at);
     if (wasVisible)
         QWidget::setVisible(true);
 }

@@ -180,6 +180,29 @@ bool TrueWindowPosition::Correct()
     return true;
 }
 
+void TrueWindowPosition::WantAtNextMap(QPoint framePosition)
+{
+    wanted_ = framePosition;
+}
+
+void TrueWindowPosition::Mapped(QWindow* window)
+{
+    Correct();
+    if (!wanted_)
+        return;
+    const QPoint wanted = *wanted_;
+    wanted_.reset();
+    const std::optional<QPoint> real = ServerFramePosition(window);
+    if (!real || *real == wanted)
+        return;
+    // With the north-west gravity the position asked for is the frame's, as the ICCCM has it.
+    xcb_connection_t* c = Connection();
+    const uint32_t values[] = {static_cast<uint32_t>(wanted.x()), static_cast<uint32_t>(wanted.y())};
+    xcb_configure_window(c, static_cast<xcb_window_t>(window->winId()), XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y,
+                         values);
+    xcb_flush(c);
+}
+
 bool TrueWindowPosition::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
 {
     if (eventType != "xcb_generic_event_t")
@@ -196,7 +219,7 @@ bool TrueWindowPosition::nativeEventFilter(const QByteArray& eventType, void* me
         break;
     case XCB_MAP_NOTIFY:
         if (reinterpret_cast<const xcb_map_notify_event_t*>(event)->window == id)
-            Correct();
+            Mapped(window);
         break;
     default:
         break;

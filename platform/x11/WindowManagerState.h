@@ -35,7 +35,8 @@ std::optional<QPoint> ServerFramePosition(QWindow* window);
 // Keeps Qt's idea of a top-level window's position equal to the X server's. When the window has
 // been reparented or mapped, or when asked, the server's client origin is compared with Qt's;
 // on a difference the window is sent the synthetic ConfigureNotify that window managers send
-// (root coordinates), which Qt takes as the truth.
+// (root coordinates), which Qt takes as the truth. A manager that places a new window by rules
+// of its own, or off by its decoration, is asked once more for the position the window wanted.
 class TrueWindowPosition : public QAbstractNativeEventFilter {
 public:
     // window gives the window to watch, which may be remade while the program runs.
@@ -46,9 +47,13 @@ public:
 
     // Compares now; true when Qt had to be told.
     bool Correct();
+    // The frame position the window asks for at its next map; asked again if it lands elsewhere.
+    void WantAtNextMap(QPoint framePosition);
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
+    void Mapped(QWindow* window);
     std::function<QWindow*()> window_;
+    std::optional<QPoint> wanted_;
 };

@@ -22,12 +22,6 @@ table=(
     "awesome|awesome|awesome"
 )
 
-# Managers the basket does not yet stand right under, and why; they are named and skipped.
-declare -A unhandled=(
-    [i3]="it puts a floating window 2,18 px (border and title) off the position asked for, so each start drifts"
-    [awesome]="its placement rule puts a new window where it chooses, not at the position asked for"
-)
-
 ini="$work/dropbasket.ini"
 target="$work/target"
 skipped=()
@@ -111,6 +105,13 @@ move_basket() {
 
 states() { xprop -id "$window" _NET_WM_STATE; }
 has_state() { grep -q "_NET_WM_STATE_$1" <<<"$(states)"; }
+# has_state_where_supported STATE: set, unless a running manager lists no such state and took it
+# out (awesome keeps only the states it knows).
+has_state_where_supported() {
+    has_state "$1" && return 0
+    [ -n "$wm_pid" ] && ! xprop -root _NET_SUPPORTED | grep -q "_NET_WM_STATE_$1" && { echo "     the manager does not support $1"; return 0; }
+    return 1
+}
 lacks_state() { ! has_state "$1"; }
 ini_value() { tr -d '\r' <"$ini" | awk -F= -v key="$1" '$1 == key {print $2; exit}'; }
 stored_at() { [ "$(ini_value PosLeft) $(ini_value PosTop)" = "$1 $2" ] || { echo "     stored $(ini_value PosLeft) $(ini_value PosTop)"; return 1; }; }
@@ -150,7 +151,7 @@ run_cases() {
     check "$name: the source saw its drop taken" wait_for_line "$work/source-$name.log" "end text copy"
     check "$name: kept above other windows" has_state ABOVE
     check "$name: out of the taskbar with NoTaskBar=1" has_state SKIP_TASKBAR
-    check "$name: out of the pager with NoTaskBar=1" has_state SKIP_PAGER
+    check "$name: out of the pager with NoTaskBar=1" has_state_where_supported SKIP_PAGER
 
     move_basket 0 -60
     check "$name: moves up" at 900 40
@@ -187,10 +188,6 @@ for row in "${table[@]}"; do
     [ "$wanted" = "  " ] || [[ $wanted == *" $name "* ]] || continue
     if [ -n "$package" ] && ! command -v "${command%% *}" >/dev/null; then
         skipped+=("$name (Debian's $package is not installed)")
-        continue
-    fi
-    if [ -n "${unhandled[$name]:-}" ]; then
-        skipped+=("$name (${unhandled[$name]})")
         continue
     fi
     wm_pid=""
