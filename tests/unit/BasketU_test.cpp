@@ -1088,6 +1088,97 @@ TEST_P(BasketNotify, FollowsTheOption)
     SetSettingsFile("");
 }
 
+// ---- settings that outlive the session
+
+TEST_F(Basket, OkInOptionsAndATargetChoiceWriteTheFileAtOnce)
+{
+    Prepare("[Targets]\nTarget_0=Notes\nTarget_1=Web\n[Target_0]\nPath=/n\n[Target_1]\nPath=/w\n");
+    basket.show();
+    auto opacityIn = [this] { return ReadFileBytes(path).find("Opacity=200") != std::string::npos; };
+
+    QTimer::singleShot(0, &options, [this] {
+        options.editBasOpacity->setText(QStringLiteral("200"));
+        options.reject();
+    });
+    basket.miOptions->trigger();
+    EXPECT_FALSE(opacityIn()) << "Cancel writes nothing new";
+
+    QTimer::singleShot(0, &options, [this] {
+        options.editBasOpacity->setText(QStringLiteral("200"));
+        options.accept();
+    });
+    basket.miOptions->trigger();
+    EXPECT_TRUE(opacityIn()) << "OK wrote the file";
+
+    basket.miTargets->actions().at(2)->trigger();
+    EXPECT_NE(ReadFileBytes(path).find("CurTarget=1"), std::string::npos) << "the target choice is in the file";
+}
+
+TEST_F(Basket, ALogoutStoresThePositionButNeverBeforeTheSettingsWereRead)
+{
+    Prepare("[Targets]\nTarget_0=Notes\n[Target_0]\nPath=/n\n[State]\nPosLeft=5\n");
+    const std::string before = ReadFileBytes(path);
+    TBasketDlg unshown;
+    unshown.StoreAtLogout();
+    EXPECT_EQ(ReadFileBytes(path), before) << "defaults stored over the file";
+
+    ShowAt(300, 200);
+    basket.move(320, 240);
+    basket.StoreAtLogout();
+    const std::string after = ReadFileBytes(path);
+    EXPECT_NE(after.find("PosLeft=320"), std::string::npos) << after;
+    EXPECT_NE(after.find("PosTop=240"), std::string::npos) << after;
+}
+
+TEST_F(Basket, AnotherStartShowsTheDroppedPictureOnce)
+{
+    ShowAt(200, 150);
+    basket.NoticeFromAnotherStart();
+    EXPECT_TRUE(basket.imgDrop->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(basket.imgDef->isVisible(), 2000);
+    EXPECT_FALSE(basket.imgDrop->isVisible());
+}
+
+TEST(BasketFirstStart, NoSettingsFileGivesTheDownloadFolderAsTheOneTarget)
+{
+    QTemporaryDir dir;
+    const fs::path root(dir.path().toStdString());
+    const fs::path downloads = root / "home" / "下载文件";
+    fs::create_directories(downloads);
+    fs::create_directories(root / "config");
+    WriteFileBytes(root / "config" / "user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"$HOME/下载文件\"\n");
+    const QByteArray savedHome = qgetenv("HOME"), savedConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QByteArray::fromStdString((root / "home").string()));
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((root / "config").string()));
+    const fs::path ini = root / "dropbasket.ini";
+    SetSettingsFile(ini.string());
+
+    {
+        TBasketDlg basket;
+        basket.show();
+        ASSERT_EQ(Settings().Targets.size(), 1u);
+        EXPECT_EQ(Settings().Targets[0].Name, platform::Ansi("下载"));
+        EXPECT_EQ(Settings().Targets[0].Path, downloads.string());
+        EXPECT_TRUE(fs::exists(ini)) << "kept at once";
+        EXPECT_TRUE(basket.imgDef->toolTip().contains(QString::fromStdString(downloads.string())))
+            << basket.imgDef->toolTip().toStdString();
+    }
+    {
+        // The file exists now: a second start takes what it holds, and makes nothing.
+        WriteFileBytes(ini, "[Targets]\n");
+        TBasketDlg again;
+        again.show();
+        EXPECT_TRUE(Settings().Targets.empty());
+    }
+
+    SetSettingsFile("");
+    qputenv("HOME", savedHome);
+    if (savedConfig.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", savedConfig);
+}
+
 INSTANTIATE_TEST_SUITE_P(Option, BasketNotify, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "On" : "Off"; });
 
