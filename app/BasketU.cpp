@@ -283,6 +283,7 @@ void TBasketDlg::imgDefMouseDown(QObject*, Qt::MouseButton Button, Qt::KeyboardM
         return;
     }
     if (Button == Qt::LeftButton) {
+        FTruePosition->StopAsking();
         // A move computed from a position Qt was never told of would jump.
         if (FTruePosition->Correct())
             move(RealPosition());

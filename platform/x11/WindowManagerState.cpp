@@ -1,6 +1,7 @@
 #include "platform/x11/WindowManagerState.h"
 
 #include <QGuiApplication>
+#include <QTimer>
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
 
@@ -13,6 +14,9 @@
 #include <memory>
 
 namespace {
+
+// How long after a map the manager's moves count as its placing of the new window.
+constexpr int kPlacingMs = 2000;
 
 struct FreeReply {
     void operator()(void* reply) const { std::free(reply); }
@@ -146,8 +150,11 @@ std::optional<QPoint> ServerFramePosition(QWindow* window)
     return *origin - QPoint(extents.left(), extents.top());
 }
 
-TrueWindowPosition::TrueWindowPosition(std::function<QWindow*()> window) : window_(std::move(window))
+TrueWindowPosition::TrueWindowPosition(std::function<QWindow*()> window)
+    : window_(std::move(window)), placing_(std::make_unique<QTimer>())
 {
+    placing_->setSingleShot(true);
+    QObject::connect(placing_.get(), &QTimer::timeout, [this] { StopAsking(); });
     if (qGuiApp)
         qGuiApp->installNativeEventFilter(this);
 }
@@ -183,21 +190,31 @@ bool TrueWindowPosition::Correct()
 void TrueWindowPosition::WantAtNextMap(QPoint framePosition)
 {
     wanted_ = framePosition;
+    asked_ = 0;
 }
 
-void TrueWindowPosition::Mapped(QWindow* window)
+void TrueWindowPosition::StopAsking()
 {
-    Correct();
-    if (!wanted_)
-        return;
-    const QPoint wanted = *wanted_;
     wanted_.reset();
-    const std::optional<QPoint> real = ServerFramePosition(window);
-    if (!real || *real == wanted)
+}
+
+void TrueWindowPosition::AskAgain(QWindow* window)
+{
+    // A manager may place a window only after it has mapped it; its ConfigureNotify says so.
+    constexpr int kMostAsks = 3;
+    if (!wanted_ || !window->isVisible())
         return;
+    const std::optional<QPoint> real = ServerFramePosition(window);
+    if (!real || *real == *wanted_)
+        return;
+    if (asked_ >= kMostAsks) {
+        wanted_.reset();
+        return;
+    }
+    ++asked_;
     // With the north-west gravity the position asked for is the frame's, as the ICCCM has it.
     xcb_connection_t* c = Connection();
-    const uint32_t values[] = {static_cast<uint32_t>(wanted.x()), static_cast<uint32_t>(wanted.y())};
+    const uint32_t values[] = {static_cast<uint32_t>(wanted_->x()), static_cast<uint32_t>(wanted_->y())};
     xcb_configure_window(c, static_cast<xcb_window_t>(window->winId()), XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y,
                          values);
     xcb_flush(c);
@@ -218,8 +235,17 @@ bool TrueWindowPosition::nativeEventFilter(const QByteArray& eventType, void* me
             Correct();
         break;
     case XCB_MAP_NOTIFY:
-        if (reinterpret_cast<const xcb_map_notify_event_t*>(event)->window == id)
-            Mapped(window);
+        if (reinterpret_cast<const xcb_map_notify_event_t*>(event)->window == id) {
+            Correct();
+            AskAgain(window);
+            // What the manager does later is its user's doing, not its placing.
+            if (wanted_)
+                placing_->start(kPlacingMs);
+        }
+        break;
+    case XCB_CONFIGURE_NOTIFY:
+        if (reinterpret_cast<const xcb_configure_notify_event_t*>(event)->window == id)
+            AskAgain(window);
         break;
     default:
         break;

@@ -9,9 +9,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
+class QTimer;
 class QWindow;
 
 // existing with every atom of add appended that it lacks, and every atom of remove taken out;
@@ -47,13 +49,18 @@ public:
 
     // Compares now; true when Qt had to be told.
     bool Correct();
-    // The frame position the window asks for at its next map; asked again if it lands elsewhere.
+    // The frame position the window asks for at its next map: asked again, a few times at most,
+    // while the manager's placing puts it elsewhere, until it stands there or StopAsking.
     void WantAtNextMap(QPoint framePosition);
+    // The window is moved by other means now (the user drags it).
+    void StopAsking();
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
-    void Mapped(QWindow* window);
+    void AskAgain(QWindow* window);
     std::function<QWindow*()> window_;
     std::optional<QPoint> wanted_;
+    int asked_ = 0;
+    std::unique_ptr<QTimer> placing_;
 };
