@@ -144,8 +144,10 @@ run_cases() {
     basket_pid=$!
     pids+=("$basket_pid")
     window=$(window_of "$basket_pid")
+    shown=$(date +%s%N)
     drag "$sx" "$sy" 927 127
-    echo "     drop released $(( ($(date +%s%N) - started) / 1000000 )) ms after the start"
+    echo "     drop released $(( ($(date +%s%N) - started) / 1000000 )) ms after the start," \
+         "$(( ($(date +%s%N) - shown) / 1000000 )) ms after the window showed"
     check "$name: starts at its saved position" at 900 100
     check "$name: a drop right after the start is saved" wait_for "$target/first drop.txt" 10
     check "$name: the source saw its drop taken" wait_for_line "$work/source-$name.log" "end text copy"
