@@ -10,6 +10,7 @@
 #include "app/DropNotifier.h"
 #include "app/DropSummary.h"
 #include "app/TargetMark.h"
+#include "app/TargetTiles.h"
 #include "app/saving/DropSnapshot.h"
 #include "app/OpenFolder.h"
 #include "app/saving/ClipboardReader.h"
@@ -123,6 +124,14 @@ TBasketDlg::TBasketDlg(QWidget* parent)
     modd = new TMOleDragDrop(this);
     modd->SetDropControl(Panel1);
     modd->Loaded();
+    Tiles = new TargetTiles(this, [this](int row, IDataObject* data, DWORD, DWORD* effect, TMDropTypes types) {
+        Guarded([&] { DropInto(row, data, effect, types); });
+    });
+    modd->SetOnDragEnter([this](TObject*, IDataObject*, DWORD, POINTL, DWORD* pdwEffect, FORMATETC&, TMDropTypes types) {
+        *pdwEffect = types.Empty() ? DROPEFFECT_NONE : DROPEFFECT_COPY;
+        Tiles->BasketEntered();
+    });
+    modd->SetOnDragLeave([this](TObject*) { Tiles->BasketLeft(); });
     modd->SetOnSimpleDrop([this](TObject* Sender, IDataObject* aDataObj, DWORD grfKeyState, POINTL pt, DWORD* pdwEffect,
                                  TMDropTypes aDropTypes) {
         moddSimpleDrop(Sender, aDataObj, grfKeyState, pt, pdwEffect, aDropTypes);
@@ -185,6 +194,7 @@ void TBasketDlg::BuildPopupMenu()
 
 TBasketDlg::~TBasketDlg()
 {
+    delete Tiles;
     if (BasketDlg == this)
         BasketDlg = nullptr;
 }
@@ -390,14 +400,17 @@ void TBasketDlg::AnswerNoTarget()
         miOptionsClick(miOptions);
 }
 
-void TBasketDlg::moddSimpleDrop(TObject*, IDataObject* aDataObj, DWORD, POINTL, DWORD* pdwEffect, TMDropTypes aDropTypes)
+void TBasketDlg::moddSimpleDrop(TObject*, IDataObject* aDataObj, DWORD grfKeyState, POINTL pt, DWORD* pdwEffect,
+                                TMDropTypes aDropTypes)
 {
-    const int row = CheckedTargetRow();
+    Tiles->DragEnded();
+    const bool ask = (grfKeyState & MK_SHIFT) && !Settings().Targets.empty();
+    const int row = ask ? AskTarget(pt) : CheckedTargetRow();
     if (row < 0) {
         // The drag is refused and ends now; a box inside the drop would hold the dragging program.
         if (pdwEffect)
             *pdwEffect = DROPEFFECT_NONE;
-        if (!FNoTargetPending) {
+        if (!ask && !FNoTargetPending) {
             FNoTargetPending = true;
             QTimer::singleShot(0, this, [this] {
                 FNoTargetPending = false;
@@ -406,6 +419,23 @@ void TBasketDlg::moddSimpleDrop(TObject*, IDataObject* aDataObj, DWORD, POINTL, 
         }
         return;
     }
+    DropInto(row, aDataObj, pdwEffect, aDropTypes);
+}
+
+int TBasketDlg::AskTarget(POINTL pt)
+{
+    QMenu menu(this);
+    if (!testAttribute(Qt::WA_SetFont))
+        setFont(DialogFont());
+    for (std::size_t row = 0; row < Settings().Targets.size(); ++row)
+        menu.addAction(QStringLiteral("(&%1). ").arg(row) + platform::QStringFromAnsi(Settings().Targets[row].Name))
+            ->setData(static_cast<int>(row));
+    const QAction* chosen = menu.exec(QPoint(pt.x, pt.y));
+    return chosen ? chosen->data().toInt() : -1;
+}
+
+void TBasketDlg::DropInto(int row, IDataObject* aDataObj, DWORD* pdwEffect, TMDropTypes aDropTypes)
+{
     DropSnapshot drop = GatherDrop(aDataObj, aDropTypes, Settings().Targets[row]);
     // Nothing the steps would save: the source is told the drop was not taken.
     if (drop.types.Empty() && drop.notGathered.empty()) {
@@ -570,9 +600,11 @@ void TBasketDlg::ShowTarget()
     const int row = p < 1 ? -1 : miTargets->actions().at(p)->data().toInt();
     if (row < 0 || row >= static_cast<int>(Settings().Targets.size())) {
         Mark->SetMark({});
+        Tiles->SetTargets({}, -1);
         Saves->SetRestingTip(FLastDrop);
         return;
     }
+    Tiles->SetTargets(Settings().Targets, row);
     const TargetItem& target = Settings().Targets[row];
     Mark->SetMark(TargetMarkOf(platform::QStringFromAnsi(target.Name)));
     Saves->SetRestingTip(FLastDrop.isEmpty() ? TargetTip(target) : TargetTip(target) + QLatin1Char('\n') + FLastDrop);

@@ -23,6 +23,7 @@ class TMUpdateChecker;
 class TrueWindowPosition;
 class DropNotifier;
 class TargetMark;
+class TargetTiles;
 
 class TBasketDlg : public QWidget {
     Q_OBJECT
@@ -52,6 +53,7 @@ public:
     TMUpdateChecker* MUpdateChecker1;  // checks at start-up; OnCheckDone → MUpdateChecker1CheckDone
     BackgroundSaves* Saves;  // saves the drops after the drop handler has gathered them
     TargetMark* Mark;        // the current target's first letter over the picture's corner
+    TargetTiles* Tiles;      // the targets unfolded beside the basket while a drag lingers over it
     DropNotifier* Notifier;  // with Notify on, tells the desktop about each drop that saved something
     QTimer* Timer1;
     // Radio groups of the Targets submenu: 1 holds the placeholder, 2 the target items.
@@ -94,6 +96,11 @@ public:
     // Gathers a drop for the current target and queues it for saving; the drag ends at once.
     void moddSimpleDrop(TObject* Sender, IDataObject* aDataObj, DWORD grfKeyState, POINTL pt, DWORD* pdwEffect,
                         TMDropTypes aDropTypes);
+    // Gathers a drop for the target of row and queues it for saving.
+    void DropInto(int row, IDataObject* aDataObj, DWORD* pdwEffect, TMDropTypes aDropTypes);
+    // A drop made with Shift held asks for its target with a menu at the pointer: the row picked,
+    // -1 when the menu was closed without a pick.
+    int AskTarget(POINTL pt);
     // A queued drop has been saved: its boxes, then the feedback when it wrote something.
     void DropSaved(const DropOutcome& outcome);
     void miCancelSaveClick(QObject* Sender);

@@ -111,6 +111,13 @@
     </message>
 </context>
 <context>
+    <name>TargetTiles</name>
+    <message>
+        <source>选择目标</source>
+        <translation>Choose Target</translation>
+    </message>
+</context>
+<context>
     <name>TAboutDlg</name>
     <message>
         <source>版本：</source>

@@ -8,6 +8,7 @@
 #include "app/BackgroundSaves.h"
 #include "app/BevelPanel.h"
 #include "app/TargetMark.h"
+#include "app/TargetTiles.h"
 #include "app/SaveProgressOverlay.h"
 #include "app/saving/NewFiles.h"
 #include "app/saving/SaveProgress.h"
@@ -26,6 +27,7 @@
 #include "support/UrlRecorder.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDesktopServices>
@@ -1181,5 +1183,90 @@ TEST(BasketFirstStart, NoSettingsFileGivesTheDownloadFolderAsTheOneTarget)
 
 INSTANTIATE_TEST_SUITE_P(Option, BasketNotify, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "On" : "Off"; });
+
+}  // namespace
+
+namespace {
+
+class BasketChoosing : public Basket {
+protected:
+    void SetUp() override
+    {
+        Basket::SetUp();
+        for (const char* name : {"a", "b", "c"})
+            fs::create_directories(Root() / name);
+        Prepare("[Targets]\nTarget_0=A\nTarget_1=B\nTarget_2=C\n[Target_0]\nPath=" + (Root() / "a").string() +
+                "\n[Target_1]\nPath=" + (Root() / "b").string() + "\n[Target_2]\nPath=" + (Root() / "c").string() +
+                "\n[State]\nCurTarget=0\n");
+        basket.show();
+        drag.Add(CF_TEXT, std::string("chosen\0", 7));
+    }
+    fs::path Root() const { return fs::path(dir.path().toStdString()); }
+
+    // Answers the menu the Shift drop opens: the item of row, or Esc when row is -1.
+    void AnswerMenu(int row)
+    {
+        QTimer::singleShot(0, [row] {
+            QWidget* popup = QApplication::activePopupWidget();
+            ASSERT_NE(popup, nullptr) << "the drop asks with a menu";
+            auto* menu = qobject_cast<QMenu*>(popup);
+            ASSERT_NE(menu, nullptr);
+            if (row < 0)
+                QTest::keyClick(menu, Qt::Key_Escape);
+            else
+                QTest::keyClick(menu, static_cast<char>('0' + row));  // the item's accelerator
+        });
+    }
+
+    FakeDataObject drag;
+};
+
+TEST_F(BasketChoosing, ADropOnATileSavesIntoItsTargetAndKeepsTheCurrentOne)
+{
+    ASSERT_EQ(basket.Tiles->TileCount(), 3);
+    DWORD effect = DROPEFFECT_COPY;
+    basket.Tiles->TileTarget(2)->DropTarget()->DragEnter(&drag, 0, {0, 0}, &effect);
+    basket.Tiles->TileTarget(2)->DropTarget()->Drop(&drag, 0, {0, 0}, &effect);
+    WaitForSaves();
+    EXPECT_EQ(ReadFileBytes(Root() / "c" / "chosen.txt"), "chosen\r\n");
+    EXPECT_TRUE(fs::is_empty(Root() / "a"));
+    EXPECT_EQ(basket.GetCheckedTarget(basket.miTargets), 1) << "the current target stays";
+    EXPECT_EQ(Settings().Options.CurTarget, 0);
+}
+
+TEST_F(BasketChoosing, AQuickDropSavesIntoTheCurrentTargetAndNeverUnfolds)
+{
+    DWORD effect = DROPEFFECT_COPY;
+    basket.modd->DropTarget()->DragEnter(&drag, 0, {0, 0}, &effect);
+    EXPECT_EQ(effect, DROPEFFECT_COPY);
+    EXPECT_TRUE(basket.Tiles->LingerTimer().isActive());
+    basket.modd->DropTarget()->Drop(&drag, 0, {0, 0}, &effect);
+    EXPECT_FALSE(basket.Tiles->LingerTimer().isActive());
+    EXPECT_TRUE(basket.Tiles->isHidden());
+    WaitForSaves();
+    EXPECT_EQ(ReadFileBytes(Root() / "a" / "chosen.txt"), "chosen\r\n");
+}
+
+TEST_F(BasketChoosing, ShiftAtTheDropAsksAndSavesIntoThePickedTarget)
+{
+    AnswerMenu(1);
+    DWORD effect = DROPEFFECT_COPY;
+    basket.moddSimpleDrop(basket.modd, &drag, MK_SHIFT, {200, 200}, &effect, {dtText});
+    WaitForSaves();
+    EXPECT_EQ(ReadFileBytes(Root() / "b" / "chosen.txt"), "chosen\r\n");
+    EXPECT_TRUE(fs::is_empty(Root() / "a"));
+    EXPECT_EQ(Settings().Options.CurTarget, 0);
+}
+
+TEST_F(BasketChoosing, EscInTheShiftMenuSavesNothingAndRefusesTheDrop)
+{
+    AnswerMenu(-1);
+    DWORD effect = DROPEFFECT_COPY;
+    basket.moddSimpleDrop(basket.modd, &drag, MK_SHIFT, {200, 200}, &effect, {dtText});
+    WaitForSaves();
+    EXPECT_EQ(effect, DROPEFFECT_NONE);
+    for (const char* name : {"a", "b", "c"})
+        EXPECT_TRUE(fs::is_empty(Root() / name)) << name;
+}
 
 }  // namespace
