@@ -1,20 +1,23 @@
 #include "app/SingleInstance.h"
 
 #include <QCryptographicHash>
-#include <QDeadlineTimer>
-#include <QLocalServer>
-#include <QLocalSocket>
-#include <QThread>
+#include <QSocketNotifier>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <system_error>
+#include <thread>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -22,7 +25,7 @@ namespace {
 constexpr char kNotice[] = "notice\n";
 constexpr char kNoticed[] = "noticed\n";
 // How long a later start waits for the first basket, which may itself still be starting.
-constexpr int kAnswerMs = 5000;
+constexpr auto kAnswerTime = std::chrono::seconds(5);
 
 bool PrivateFolder(const std::string& path, unsigned uid)
 {
@@ -31,12 +34,39 @@ bool PrivateFolder(const std::string& path, unsigned uid)
 }
 
 // Whether the peer of a connected local socket runs as this user.
-bool PeerIsUser(const QLocalSocket& socket)
+bool PeerIsUser(int fd)
 {
     struct ucred cred {};
     socklen_t length = sizeof cred;
-    return ::getsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred, &length) == 0 &&
-           cred.uid == ::getuid();
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &length) == 0 && cred.uid == ::getuid();
+}
+
+bool AddressOf(const std::string& path, sockaddr_un& address)
+{
+    address = {};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    return true;
+}
+
+// Reads until a line has come or the time is up; what came, or "" on a failure.
+std::string LineWithin(int fd, std::chrono::steady_clock::time_point deadline)
+{
+    std::string line;
+    char buffer[64];
+    while (line.find('\n') == std::string::npos && line.size() < sizeof buffer) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd wait{fd, POLLIN, 0};
+        if (left.count() <= 0 || ::poll(&wait, 1, static_cast<int>(left.count())) <= 0)
+            return {};
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got <= 0)
+            return {};
+        line.append(buffer, static_cast<std::size_t>(got));
+    }
+    return line;
 }
 
 }  // namespace
@@ -73,8 +103,10 @@ SingleInstance::SingleInstance(QObject* parent) : QObject(parent) {}
 
 SingleInstance::~SingleInstance()
 {
-    if (server_)
-        server_->close();
+    if (listener_ >= 0) {
+        ::close(listener_);
+        ::unlink(socketPath_.c_str());
+    }
     if (lock_ >= 0)
         ::close(lock_);
 }
@@ -85,62 +117,81 @@ SingleInstance::Claim SingleInstance::ClaimOrTell(const std::string& settingsFil
     if (folder.empty())
         return Claim::First;
     const std::string base = folder + "/dropbasket-" + InstanceKey(settingsFile);
-    const QString socketPath = QString::fromStdString(base + ".socket");
+    socketPath_ = base + ".socket";
+    sockaddr_un address;
     lock_ = ::open((base + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (lock_ < 0)
+    if (lock_ < 0 || !AddressOf(socketPath_, address))
         return Claim::First;
 
     if (::flock(lock_, LOCK_EX | LOCK_NB) == 0) {
         onNotice_ = std::move(onNotice);
-        // A socket left by a basket that ended without closing it.
-        QLocalServer::removeServer(socketPath);
-        server_ = new QLocalServer(this);
-        server_->setSocketOptions(QLocalServer::UserAccessOption);
-        connect(server_, &QLocalServer::newConnection, this, &SingleInstance::Answer);
-        server_->listen(socketPath);
+        // A socket left by a basket that ended without removing it.
+        ::unlink(socketPath_.c_str());
+        listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(listener_, 4) != 0) {
+            if (listener_ >= 0)
+                ::close(listener_);
+            listener_ = -1;
+            return Claim::First;
+        }
+        accepting_ = new QSocketNotifier(listener_, QSocketNotifier::Read, this);
+        connect(accepting_, &QSocketNotifier::activated, this, &SingleInstance::Accept);
         return Claim::First;
     }
     ::close(lock_);
     lock_ = -1;
 
     // The lock's holder listens once it has taken the lock; until then connecting fails.
-    const QDeadlineTimer deadline(kAnswerMs);
-    while (!deadline.hasExpired()) {
-        QLocalSocket socket;
-        socket.connectToServer(socketPath);
-        if (!socket.waitForConnected(static_cast<int>(deadline.remainingTime()))) {
-            QThread::msleep(50);
+    const auto deadline = std::chrono::steady_clock::now() + kAnswerTime;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            return Claim::Unanswered;
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            ::close(fd);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
             continue;
         }
-        if (!PeerIsUser(socket))
-            return Claim::Unanswered;
-        socket.write(kNotice);
-        socket.waitForBytesWritten(static_cast<int>(deadline.remainingTime()));
-        while (!socket.canReadLine() && socket.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
-        }
-        return socket.readLine() == kNoticed ? Claim::Told : Claim::Unanswered;
+        const bool told = PeerIsUser(fd) && ::send(fd, kNotice, sizeof kNotice - 1, MSG_NOSIGNAL) ==
+                                                static_cast<ssize_t>(sizeof kNotice - 1) &&
+                          LineWithin(fd, deadline) == kNoticed;
+        ::close(fd);
+        return told ? Claim::Told : Claim::Unanswered;
     }
     return Claim::Unanswered;
 }
 
-void SingleInstance::Answer()
+void SingleInstance::Accept()
 {
-    while (QLocalSocket* socket = server_->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        if (!PeerIsUser(*socket)) {
-            socket->abort();
+    for (;;) {
+        const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0)
+            return;
+        if (!PeerIsUser(fd)) {
+            ::close(fd);
             continue;
         }
-        connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
-            if (!socket->canReadLine())
+        // The notice is read when it comes, so a peer that sends nothing holds nothing.
+        auto* reading = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+        auto line = std::make_shared<std::string>();
+        connect(reading, &QSocketNotifier::activated, this, [this, reading, fd, line] {
+            char buffer[16];
+            const ssize_t got = ::read(fd, buffer, sizeof buffer);
+            if (got > 0)
+                line->append(buffer, static_cast<std::size_t>(got));
+            if (got > 0 && line->find('\n') == std::string::npos && line->size() < sizeof kNotice)
                 return;
-            if (socket->readLine() == kNotice) {
-                socket->write(kNoticed);
-                socket->flush();
-                if (onNotice_)
-                    onNotice_();
-            }
-            socket->disconnectFromServer();
+            if (got < 0 && errno == EAGAIN)
+                return;
+            const bool notice = *line == kNotice;
+            if (notice)
+                ::send(fd, kNoticed, sizeof kNoticed - 1, MSG_NOSIGNAL);
+            reading->setEnabled(false);
+            reading->deleteLater();
+            ::close(fd);
+            if (notice && onNotice_)
+                onNotice_();
         });
     }
 }

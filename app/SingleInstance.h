@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-class QLocalServer;
+class QSocketNotifier;
 
 // The name the lock and the socket share for a settings file: a hash of its canonical path, so
 // two names for one file (a symbolic link, "a/../b") agree.
@@ -38,8 +38,10 @@ public:
     Claim ClaimOrTell(const std::string& settingsFile, const std::string& folder, std::function<void()> onNotice);
 
 private:
-    void Answer();
+    void Accept();
     int lock_ = -1;
-    QLocalServer* server_ = nullptr;
+    int listener_ = -1;
+    std::string socketPath_;
+    QSocketNotifier* accepting_ = nullptr;
     std::function<void()> onNotice_;
 };
