@@ -103,6 +103,18 @@ move_basket() {
     xdotool mouseup 1; sleep 0.3
 }
 
+# quick_drag FROM_X FROM_Y TO_X TO_Y: drag's press, nudges, steps and release with shorter pauses,
+# so the drop comes within two seconds of the basket's window showing.
+quick_drag() {
+    local fx=$1 fy=$2 tx=$3 ty=$4 i
+    xdotool mousemove "$fx" "$fy" sleep 0.1 mousedown 1 sleep 0.1 \
+        mousemove $((fx + 5)) $((fy + 5)) sleep 0.05 mousemove $((fx + 12)) $((fy + 12)) sleep 0.05
+    for i in 1 2 3 4 5; do
+        xdotool mousemove $((fx + 12 + (tx + 3 - fx - 12) * i / 5)) $((fy + 12 + (ty + 3 - fy - 12) * i / 5)) sleep 0.05
+    done
+    xdotool sleep 0.1 mousemove "$tx" "$ty" sleep 0.2 mouseup 1
+}
+
 states() { xprop -id "$window" _NET_WM_STATE; }
 has_state() { grep -q "_NET_WM_STATE_$1" <<<"$(states)"; }
 # has_state_where_supported STATE: set, unless a running manager lists no such state and took it
@@ -145,9 +157,10 @@ run_cases() {
     pids+=("$basket_pid")
     window=$(window_of "$basket_pid")
     shown=$(date +%s%N)
-    drag "$sx" "$sy" 927 127
+    quick_drag "$sx" "$sy" 927 127
     echo "     drop released $(( ($(date +%s%N) - started) / 1000000 )) ms after the start," \
          "$(( ($(date +%s%N) - shown) / 1000000 )) ms after the window showed"
+    sleep 0.5   # as drag does: the source lets the pointer go
     check "$name: starts at its saved position" at 900 100
     check "$name: a drop right after the start is saved" wait_for "$target/first drop.txt" 10
     check "$name: the source saw its drop taken" wait_for_line "$work/source-$name.log" "end text copy"
