@@ -3,16 +3,19 @@
 #include "app/BasketU.h"
 #include "app/InterfaceLanguage.h"
 #include "app/SingleInstance.h"
+#include "app/pictures/Pictures.h"
 #include "Common/UpdatePage.h"
 #include "platform/x11/DisplayEnvironment.h"
 #include "platform/winapi/MessageBox.h"
 #include "platform/posix/TerminationSignals.h"
-#include "settings/OptionsU.h"
+#include "settings/dialogs/OptionsU.h"
 #include "settings/SettingsPath.h"
-#include "settings/TargetItemU.h"
+#include "settings/dialogs/TargetItemU.h"
+#include "platform/x11/ScreenMessageBox.h"
 
 #include <QApplication>
 #include <QIcon>
+#include <QPixmap>
 
 #include <cstdio>
 #include <memory>
@@ -60,8 +63,9 @@ int RunBasket(int& argc, char** argv, const BasketCommandLine& options)
     SetUpdatePageUrl(options.UpdateUrl);
 
     BasketApplication app(argc, argv);
+    platform::UseScreenMessageBoxes();
     app.setQuitOnLastWindowClosed(false);
-    app.setWindowIcon(QIcon(QStringLiteral(":/assets/dropbasket.png")));
+    app.setWindowIcon(QIcon(QPixmap::fromImage(ProgramPicture())));
     InstallInterfaceLanguage();
     // A logout or kill keeps what Exit keeps.
     QuitOnTerminationSignals([] {
