@@ -12,6 +12,7 @@
 #include <set>
 #include <thread>
 
+#include "support/InheritedDescriptors.h"
 #include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -45,6 +46,14 @@ TEST(StagingFolder, IsAPrivateFolderInsideTheTargetAndGoesWithItsContents)
     }
     EXPECT_FALSE(fs::exists(path));
     EXPECT_TRUE(Names(target.Path()).empty());
+}
+
+TEST(StagingFolder, ItsLockPassesToNoProgramStartedWhileItLives)
+{
+    TempFolder target;
+    const std::set<std::string> before = DescriptorsAStartedProgramGets();
+    StagingFolder staging(target.Path().string());
+    EXPECT_EQ(DescriptorsAStartedProgramGets(), before);
 }
 
 TEST(StagingFolder, MovesEntriesOutUnderFreeNamesFoldersWholeNeverOverwriting)
