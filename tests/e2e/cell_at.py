@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """cell_at.py PID TEXT: prints "X Y", the screen centre of the shown list cell of PID whose text is
-TEXT, as its accessibility interface tells it; exits 1 when it shows none. Needs the
-accessibility bus on the session bus, and the program started after it."""
+TEXT, as its accessibility interface tells it; exits 1 when it shows none. A cell of a flat list
+wins over one of a folder tree beside it. Needs the accessibility bus on the session bus, and
+the program started after it."""
 import sys
 
 import gi
@@ -23,20 +24,36 @@ def cells(node, depth=0):
         yield from cells(node.get_child_at_index(i), depth + 1)
 
 
+def holder_role(cell):
+    # A cell may be part of a composite one (a picture and a text): the list is further up.
+    node = cell.get_parent()
+    while node is not None and node.get_role_name() in ("table cell", "tree item", "list item"):
+        node = node.get_parent()
+    return node.get_role_name() if node is not None else ""
+
+
 def main(pid, text):
     desktop = Atspi.get_desktop(0)
+    found = []
     for i in range(desktop.get_child_count()):
         app = desktop.get_child_at_index(i)
         if app is None or app.get_process_id() != pid:
             continue
         for cell in cells(app):
-            if cell.get_name() != text:
+            try:
+                if cell.get_name() != text:
+                    continue
+                box = Atspi.Component.get_extents(cell, Atspi.CoordType.SCREEN)
+                in_tree = holder_role(cell) == "tree table"
+            except Exception:
                 continue
-            box = cell.get_component_iface().get_extents(Atspi.CoordType.SCREEN)
             if box.width > 0 and box.height > 0:
-                print(box.x + box.width // 2, box.y + box.height // 2)
-                return 0
-    return 1
+                found.append((in_tree, box.x + box.width // 2, box.y + box.height // 2))
+    if not found:
+        return 1
+    _, x, y = min(found)
+    print(x, y)
+    return 0
 
 
 if __name__ == "__main__":
