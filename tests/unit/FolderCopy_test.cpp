@@ -528,7 +528,8 @@ TEST_F(FolderCopy, CopiesOntoVfatWhichRefusesModes)
 {
     ScratchVfat fat(ScratchVfat::Driver::Kernel);
     if (!fat.Mounted())
-        GTEST_SKIP() << "cannot mount a vfat image here";
+        GTEST_SKIP() << "the kernel cannot mount a vfat image here (its refusal of modes is "
+                        "CopiesWhereTheFileSystemRefusesModesAndTimes)";
     fs::create_directories(Source() / "nested");
     WriteFileBytes(Source() / "a.txt", "a");
     WriteFileBytes(Source() / "nested" / "b.txt", "b");
