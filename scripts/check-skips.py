@@ -26,9 +26,9 @@ def allowlist(path):
 
 def reason_given(output):
     # gtest: "file:line: Skipped" then the message; a script: its last line.
-    match = re.search(r": Skipped\n(.*?)\n", output or "", re.S)
-    if match and match.group(1).strip():
-        return match.group(1).strip()
+    match = re.search(r": Skipped\n([^\n]*)", output or "")
+    if match or "[  SKIPPED ]" in (output or ""):
+        return match.group(1).strip() if match else ""
     lines = [line for line in (output or "").splitlines() if line.strip()]
     return lines[-1].strip() if lines else ""
 
