@@ -15,6 +15,7 @@ packages=(
   qt6-tools-dev qt6-l10n-tools qt6-translations-l10n lintian
   xarchiver engrampa file-roller ark zip unzip
   at-spi2-core gir1.2-atspi-2.0
+  openbox
 )
 
 missing=()
