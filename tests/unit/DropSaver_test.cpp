@@ -177,14 +177,18 @@ TEST_F(DropSaverTest, LinkFileHoldsTwoLinesAndIsNamedAfterTheHost)
         {"http://host", "host.url"},   // no "/" after the host
         {"abc", ".url"},               // no "://"
         {"file:///x", "(1).url"},      // "/" right after "://"
+        // Controls in the host would print as terminal commands or break the name.
+        {"http://\x1b[31mred\x1b[0m.example/p", "[31mred[0m.example.url"},
+        {"http://a\x07" "b\x01" "c\x7f" "\td/", "abc d.url"},
     };
     for (const auto& [link, file] : links) {
         FakeDataObject data;
         data.Add(CF_URL, link);
         ASSERT_TRUE(Save(data, {dtURL}, Item()));
         EXPECT_EQ(Saved(file), "[InternetShortcut]\r\nURL=" + link + "\r\n") << link;
+        EXPECT_EQ(written_.back(), (Target() / file).string());
     }
-    EXPECT_EQ(FolderNames().size(), 4u);
+    EXPECT_EQ(FolderNames().size(), std::size(links));
 }
 
 TEST_F(DropSaverTest, LinkIsCutAtItsFirstLineBreakSoTheShortcutKeepsTwoLines)
