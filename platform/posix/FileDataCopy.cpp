@@ -115,7 +115,8 @@ private:
 
     // Copies [from, to) of the source to the same place in out, or from from to the source's
     // end when to is -1. expectBytes: the source says it has bytes there, so an in-place copy
-    // that gives none at once may be a pseudo file that only reading shows.
+    // that gives none at once may be a pseudo file that only reading shows (kernels before
+    // 5.19 copied such files across file systems as empty).
     Result Range(off_t from, off_t to, bool expectBytes)
     {
         loff_t inAt = from, outAt = from;
