@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "app/saving/CopyControl.h"
@@ -83,8 +84,13 @@ void CopyFile(const DropContext& drop, const std::string& file)
         drop.NotSaved(file, SystemError(errno));
     } else {
         std::string failedAt;
-        if (auto folder = CopyFolderToNew(source, wanted, failedAt))
+        bool inPlace = false;
+        if (auto folder = CopyFolderToNew(source, wanted, failedAt, &inPlace)) {
+            if (inPlace)
+                std::fprintf(stderr, "dropbasket: %s: copied in place, as renaming a folder on this file system loses "
+                             "what it holds\n", folder->c_str());
             drop.Saved(*folder);
+        }
         else
             drop.NotSaved(file, failedAt == source ? SystemError(errno) : failedAt + ": " + SystemError(errno));
     }
