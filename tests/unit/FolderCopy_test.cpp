@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -423,6 +424,32 @@ TEST_P(FolderCopyOntoStick, ArrivesWholeUnderEachFreeName)
         EXPECT_EQ(inPlace, GetParam().inPlace);
     }
     EXPECT_EQ(Tree(stick.Root()).size(), 2 * (kWhole.size() + 1)) << "something else was left on the stick: " << Listing(stick.Root());
+}
+
+TEST_P(FolderCopyOntoStick, WhileItIsFilledItsFinalNameIsFreeOrHeldLocked)
+{
+    ScratchImage stick(GetParam().kind);
+    if (!stick.Mounted())
+        GTEST_SKIP() << stick.WhyNot();
+    const fs::path final = stick.Root() / "photos";
+    bool looked = false;
+    MidCopy look([&] {
+        looked = true;
+        if (!GetParam().inPlace) {
+            EXPECT_FALSE(fs::exists(final)) << "named before it was whole";
+            return;
+        }
+        const int fd = ::open(final.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(fd, 0) << "not built under its final name";
+        errno = 0;
+        EXPECT_NE(::flock(fd, LOCK_EX | LOCK_NB), 0) << "not held locked while it is filled";
+        EXPECT_EQ(errno, EWOULDBLOCK);
+        ::close(fd);
+    });
+    ScopedCopyControl watched(look);
+    ASSERT_TRUE(CopyFolderToNew(Source().string(), final.string(), failedAt_).has_value()) << std::strerror(errno);
+    EXPECT_TRUE(looked);
+    EXPECT_EQ(Tree(final), kWhole);
 }
 
 TEST_P(FolderCopyOntoStick, FailurePartWayLeavesNothing)
