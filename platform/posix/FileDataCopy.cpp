@@ -109,8 +109,21 @@ private:
         struct stat now;
         const off_t end = ::fstat(in_, &now) == 0 ? now.st_size : size;
         if (end > at)
-            return Passed(static_cast<std::uint64_t>(end - at)) && ::ftruncate(out_, end) == 0;
+            return Passed(static_cast<std::uint64_t>(end - at)) && Extend(end);
         return true;
+    }
+
+    // Makes out end at end, the part past its bytes reading as zeros. Some file systems (FAT
+    // through FUSE) refuse to lengthen a file that way but take a write past its end.
+    bool Extend(off_t end)
+    {
+        if (::ftruncate(out_, end) == 0)
+            return true;
+        ssize_t n;
+        do {
+            n = ::pwrite(out_, "", 1, end - 1);
+        } while (n < 0 && errno == EINTR);
+        return n == 1;
     }
 
     // Copies [from, to) of the source to the same place in out, or from from to the source's

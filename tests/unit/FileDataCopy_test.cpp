@@ -18,6 +18,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/saving/FolderCopy.h"
@@ -258,6 +259,37 @@ TEST_P(EveryCopy, OnBtrfsIsAReflink)
     for (const FileExtent& extent : copied)
         EXPECT_TRUE(extent.shared) << "extent at block " << extent.logical << " is not shared";
 }
+
+// USB sticks' file systems through FUSE: no in-place copy from here, and some keep no holes.
+class EveryCopyOntoStick : public ::testing::TestWithParam<std::tuple<CopyWay, ScratchImage::Kind>> {};
+
+TEST_P(EveryCopyOntoStick, CopiesAFileWithHolesByteForByte)
+{
+    const auto& [way, kind] = GetParam();
+    ScratchImage stick(kind);
+    if (!stick.Mounted())
+        GTEST_SKIP() << stick.WhyNot();
+    TempFolder dir;
+    const fs::path folder = dir.Path() / "photos";
+    fs::create_directories(folder);
+    Make(folder / "data.bin", {"", 5 * kMiB, {{kMiB, std::string(kMiB, 'm')}, {4 * kMiB, std::string(4096, 'e')}}});
+    const std::optional<fs::path> copy = way.copy(folder, stick.Root());
+    ASSERT_TRUE(copy.has_value()) << std::strerror(errno);
+    EXPECT_EQ(fs::file_size(*copy), static_cast<std::uintmax_t>(5 * kMiB));
+    EXPECT_TRUE(ReadFileBytes(*copy) == ReadFileBytes(folder / "data.bin")) << "the bytes differ";
+}
+
+std::string WayAndStickName(const ::testing::TestParamInfo<std::tuple<CopyWay, ScratchImage::Kind>>& info)
+{
+    static const char* const kinds[] = {"Btrfs", "ExfatFuse", "NtfsFuse", "FatFuse"};
+    return std::string(std::get<0>(info.param).name) + kinds[static_cast<int>(std::get<1>(info.param))];
+}
+
+INSTANTIATE_TEST_SUITE_P(WaysAndSticks, EveryCopyOntoStick,
+                         ::testing::Combine(::testing::ValuesIn(CopyWays()),
+                                            ::testing::Values(ScratchImage::Kind::ExfatFuse, ScratchImage::Kind::NtfsFuse,
+                                                              ScratchImage::Kind::FatFuse)),
+                         WayAndStickName);
 
 INSTANTIATE_TEST_SUITE_P(Ways, EveryCopy, ::testing::ValuesIn(CopyWays()),
                          [](const auto& info) { return std::string(info.param.name); });
