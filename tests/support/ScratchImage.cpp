@@ -52,6 +52,12 @@ ScratchImage::ScratchImage(Kind kind)
             Run("mount -t btrfs -o loop " + image + " " + mount, "mounting a Btrfs image through a loop device"))
             unmount_ = "umount " + mount, lazyUnmount_ = "umount -l " + mount;
         break;
+    case Kind::Xfs:
+        // XFS wants 300 MiB at least; reflinks are the default since xfsprogs 5.1, asked for anyway.
+        if (Run("truncate -s 320M " + image + " && mkfs.xfs -q -m reflink=1 " + image, "mkfs.xfs") &&
+            Run("mount -t xfs -o loop " + image + " " + mount, "mounting an XFS image through a loop device"))
+            unmount_ = "umount " + mount, lazyUnmount_ = "umount -l " + mount;
+        break;
     case Kind::ExfatFuse:
         // The exFAT driver runs as root on a block device only (fuseblk).
         if (Run("truncate -s 64M " + image + " && mkfs.exfat " + image, "mkfs.exfat")) {

@@ -1,7 +1,7 @@
 #pragma once
 // A small, empty file system of a given kind in an image file, mounted in a temporary folder
-// for the length of a test: Btrfs through the kernel's loop mount, exFAT, NTFS and FAT through
-// their FUSE drivers (the file systems USB sticks carry). Unmounted and removed at the end.
+// for the length of a test: Btrfs and XFS (with shared extents) through the kernel's loop
+// mount, exFAT, NTFS and FAT through their FUSE drivers (the file systems USB sticks carry). Unmounted and removed at the end.
 // Mounted() is false when this machine cannot make or mount one; WhyNot() says why, for the
 // test's skip.
 #include <filesystem>
@@ -11,7 +11,7 @@
 
 class ScratchImage {
 public:
-    enum class Kind { Btrfs, ExfatFuse, NtfsFuse, FatFuse };
+    enum class Kind { Btrfs, Xfs, ExfatFuse, NtfsFuse, FatFuse };
     explicit ScratchImage(Kind kind);
     ~ScratchImage();
     ScratchImage(const ScratchImage&) = delete;

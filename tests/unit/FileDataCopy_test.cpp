@@ -236,19 +236,23 @@ TEST_P(EveryCopy, KeepsHoles)
     EXPECT_LE(Allocated(*copy), Allocated(folder / "data.bin") + (64 << 10)) << "holes were filled in";
 }
 
-TEST_P(EveryCopy, OnBtrfsIsAReflink)
+// File systems that share extents between files.
+class EveryCopyOnReflinks : public ::testing::TestWithParam<std::tuple<CopyWay, ScratchImage::Kind>> {};
+
+TEST_P(EveryCopyOnReflinks, IsAReflink)
 {
-    ScratchImage btrfs(ScratchImage::Kind::Btrfs);
-    if (!btrfs.Mounted())
-        GTEST_SKIP() << "no Btrfs here: " << btrfs.WhyNot();
-    const fs::path folder = btrfs.Root() / "photos";
+    const auto& [way, kind] = GetParam();
+    ScratchImage image(kind);
+    if (!image.Mounted())
+        GTEST_SKIP() << image.WhyNot();
+    const fs::path folder = image.Root() / "photos";
     fs::create_directories(folder);
-    fs::create_directories(btrfs.Root() / "target");
+    fs::create_directories(image.Root() / "target");
     std::string bytes(3 * kMiB, '\0');
     for (std::size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = static_cast<char>(i * 7919 >> 5);
     WriteFileBytes(folder / "data.bin", bytes);
-    const std::optional<fs::path> copy = GetParam().copy(folder, btrfs.Root() / "target");
+    const std::optional<fs::path> copy = way.copy(folder, image.Root() / "target");
     ASSERT_TRUE(copy.has_value()) << std::strerror(errno);
     EXPECT_TRUE(ReadFileBytes(*copy) == bytes);
 
@@ -279,9 +283,9 @@ TEST_P(EveryCopyOntoStick, CopiesAFileWithHolesByteForByte)
     EXPECT_TRUE(ReadFileBytes(*copy) == ReadFileBytes(folder / "data.bin")) << "the bytes differ";
 }
 
-std::string WayAndStickName(const ::testing::TestParamInfo<std::tuple<CopyWay, ScratchImage::Kind>>& info)
+std::string WayAndFileSystemName(const ::testing::TestParamInfo<std::tuple<CopyWay, ScratchImage::Kind>>& info)
 {
-    static const char* const kinds[] = {"Btrfs", "ExfatFuse", "NtfsFuse", "FatFuse"};
+    static const char* const kinds[] = {"Btrfs", "Xfs", "ExfatFuse", "NtfsFuse", "FatFuse"};
     return std::string(std::get<0>(info.param).name) + kinds[static_cast<int>(std::get<1>(info.param))];
 }
 
@@ -289,7 +293,12 @@ INSTANTIATE_TEST_SUITE_P(WaysAndSticks, EveryCopyOntoStick,
                          ::testing::Combine(::testing::ValuesIn(CopyWays()),
                                             ::testing::Values(ScratchImage::Kind::ExfatFuse, ScratchImage::Kind::NtfsFuse,
                                                               ScratchImage::Kind::FatFuse)),
-                         WayAndStickName);
+                         WayAndFileSystemName);
+
+INSTANTIATE_TEST_SUITE_P(WaysAndFileSystems, EveryCopyOnReflinks,
+                         ::testing::Combine(::testing::ValuesIn(CopyWays()),
+                                            ::testing::Values(ScratchImage::Kind::Btrfs, ScratchImage::Kind::Xfs)),
+                         WayAndFileSystemName);
 
 INSTANTIATE_TEST_SUITE_P(Ways, EveryCopy, ::testing::ValuesIn(CopyWays()),
                          [](const auto& info) { return std::string(info.param.name); });
