@@ -1,7 +1,8 @@
 // Dropped files against `cp` of the same files: 1,000 and 10,000 small files dragged from a file
 // manager (URI list and its text rendering, read through the drop component, then saved), the
-// saving function alone on 1,000 files, on a 1 GiB file and on a 2 GiB sparse file (time and
-// allocated blocks), and `dropbasket drop` on 10,000. Prints times and ratios.
+// saving function alone on 1,000 files, on the same as one folder (against `cp -r`), on a 1 GiB
+// file and on a 2 GiB sparse file (time and allocated blocks), and `dropbasket drop` on 10,000.
+// Prints times and ratios.
 //
 // file_drop_bench [--binary PATH] [--dir FOLDER]
 //   --binary  the dropbasket executable for the command-line row (default $DROPBASKET_BINARY;
@@ -160,6 +161,20 @@ int main(int argc, char** argv)
     const double cp1000 = cp(thousand);
     Print("saving function, 1,000 files", save1000, cp1000, "cp");
 
+    // The same files as one dropped folder, which is looked at once it has its name.
+    const std::string folderBlock = platform::DropFilesBytes({(root / "in1000").string()});
+    const double saveFolder = BestSeconds(
+        out,
+        [&] {
+            auto* data = new platform::BlockDataObject;
+            data->Add(CF_HDROP, folderBlock);
+            SaveDrop(data, {dtFiles}, modd, target);
+            data->Release();
+        },
+        {{}, [&] { complete = complete && Entries(out / "in1000") == thousand.size(); }});
+    const double cpFolder = BestSeconds(out, [&] { RunToEnd({"cp", "-r", (root / "in1000").string(), out.string()}); });
+    Print("saving function, a folder of 1,000 files", saveFolder, cpFolder, "cp -r");
+
     // One big file, then one sparse file, each saved by the saving function and copied by cp.
     auto saveOne = [&](const std::string& file) {
         const std::string block = platform::DropFilesBytes({file});
@@ -210,6 +225,7 @@ int main(int argc, char** argv)
     std::printf("saving function speed against cp: %.2f (target at least 0.95)\n", saveSpeed);
     if (!binary.empty())
         std::printf("command line speed against cp: %.2f (target at least 0.90)\n", commandSpeed);
+    std::printf("folder of 1,000 files speed against cp -r: %.2f\n", cpFolder / saveFolder);
     std::printf("1 GiB file speed against cp: %.2f (target at least 0.95)\n", bigSpeed);
     std::printf("2 GiB sparse file time against cp: %.2f (target at most 2), allocated beyond cp's copy: %.1f MiB "
                 "(target at most 1)\n",
