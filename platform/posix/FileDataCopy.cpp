@@ -76,11 +76,15 @@ private:
         return false;
     }
 
+    // Hands copied the rest, a chunk at a time, when there is no more to stop.
     void Flush(std::uint64_t bytes)
     {
         unreported_ += bytes;
-        if (unreported_ && copied_)
-            copied_(std::exchange(unreported_, 0));
+        while (unreported_ && copied_) {
+            const std::uint64_t piece = std::min(unreported_, chunk_);
+            unreported_ -= piece;
+            copied_(piece);
+        }
     }
 
     bool Sparse(off_t size)

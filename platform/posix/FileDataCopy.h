@@ -13,8 +13,8 @@ using DataCopied = std::function<bool(std::uint64_t bytes)>;
 
 // Copies the regular file open for reading as in, from its start to its end (however long it
 // has grown meanwhile), into the empty file open for writing as out. copied hears of the bytes
-// at least once per chunkBytes. False, errno telling why (ECANCELED once copied said stop),
-// when the copy could not be made whole.
+// in pieces of at most chunkBytes, and after every chunkBytes. False, errno telling why
+// (ECANCELED once copied said stop), when the copy could not be made whole.
 bool CopyFileData(int in, int out, std::uint64_t chunkBytes, const DataCopied& copied);
 
 }  // namespace platform

@@ -170,6 +170,28 @@ INSTANTIATE_TEST_SUITE_P(Stops, FileDataCopyStop,
                          ::testing::Values(StopCase{"BeforeTheFirstByte", 0, 0}, StopCase{"AfterTheFirstChunk", 1, kMiB}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(FileDataCopyReflink, IsReportedInChunksToTheWhole)
+{
+    ScratchImage btrfs(ScratchImage::Kind::Btrfs);
+    if (!btrfs.Mounted())
+        GTEST_SKIP() << btrfs.WhyNot();
+    const fs::path source = btrfs.Root() / "source";
+    WriteFileBytes(source, std::string(3 * kMiB + 17, 'r'));
+    std::vector<std::uint64_t> told;
+    {
+        const platform::FileDescriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+        const platform::FileDescriptor out(::open((btrfs.Root() / "copy").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+        ASSERT_TRUE(platform::CopyFileData(in.get(), out.get(), kMiB, [&](std::uint64_t bytes) {
+            told.push_back(bytes);
+            return true;
+        })) << std::strerror(errno);
+    }
+    EXPECT_EQ(told, (std::vector<std::uint64_t>{0, kMiB, kMiB, kMiB, 17}));
+    const std::vector<FileExtent> extents = FileExtents(btrfs.Root() / "copy");
+    ASSERT_FALSE(extents.empty());
+    EXPECT_TRUE(extents.front().shared) << "not a reflink";
+}
+
 // Files of the kernel's that report no size, or a page's size whatever they hold, and have no
 // blocks: only reading shows what they hold, and they hold no holes.
 class FileDataCopyPseudo : public ::testing::TestWithParam<const char*> {};
