@@ -51,7 +51,8 @@ QWidget* MakeTile(QWidget* parent, const TargetItem& target, bool current)
 }  // namespace
 
 TargetTiles::TargetTiles(QWidget* basket, DropEvent onDrop)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
+                           Qt::X11BypassWindowManagerHint),
       basket_(basket), onDrop_(std::move(onDrop))
 {
     setWindowTitle(tr("选择目标"));

@@ -1,0 +1,70 @@
+#include "app/cli/clipboard/ReadClipboardCommand.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+
+#include "app/gathering/ClipboardReader.h"
+#include "app/gathering/Paste.h"
+#include "platform/x11/DisplayEnvironment.h"
+
+namespace {
+
+// Qt's X11 clipboard gives up on an owner after 5 s and answers as if nothing was offered; a
+// read that took nearly that long is such a give-up, not an empty clipboard.
+constexpr qint64 kGaveUpMs = 4500;
+
+template <typename Read>
+auto Timed(Read&& read)
+{
+    QElapsedTimer timer;
+    timer.start();
+    auto value = read();
+    if (timer.elapsed() >= kGaveUpMs)
+        std::_Exit(kOwnerStalledExit);
+    return value;
+}
+
+// The clipboard's data, each read timed.
+class TimedClipboard final : public QMimeData {
+public:
+    explicit TimedClipboard(const QMimeData& clipboard) : clipboard_(clipboard) {}
+
+    QStringList formats() const override
+    {
+        return Timed([&] { return clipboard_.formats(); });
+    }
+
+protected:
+    QVariant retrieveData(const QString& format, QMetaType) const override
+    {
+        return Timed([&] { return QVariant(clipboard_.data(format)); });
+    }
+
+private:
+    const QMimeData& clipboard_;
+};
+
+}  // namespace
+
+int RunReadClipboard(int argc, char** argv)
+{
+    const bool primary = argc > 0 && std::strcmp(argv[0], "--primary") == 0;
+    platform::ChooseWindowSystem();
+    int qtArgc = 1;
+    char program[] = "dropbasket";
+    char* qtArgv[] = {program, nullptr};
+    QGuiApplication app(qtArgc, qtArgv);
+    const QMimeData* clipboard = QGuiApplication::clipboard()->mimeData(primary ? QClipboard::Selection : QClipboard::Clipboard);
+    if (!clipboard)
+        return 0;
+    const QByteArray bytes = DragBytes(*ClipboardDrag(TimedClipboard(*clipboard), QDateTime::currentDateTime()));
+    return std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout) ==
+                   static_cast<std::size_t>(bytes.size())
+               ? 0
+               : 1;
+}

@@ -1,0 +1,204 @@
+// The first half of a drop: what is copied out of the drag.
+#include "app/gathering/GatherDrop.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QMimeData>
+
+#include <algorithm>
+#include <optional>
+
+#include "platform/winapi/BlockDataObject.h"
+#include "platform/winapi/Clipboard.h"
+#include "platform/winapi/GlobalMemory.h"
+#include "platform/x11/MimeDataObject.h"
+#include "platform/winapi/ShellDrop.h"
+#include "support/FakeDataObject.h"
+
+namespace {
+
+// The snapshot's entries, in its order, with their blocks.
+std::vector<std::pair<CLIPFORMAT, std::string>> Entries(IDataObject* data)
+{
+    std::vector<std::pair<CLIPFORMAT, std::string>> entries;
+    IEnumFORMATETC* formats = nullptr;
+    EXPECT_EQ(data->EnumFormatEtc(DATADIR_GET, &formats), S_OK);
+    FORMATETC fe;
+    ULONG fetched = 0;
+    while (formats && formats->Next(1, &fe, &fetched) == S_OK && fetched == 1) {
+        STGMEDIUM medium{};
+        EXPECT_EQ(data->GetData(&fe, &medium), S_OK);
+        const auto* block = static_cast<const char*>(GlobalLock(medium.hGlobal));
+        entries.emplace_back(fe.cfFormat, std::string(block, GlobalSize(medium.hGlobal)));
+        GlobalUnlock(medium.hGlobal);
+        ReleaseStgMedium(&medium);
+    }
+    if (formats)
+        formats->Release();
+    return entries;
+}
+
+using Entry = std::pair<CLIPFORMAT, std::string>;
+
+const Entry kText{CF_TEXT, std::string("text\0", 5)};
+const Entry kUrl{static_cast<CLIPFORMAT>(RegisterClipboardFormatA("UniformResourceLocator")), std::string("http://h/\0", 10)};
+const Entry kHtml{static_cast<CLIPFORMAT>(RegisterClipboardFormatA("HTML Format")), "Version:1.0\r\n"};
+const Entry kUnicode{CF_UNICODETEXT, std::string("t\0\0\0", 4)};
+const Entry kFiles{CF_HDROP, std::string("drop list \0 with zeros", 22)};
+
+struct GatherCase {
+    const char* name;
+    int type;
+    const char* info;
+    bool files;  // whether the drag lists files
+    std::vector<Entry> gathered;
+    TMDropTypes types;
+};
+
+class GatherFor : public ::testing::TestWithParam<GatherCase> {};
+
+TEST_P(GatherFor, CopiesOnlyTheFirstBlockOfEachFormatTheTargetsStepsReadInTheDragsOrder)
+{
+    TMOleDragDrop component(nullptr);  // registers the link and HTML formats
+    FakeDataObject drag;
+    drag.Add(CF_DIB, "picture, not read by any step");
+    drag.Add(kText.first, kText.second);
+    drag.Add(kUrl.first, kUrl.second);
+    drag.Add(CF_TEXT, "a later text entry");
+    drag.Add(kHtml.first, kHtml.second);
+    drag.Add(kUnicode.first, kUnicode.second);
+    TMDropTypes offered{dtText, dtURL, dtHTML, dtUnicodeText, dtBitmap};
+    if (GetParam().files) {
+        drag.Add(kFiles.first, kFiles.second);
+        offered << dtFiles;
+    }
+    const TargetItem target{"n", "/some/folder", GetParam().type, GetParam().info};
+
+    const DropSnapshot snapshot = GatherDrop(&drag, offered, target);
+
+    EXPECT_EQ(Entries(snapshot.data.get()), GetParam().gathered);
+    std::vector<CLIPFORMAT> asked;
+    for (const Entry& entry : GetParam().gathered)
+        asked.push_back(entry.first);
+    std::sort(asked.begin(), asked.end());
+    std::sort(drag.fetched.begin(), drag.fetched.end());
+    EXPECT_EQ(drag.fetched, asked) << "the drag is asked for nothing else";
+    EXPECT_EQ(snapshot.types, GetParam().types);
+    EXPECT_EQ(snapshot.target.Path, "/some/folder");
+    EXPECT_EQ(drag.mediaGiven, drag.mediaReleased);
+    EXPECT_EQ(drag.enumeratorsGiven, drag.enumeratorsReleased);
+    EXPECT_EQ(drag.references, 0) << "the snapshot keeps nothing of the drag";
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, GatherFor,
+    ::testing::Values(
+        GatherCase{"TextTarget", 0, "", false, {kText, kUrl, kUnicode}, {dtText, dtURL, dtUnicodeText}},
+        GatherCase{"HtmlTarget", 1, "", false, {kUrl, kHtml}, {dtURL, dtHTML}},
+        GatherCase{"FilesOnly", 0, "", true, {kFiles}, {dtFiles}},
+        GatherCase{"FilesAndLink", 1, "U", true, {kUrl, kFiles}, {dtURL, dtFiles}},
+        GatherCase{"FilesLinkAndText", 0, "TU", true, {kText, kUrl, kUnicode, kFiles},
+                   {dtText, dtURL, dtUnicodeText, dtFiles}},
+        GatherCase{"FilesLinkAndHtml", 1, "TU", true, {kUrl, kHtml, kFiles}, {dtURL, dtHTML, dtFiles}},
+        GatherCase{"SavesNeither", 2, "TU", false, {kUrl}, {dtURL}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A file list that turns out empty at the drop is no file drop: the link and text are kept.
+TEST(GatherDrop, FilesTheDragCannotGiveLeaveTheLinkAndTextToBeSaved)
+{
+    TMOleDragDrop component(nullptr);
+    FakeDataObject drag;
+    drag.Add(kText.first, kText.second);
+    drag.Add(kUrl.first, kUrl.second);
+    drag.Add(CF_HDROP, "unavailable").getResult = E_FAIL;
+    const DropSnapshot snapshot = GatherDrop(&drag, {dtText, dtURL, dtFiles}, TargetItem{"n", "/f", 0, ""});
+    EXPECT_EQ(Entries(snapshot.data.get()), (std::vector<Entry>{kText, kUrl}));
+    EXPECT_EQ(snapshot.types, (TMDropTypes{dtText, dtURL}));
+}
+
+// A drag whose text is lent and whose file list is made afresh for each request.
+class LendingDrag final : public platform::BlockDataObject {
+public:
+    LendingDrag()
+    {
+        Add(CF_TEXT, std::string_view("lent\0", 5));
+        Promise(CF_HDROP);
+    }
+    std::uint64_t rendered = 0;
+
+private:
+    ~LendingDrag() override = default;
+    HGLOBAL Render(CLIPFORMAT) override
+    {
+        HGLOBAL block = platform::GlobalFromBytes(platform::DropFilesBytes({"/tmp/x"}));
+        rendered = platform::GlobalSerial(block);
+        return block;
+    }
+};
+
+std::uint64_t SerialOf(IDataObject* data, CLIPFORMAT format)
+{
+    FORMATETC fe{format, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    STGMEDIUM medium{};
+    EXPECT_EQ(data->GetData(&fe, &medium), S_OK);
+    const std::uint64_t serial = platform::GlobalSerial(medium.hGlobal);
+    ReleaseStgMedium(&medium);
+    return serial;
+}
+
+TEST(GatherDrop, CopiesALentBlockAndKeepsAHandedOverOneAsItIs)
+{
+    auto* drag = new LendingDrag;
+    const DropSnapshot snapshot = GatherDrop(drag, {dtText, dtFiles}, TargetItem{"n", "/f", 0, "T"});
+    const std::uint64_t lent = SerialOf(drag, CF_TEXT);
+    const std::uint64_t rendered = drag->rendered;
+    EXPECT_EQ(drag->Release(), 0u) << "the snapshot holds nothing of the drag";
+
+    EXPECT_EQ(Entries(snapshot.data.get()),
+              (std::vector<std::pair<CLIPFORMAT, std::string>>{{CF_TEXT, std::string("lent\0", 5)},
+                                                               {CF_HDROP, platform::DropFilesBytes({"/tmp/x"})}}));
+    EXPECT_NE(SerialOf(snapshot.data.get(), CF_TEXT), lent);
+    EXPECT_EQ(SerialOf(snapshot.data.get(), CF_HDROP), rendered);
+}
+
+TEST(GatherDrop, AnEntryTheDragCannotGiveIsLeftOut)
+{
+    TMOleDragDrop component(nullptr);
+    FakeDataObject drag;
+    drag.Add(CF_TEXT, "unavailable").getResult = E_FAIL;
+    drag.Add(CF_HDROP, "files");
+    const DropSnapshot snapshot = GatherDrop(&drag, {dtText, dtFiles}, TargetItem{"n", "/f", 0, "T"});
+    EXPECT_EQ(Entries(snapshot.data.get()), (std::vector<std::pair<CLIPFORMAT, std::string>>{{CF_HDROP, "files"}}));
+}
+
+// A browser's picture arrives as bytes the drag writes to a private file: the drag is gone long
+// before the worker copies that file, so the snapshot keeps it until it is done with.
+TEST(GatherDrop, KeepsTheDraggedPictureFileUntilTheSnapshotIsGone)
+{
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    QMimeData mime;
+    mime.setData("image/png", png);
+    mime.setData("application/x-moz-file-promise-dest-filename", "cat.png");
+    IDataObject* drag = platform::MimeDataObject::Create(mime);
+
+    std::optional<DropSnapshot> snapshot = GatherDrop(drag, {dtFiles}, TargetItem{});
+    drag->Release();
+
+    HGLOBAL block = platform::GlobalFromBytes(Entries(snapshot->data.get()).back().second);
+    std::string path(PATH_MAX_BYTES, '\0');
+    path.resize(DragQueryFileA(block, 0, path.data(), PATH_MAX_BYTES));
+    GlobalFree(block);
+    ASSERT_TRUE(QFile::exists(QFile::decodeName(path.c_str()))) << path;
+
+    snapshot.reset();
+    EXPECT_FALSE(QFile::exists(QFile::decodeName(path.c_str()))) << "nothing is left in the private folder";
+}
+
+}  // namespace
