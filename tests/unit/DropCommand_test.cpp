@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 
@@ -255,14 +256,20 @@ class DropCommandSignal : public DropCommand, public ::testing::WithParamInterfa
 
 TEST_P(DropCommandSignal, MidCopyRemovesThePartialFileAndExitsWith128PlusTheSignal)
 {
-    // In memory when possible: a quick copy that writes nothing to disk, yet long enough to interrupt.
+    // In memory when possible: a quick copy that writes nothing to disk, yet long enough to
+    // interrupt. Real bytes, not a hole: holes stay holes in the copy and take no time.
     const fs::path shm("/dev/shm");
     const bool inMemory = fs::is_directory(shm) && ::access(shm.c_str(), W_OK) == 0;
     const fs::path big = (inMemory ? shm : dir_.Path()) / ("dropbasket-signal-" + std::to_string(::getpid()) + ".bin");
     const fs::path target = inMemory ? shm / ("dropbasket-target-" + std::to_string(::getpid())) : Target();
     fs::create_directories(target);
-    WriteFileBytes(big, "head");
-    ASSERT_EQ(::truncate(big.c_str(), static_cast<off_t>(1) << 30), 0);
+    {
+        std::ofstream bytes(big, std::ios::binary);
+        const std::string block(std::size_t{1} << 20, 'x');
+        for (int mib = 0; mib < 512 && bytes; ++mib)
+            bytes.write(block.data(), static_cast<std::streamsize>(block.size()));
+        ASSERT_TRUE(bytes.good());
+    }
     const std::string first = Input("first.txt", "finished");
 
     const char* binary = std::getenv("DROPBASKET_BINARY");

@@ -4,6 +4,7 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -28,6 +29,7 @@
 #include "app/saving/NewFiles.h"
 #include "support/FileSizeLimit.h"
 #include "support/RefusedSyscalls.h"
+#include "support/ScratchImage.h"
 #include "support/ScratchVfat.h"
 #include "support/TempFolder.h"
 
@@ -542,6 +544,157 @@ TEST_F(FolderCopy, CopiesOntoVfatWhichRefusesModes)
     EXPECT_EQ(Tree(fat.Root()), (std::set<std::string>{"photos/", "photos/a.txt", "photos/nested/", "photos/nested/b.txt"}));
     EXPECT_EQ(ReadFileBytes(fat.Root() / "photos" / "nested" / "b.txt"), "b");
     EXPECT_EQ(MtimeOf(fat.Root() / "photos" / "a.txt").tv_sec, 1000000000);
+}
+
+}  // namespace
+
+namespace {
+
+// USB sticks are mostly FAT, exFAT or NTFS, often mounted through FUSE; FAT through FUSE loses
+// a folder's contents when the folder is renamed.
+struct StickCase {
+    const char* name;
+    ScratchImage::Kind kind;
+    bool inPlace;  // the copy must be built under its final name
+};
+
+class FolderCopyOntoStick : public ::testing::TestWithParam<StickCase> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.IsValid());
+        fs::create_directories(Source() / "nested" / "deeper");
+        WriteFileBytes(Source() / "a.txt", "a");
+        WriteFileBytes(Source() / "nested" / "b.txt", std::string(300000, 'b'));
+        WriteFileBytes(Source() / "nested" / "deeper" / "c.txt", "c");
+    }
+
+    fs::path Source() const { return dir_.Path() / "photos"; }
+
+    TempFolder dir_;
+    std::string failedAt_;
+};
+
+std::string Listing(const fs::path& root)
+{
+    std::string listing;
+    for (const std::string& entry : Tree(root))
+        listing += entry + " ";
+    return listing;
+}
+
+const std::set<std::string> kWhole{"a.txt", "nested/", "nested/b.txt", "nested/deeper/", "nested/deeper/c.txt"};
+
+TEST_P(FolderCopyOntoStick, ArrivesWholeUnderEachFreeName)
+{
+    ScratchImage stick(GetParam().kind);
+    if (!stick.Mounted())
+        GTEST_SKIP() << stick.WhyNot();
+    for (const char* expected : {"photos", "photos(1)"}) {
+        bool inPlace = !GetParam().inPlace;
+        const std::optional<std::string> copy =
+            CopyFolderToNew(Source().string(), (stick.Root() / "photos").string(), failedAt_, &inPlace);
+        ASSERT_TRUE(copy.has_value()) << failedAt_ << ": " << std::strerror(errno);
+        EXPECT_EQ(*copy, (stick.Root() / expected).string());
+        EXPECT_EQ(Tree(*copy), kWhole);
+        EXPECT_TRUE(ReadFileBytes(fs::path(*copy) / "nested" / "b.txt") == std::string(300000, 'b'));
+        EXPECT_EQ(inPlace, GetParam().inPlace);
+    }
+    EXPECT_EQ(Tree(stick.Root()).size(), 2 * (kWhole.size() + 1)) << "something else was left on the stick: " << Listing(stick.Root());
+}
+
+TEST_P(FolderCopyOntoStick, WhileItIsFilledItsFinalNameIsFreeOrHeldLocked)
+{
+    ScratchImage stick(GetParam().kind);
+    if (!stick.Mounted())
+        GTEST_SKIP() << stick.WhyNot();
+    const fs::path final = stick.Root() / "photos";
+    bool looked = false;
+    MidCopy look([&] {
+        looked = true;
+        if (!GetParam().inPlace) {
+            EXPECT_FALSE(fs::exists(final)) << "named before it was whole";
+            return;
+        }
+        const int fd = ::open(final.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(fd, 0) << "not built under its final name";
+        errno = 0;
+        EXPECT_NE(::flock(fd, LOCK_EX | LOCK_NB), 0) << "not held locked while it is filled";
+        EXPECT_EQ(errno, EWOULDBLOCK);
+        ::close(fd);
+    });
+    ScopedCopyControl watched(look);
+    ASSERT_TRUE(CopyFolderToNew(Source().string(), final.string(), failedAt_).has_value()) << std::strerror(errno);
+    EXPECT_TRUE(looked);
+    EXPECT_EQ(Tree(final), kWhole);
+}
+
+TEST_P(FolderCopyOntoStick, FailurePartWayLeavesNothing)
+{
+    ScratchImage stick(GetParam().kind);
+    if (!stick.Mounted())
+        GTEST_SKIP() << stick.WhyNot();
+    std::optional<std::string> copy;
+    int error = 0;
+    {
+        const FileSizeLimit full(64 * 1024);
+        ASSERT_TRUE(full.Applied());
+        copy = CopyFolderToNew(Source().string(), (stick.Root() / "photos").string(), failedAt_);
+        error = errno;
+    }
+    EXPECT_FALSE(copy.has_value());
+    EXPECT_EQ(failedAt_, (Source() / "nested" / "b.txt").string());
+    EXPECT_EQ(error, EFBIG);
+    EXPECT_TRUE(fs::is_empty(stick.Root())) << Listing(stick.Root());
+}
+
+INSTANTIATE_TEST_SUITE_P(FileSystems, FolderCopyOntoStick,
+                         ::testing::Values(StickCase{"ExfatFuse", ScratchImage::Kind::ExfatFuse, false},
+                                           StickCase{"NtfsFuse", ScratchImage::Kind::NtfsFuse, false},
+                                           StickCase{"FatFuse", ScratchImage::Kind::FatFuse, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+dev_t DeviceOf(const fs::path& path)
+{
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    return st.st_dev;
+}
+
+// One stick pulled and another put in while the program runs: the second may get the first's
+// device number, and with it the first's answer about folder renames.
+TEST(FolderCopyOntoSwappedStick, AFolderTheRenameEmptiedIsNeitherKeptNorReportedSaved)
+{
+    TempFolder dir;
+    const fs::path source = dir.Path() / "photos";
+    fs::create_directories(source / "nested");
+    WriteFileBytes(source / "nested" / "b.txt", "b");
+    std::string failedAt;
+    dev_t first = 0;
+    {
+        ScratchImage ntfs(ScratchImage::Kind::NtfsFuse);
+        if (!ntfs.Mounted())
+            GTEST_SKIP() << ntfs.WhyNot();
+        first = DeviceOf(ntfs.Root());
+        ASSERT_TRUE(CopyFolderToNew(source.string(), (ntfs.Root() / "photos").string(), failedAt).has_value());
+    }
+    ScratchImage fat(ScratchImage::Kind::FatFuse);
+    if (!fat.Mounted())
+        GTEST_SKIP() << fat.WhyNot();
+    if (DeviceOf(fat.Root()) != first)
+        GTEST_SKIP() << "the FAT image got another device number than the NTFS one, so there is no stale answer";
+
+    bool inPlace = true;
+    errno = 0;
+    EXPECT_FALSE(CopyFolderToNew(source.string(), (fat.Root() / "photos").string(), failedAt, &inPlace).has_value());
+    EXPECT_EQ(errno, EIO);
+    EXPECT_EQ(failedAt, (fat.Root() / "photos").string());
+    EXPECT_FALSE(inPlace);
+    EXPECT_TRUE(fs::is_empty(fat.Root())) << Listing(fat.Root());
 }
 
 }  // namespace
