@@ -556,18 +556,39 @@ TEST(MimeDataObjectPicture, ChromiumsOriginalBytesBecomeAPrivateFileNamedAfterTh
     ChromiumPicture(drag);
     const ObjectPtr object = Present(drag);
 
+    const mode_t previous = ::umask(022);
     const std::vector<std::string> files = DroppedFiles(*object);
+    ::umask(previous);
     ASSERT_EQ(files.size(), 1u);
     const QFileInfo file(QString::fromStdString(files[0]));
     EXPECT_EQ(file.fileName(), QStringLiteral("photo one.png"));
     EXPECT_EQ(FileContents(files[0]), drag.data("application/octet-stream").toStdString());
-    EXPECT_EQ(file.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther), QFile::Permissions());
     struct stat folder{};
     ASSERT_EQ(stat(file.dir().path().toLocal8Bit().constData(), &folder), 0);
     EXPECT_EQ(folder.st_mode & 0777, 0700u);
 
     // Asking again hands out the same file, not a second copy.
     EXPECT_EQ(DroppedFiles(*object), files);
+}
+
+// The drop copies the picture file's mode, so the file has the mode of any new file; the
+// private folders around it keep it from others meanwhile.
+TEST(MimeDataObjectPicture, FileHasTheModeOfANewFileUnderTheUmask)
+{
+    for (const mode_t mask : {022, 002, 077}) {
+        QMimeData drag;
+        ChromiumPicture(drag);
+        const ObjectPtr object = Present(drag);
+        const mode_t previous = ::umask(mask);
+        const std::vector<std::string> files = DroppedFiles(*object);
+        ::umask(previous);
+        ASSERT_EQ(files.size(), 1u);
+        struct stat st{};
+        ASSERT_EQ(::stat(files[0].c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0666u & ~mask) << std::oct << mask;
+        ASSERT_EQ(::stat(QFileInfo(QString::fromStdString(files[0])).path().toLocal8Bit().constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0700u);
+    }
 }
 
 TEST(MimeDataObjectPicture, FirefoxNameGetsTheSuffixOfTheBytesItCarries)
