@@ -49,7 +49,7 @@ class DropSaverTest : public SaveFolders {
 protected:
     TargetItem Item(int type = 0, std::string info = "") const { return {"t", Target().string(), type, info}; }
 
-    bool Save(FakeDataObject& data, TMDropTypes types, const TargetItem& target)
+    bool Save(IDataObject& data, TMDropTypes types, const TargetItem& target)
     {
         return SaveDrop(
             &data, types, modd_, target, [this](const std::string& path) { written_.push_back(path); },
@@ -406,6 +406,20 @@ TEST_F(DropSaverTest, DraggedPictureIsSavedWithTheModeOfANewFile)
         EXPECT_EQ(st.st_mode & 07777, 0666u & ~mask) << written_.back();
     }
     EXPECT_EQ(FolderNames(), (std::set<std::string>{"shot.png", "shot(1).png"}));
+}
+
+TEST_F(DropSaverTest, FirefoxTabIsSavedAsItsLink)
+{
+    QMimeData tab;
+    tab.setData("application/x-moz-tabbrowser-tab", "");
+    const QString url = QStringLiteral("https://example.org/news/");
+    tab.setData("text/x-moz-text-internal", QByteArray(reinterpret_cast<const char*>(url.utf16()), url.size() * 2));
+    platform::MimeDataObject* data = platform::MimeDataObject::Create(tab);
+    const bool saved = Save(*data, {dtURL}, Item(1));
+    data->Release();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(FolderNames(), std::set<std::string>{"example.org.url"});
+    EXPECT_EQ(Saved("example.org.url"), "[InternetShortcut]\r\nURL=https://example.org/news/\r\n");
 }
 
 TEST_F(DropSaverTest, NamesAreTheFileSystemsBytesInEveryCodePage)
