@@ -414,7 +414,8 @@ bool TBasketDlg::ConfirmExitDuringSave()
         return true;
     FAskingExit = true;
     const int answer = MessageBoxA(this, platform::AnsiFromQString(tr("正在保存文件，退出将取消保存。确定要退出吗？")).c_str(),
-                                   platform::AnsiFromQString(tr("退出")).c_str(), MB_YESNO | MB_ICONQUESTION);
+                                   platform::AnsiFromQString(tr("退出")).c_str(),
+                                   MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
     FAskingExit = false;
     if (answer != IDYES)
         return false;

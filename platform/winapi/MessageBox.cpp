@@ -22,10 +22,13 @@ thread_local BoxCollector* collector = nullptr;
 
 int DefaultAnswer(unsigned type)
 {
+    const bool second = (type & MB_DEFMASK) == MB_DEFBUTTON2;
     switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL:
+        return second ? IDCANCEL : IDOK;
     case MB_YESNO:
     case MB_YESNOCANCEL:
-        return IDYES;
+        return second ? IDNO : IDYES;
     default:
         return IDOK;
     }
@@ -75,6 +78,8 @@ int ShowMessageBox(HWND owner, const std::string& text, const std::string& capti
         box.setStandardButtons(QMessageBox::Ok);
         break;
     }
+    if ((type & MB_DEFMASK) == MB_DEFBUTTON2)
+        box.setDefaultButton((type & MB_TYPEMASK) == MB_OKCANCEL ? QMessageBox::Cancel : QMessageBox::No);
     if (type & MB_TASKMODAL)
         box.setWindowModality(Qt::ApplicationModal);
     switch (box.exec()) {
