@@ -40,7 +40,7 @@ const Command kCommands[] = {
          EndProcess(RunCheckUpdate(argc - 2, argv + 2));
      }},
     // The paste's own reader, started by the program itself; not listed in the usage.
-    {"read-clipboard", "usage: dropbasket read-clipboard [--primary]\n",
+    {"read-clipboard", "usage: dropbasket read-clipboard [--primary] [--picture-word WORD]\n",
      [](int& argc, char** argv) -> int { EndProcess(RunReadClipboard(argc - 2, argv + 2)); }},
 };
 

@@ -50,6 +50,13 @@
     </message>
 </context>
 <context>
+    <name>Paste</name>
+    <message>
+        <source>图片</source>
+        <translation>Picture</translation>
+    </message>
+</context>
+<context>
     <name>SaveProgress</name>
     <message>
         <source>正在保存 %1/%2 个文件</source>
