@@ -6,8 +6,10 @@
 
 #include "Common/MtCommon.h"
 #include "app/BasketApp.h"
+#include "app/InterfaceLanguage.h"
 #include "app/cli/CheckUpdateCommand.h"
 #include "app/cli/DropCommand.h"
+#include "app/cli/OpenUrlCommand.h"
 #include "app/cli/PasteCommand.h"
 #include "app/cli/ReadClipboardCommand.h"
 #include "platform/posix/ProcessExit.h"
@@ -20,6 +22,7 @@ const char kUsage[] =
     "       dropbasket check-update [--update-url URL]        ask the update page for a newer version\n"
     "       dropbasket drop [OPTIONS] [FILE...]               save a drop without a window (drop --help)\n"
     "       dropbasket paste [OPTIONS]                        save the clipboard without a window (paste --help)\n"
+    "       dropbasket open-url FILE                          open a saved link (.url) in the web browser\n"
     "       dropbasket --version                              print the version\n"
     "       dropbasket --help                                 print this help\n";
 
@@ -39,6 +42,8 @@ const Command kCommands[] = {
          QCoreApplication app(argc, argv);
          EndProcess(RunCheckUpdate(argc - 2, argv + 2));
      }},
+    {"open-url", kOpenUrlUsage,
+     [](int& argc, char** argv) { return RunOpenUrl(argc, argv, [] { InstallInterfaceLanguage(); }); }},
     // The paste's own reader, started by the program itself; not listed in the usage.
     {"read-clipboard", "usage: dropbasket read-clipboard [--primary] [--picture-word WORD]\n",
      [](int& argc, char** argv) -> int { EndProcess(RunReadClipboard(argc - 2, argv + 2)); }},
