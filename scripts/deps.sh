@@ -1,20 +1,38 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing need.
-# Only what is missing is installed; quiet when everything is there.
+# Installs the Debian packages that building and running the basket need; with --package also
+# what making its Debian package needs, with --test the test kit (the programs the tests drag
+# from, Xvfb, GoogleTest, the sanitizer runtimes, lintian). Only what is missing is installed;
+# quiet when everything is there.
 set -euo pipefail
 
+# Building and running.
 packages=(
   g++ cmake ninja-build pkg-config ccache
-  clang libclang-rt-14-dev
   qt6-base-dev libgl-dev libxcb1-dev
   libboost-regex-dev libcurl4-openssl-dev
+  qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
+  xdg-utils fonts-wqy-zenhei
+)
+
+# The Debian package: cpack's dependency search.
+package_packages=(dpkg-dev file)
+
+# The test kit: scripts/test.sh asks for it.
+test_packages=(
+  clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xdotool x11-utils x11-xserver-utils xauth imagemagick fonts-wqy-zenhei
+  xvfb xdotool x11-utils x11-xserver-utils xauth imagemagick
   python3 python3-gi gir1.2-gtk-3.0 pcmanfm locales nautilus dbus-daemon
-  desktop-file-utils appstream xclip dpkg-dev file dosfstools fusefat
-  qt6-tools-dev qt6-l10n-tools qt6-translations-l10n lintian
+  desktop-file-utils appstream xclip dosfstools fusefat lintian
   xarchiver engrampa file-roller ark zip unzip
 )
+
+case "${1:-}" in
+  "") ;;
+  --package) packages+=("${package_packages[@]}") ;;
+  --test) packages+=("${package_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: scripts/deps.sh [--package | --test]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
