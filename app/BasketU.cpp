@@ -9,6 +9,7 @@
 #include "app/BevelPanel.h"
 #include "app/saving/DropSnapshot.h"
 #include "app/OpenFolder.h"
+#include "app/SharpPicture.h"
 #include "app/saving/ClipboardReader.h"
 #include "app/saving/Paste.h"
 #include "app/saving/StagingFolder.h"
@@ -27,6 +28,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
@@ -63,7 +65,7 @@ void Guarded(F&& handler)
 QLabel* Picture(const char* resource, QWidget* parent)
 {
     auto* picture = new QLabel(parent);
-    picture->setPixmap(QPixmap(QString::fromUtf8(resource)));
+    picture->setPixmap(SharpPicture(QString::fromUtf8(resource), qApp->devicePixelRatio()));
     picture->setGeometry(BevelPanel::FrameWidth, BevelPanel::FrameWidth, kPictureSize, kPictureSize);
     return picture;
 }

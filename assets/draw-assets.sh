@@ -4,26 +4,38 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 face='#d4d0c8'
+# The basket's primitives on a 48 × 48 grid, drawn at 1×, 2× and 3× (basket.png, basket@2x.png,
+# basket@3x.png) so that it stays sharp on screens scaled up to 3.
 basket=(
-  -fill '#a0642a' -stroke '#5c3510' -strokewidth 1 -draw 'polygon 6,22 42,22 37,43 11,43'
-  -stroke '#5c3510' -strokewidth 1
-  -draw 'line 8,28 40,28' -draw 'line 9,33 39,33' -draw 'line 10,38 38,38'
-  -draw 'line 16,22 17,43' -draw 'line 24,22 24,43' -draw 'line 32,22 31,43'
-  -fill '#c88a4a' -stroke '#5c3510' -draw 'rectangle 4,19 44,23'
-  -fill none -stroke '#5c3510' -strokewidth 3 -draw 'arc 10,3 38,37 180,360'
-  -stroke '#c88a4a' -strokewidth 1 -draw 'arc 10,3 38,37 180,360'
+  "fill '#a0642a' stroke '#5c3510' stroke-width 1 polygon 6,22 42,22 37,43 11,43"
+  "stroke '#5c3510' stroke-width 1 line 8,28 40,28" "stroke '#5c3510' stroke-width 1 line 9,33 39,33"
+  "stroke '#5c3510' stroke-width 1 line 10,38 38,38"
+  "stroke '#5c3510' stroke-width 1 line 16,22 17,43" "stroke '#5c3510' stroke-width 1 line 24,22 24,43"
+  "stroke '#5c3510' stroke-width 1 line 32,22 31,43"
+  "fill '#c88a4a' stroke '#5c3510' stroke-width 1 rectangle 4,19 44,23"
+  "fill none stroke '#5c3510' stroke-width 3 arc 10,3 38,37 180,360"
+  "fill none stroke '#c88a4a' stroke-width 1 arc 10,3 38,37 180,360"
 )
-
-# The basket at rest.
-convert -size 48x48 "xc:$face" "${basket[@]}" PNG24:basket.png
-
 # The basket that has just received something: a sheet in it and an arrow coming down.
-convert -size 48x48 "xc:$face" \
-  -fill white -stroke '#404040' -strokewidth 1 -draw 'polygon 15,10 31,7 34,24 18,27' \
-  -stroke '#8080c0' -draw 'line 18,13 30,11' -draw 'line 19,17 31,15' -draw 'line 20,21 32,19' \
-  "${basket[@]}" \
-  -fill '#20a020' -stroke '#106010' -draw 'polygon 38,2 44,2 44,9 47,9 41,16 35,9 38,9' \
-  PNG24:basket-drop.png
+sheet=(
+  "fill white stroke '#404040' stroke-width 1 polygon 15,10 31,7 34,24 18,27"
+  "stroke '#8080c0' stroke-width 1 line 18,13 30,11" "stroke '#8080c0' stroke-width 1 line 19,17 31,15"
+  "stroke '#8080c0' stroke-width 1 line 20,21 32,19"
+)
+arrow=("fill '#20a020' stroke '#106010' stroke-width 1 polygon 38,2 44,2 44,9 47,9 41,16 35,9 38,9")
+
+# draw SCALE OUTPUT PRIMITIVE...: the primitives on the face, scaled.
+draw() {
+  local n=$1 out=$2 args=() p
+  shift 2
+  for p in "$@"; do args+=(-draw "scale $n,$n $p"); done
+  convert -size $((48 * n))x$((48 * n)) "xc:$face" "${args[@]}" "PNG24:$out"
+}
+for n in 1 2 3; do
+  suffix=$([ "$n" -eq 1 ] && echo "" || echo "@${n}x")
+  draw "$n" "basket$suffix.png" "${basket[@]}"
+  draw "$n" "basket-drop$suffix.png" "${sheet[@]}" "${basket[@]}" "${arrow[@]}"
+done
 
 # The application icon.
 convert basket.png -filter point -resize 64x64 PNG24:dropbasket.png
