@@ -23,7 +23,7 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-utils x11-xserver-utils xauth imagemagick
   python3 python3-gi gir1.2-gtk-3.0 pcmanfm locales nautilus dbus-daemon
-  desktop-file-utils appstream xclip dosfstools fusefat lintian
+  desktop-file-utils appstream xclip dosfstools fusefat lintian adwaita-qt6
   xarchiver engrampa file-roller ark zip unzip
 )
 
