@@ -88,6 +88,7 @@ TBasketDlg::TBasketDlg(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("BasketDlg"));
+    platform::SetMessageBoxAnchor(this);  // boxes open beside the basket, on its monitor
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);
     setWindowOpacity(kInitialAlpha / 255.0);

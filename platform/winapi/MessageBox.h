@@ -8,6 +8,12 @@
 
 #include "platform/winapi/ComTypes.h"
 
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+class QWidget;
+
 // Buttons and icons of a box, as combined in its style.
 constexpr unsigned MB_OK = 0x0;
 constexpr unsigned MB_OKCANCEL = 0x1;
@@ -44,6 +50,13 @@ MessageBoxHook SetMessageBoxHook(MessageBoxHook hook);
 // The default when no hook is set: a QMessageBox when a QApplication exists, else the box
 // printed to stderr as "CAPTION: TEXT", answered with its default button.
 int ShowMessageBox(HWND owner, const std::string& text, const std::string& caption, unsigned type);
+
+// The window boxes are placed beside when they have no owner (the basket); nullptr for none.
+void SetMessageBoxAnchor(const QWidget* anchor);
+
+// Where a box of size box opens for a window at anchor: centred on the anchor, moved into
+// available (the anchor's monitor, less panels) as far as it fits.
+QPoint MessageBoxPlace(QSize box, const QRect& anchor, const QRect& available);
 
 // The application's standard error box for an exception that reached it.
 void ShowException(const std::exception& e);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -50,6 +51,53 @@ INSTANTIATE_TEST_SUITE_P(
                       DefaultCase{"OkCancel", MB_OKCANCEL, IDOK},
                       DefaultCase{"OkCancelSecondIsDefault", MB_OKCANCEL | MB_DEFBUTTON2, IDCANCEL}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MessageBoxPlace, CentredOnTheAnchorAndKeptOnItsMonitor)
+{
+    const QRect monitor(1280, 0, 1920, 1080);  // the second monitor, right of the first
+    const struct {
+        const char* name;
+        QRect anchor;
+        QPoint place;
+    } cases[] = {
+        {"Middle", {2000, 500, 54, 54}, {2000 + 27 - 100, 500 + 27 - 50}},
+        {"AgainstTheRightEdge", {3146, 500, 54, 54}, {3200 - 200, 477}},
+        {"InTheTopLeftCorner", {1280, 0, 54, 54}, {1280, 0}},
+        {"AtTheBottom", {2000, 1026, 54, 54}, {1927, 1080 - 100}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::MessageBoxPlace(QSize(200, 100), c.anchor, monitor), c.place) << c.name;
+}
+
+// A box without an owner opens beside the anchor window, not where the platform would put it.
+TEST(MessageBoxPlace, ABoxWithoutOwnerOpensBesideTheAnchor)
+{
+    QWidget basket(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    basket.setGeometry(600, 400, 54, 54);
+    basket.show();
+    platform::SetMessageBoxAnchor(&basket);
+    QRect shown;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !shown.isNull())
+            return;
+        shown = box->frameGeometry();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    poll.start(10);
+    QTimer::singleShot(20000, [] {
+        if (QWidget* box = QApplication::activeModalWidget())
+            box->close();
+    });
+    MessageBoxA(nullptr, "text", "caption", MB_OK);
+    platform::SetMessageBoxAnchor(nullptr);
+    ASSERT_FALSE(shown.isNull());
+    const QRect available = basket.screen()->availableGeometry();
+    EXPECT_TRUE(available.contains(shown)) << "on the anchor's monitor";
+    // Centred on the basket, give or take the frame the platform adds once the box is up.
+    EXPECT_LE((shown.center() - basket.frameGeometry().center()).manhattanLength(), 6);
+}
 
 // Boxes raised off the user-interface thread are kept and answered with their default button.
 TEST(MessageBoxCollected, AreAnsweredWithTheirDefaultButton)
