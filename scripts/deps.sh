@@ -25,6 +25,7 @@ test_packages=(
   python3 python3-gi gir1.2-gtk-3.0 pcmanfm locales nautilus dbus-daemon
   desktop-file-utils appstream xclip dosfstools fusefat lintian adwaita-qt6
   xarchiver engrampa file-roller ark zip unzip
+  openbox
 )
 
 case "${1:-}" in
