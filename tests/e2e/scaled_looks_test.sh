@@ -29,9 +29,11 @@ start_basket "$work/settings.ini" QT_SCALE_FACTOR=2
 check "at scale 2 the basket is 108 × 108" test "$(size_of "$window")" = 108x108
 import -window "$window" "$work/basket-scale2.png"
 keep basket-scale2.png
-# Inside its 3-pixel frame the window shows the picture drawn for scale 2, pixel for pixel.
-convert "$work/basket-scale2.png" -crop 96x96+6+6 +repage "$work/picture-scale2.png"
-differing=$(compare -metric AE "$work/picture-scale2.png" "$DROPBASKET_SOURCE_DIR/assets/basket@2x.png" null: 2>&1 || true)
+# Inside its 3-pixel frame the window shows the picture drawn for scale 2, pixel for pixel (its
+# upper half: the target's mark covers a lower corner).
+convert "$work/basket-scale2.png" -crop 96x48+6+6 +repage "$work/picture-scale2.png"
+convert "$DROPBASKET_SOURCE_DIR/assets/basket@2x.png" -crop 96x48+0+0 +repage "$work/drawn-scale2.png"
+differing=$(compare -metric AE "$work/picture-scale2.png" "$work/drawn-scale2.png" null: 2>&1 || true)
 check "at scale 2 the picture is the one drawn for that scale ($differing pixels differ)" test "${differing%% *}" -lt 20
 stop_basket
 
