@@ -153,6 +153,14 @@ TEST_F(PasteSaving, TextBecomesATextFileNamedAfterItsFirstLine)
     EXPECT_EQ(ReadFileBytes(Target() / "shopping list.txt"), "shopping list\r\nmilk\r\n");
 }
 
+TEST_F(PasteSaving, TextWithoutAPageIsSavedAsTextOnAnHtmlTarget)
+{
+    type_ = 1;
+    EXPECT_TRUE(Paste(Mime({{"text/plain", "shopping list\nmilk\n"}})));
+    ASSERT_EQ(saved_, std::vector<std::string>{"shopping list.txt"});
+    EXPECT_EQ(ReadFileBytes(Target() / "shopping list.txt"), "shopping list\r\nmilk\r\n");
+}
+
 TEST_F(PasteSaving, AnHtmlSelectionBecomesADocumentForAnHtmlTarget)
 {
     type_ = 1;
