@@ -6,12 +6,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <functional>
 #include <string>
 
+#include "app/cli/PrintablePath.h"
 #include "platform/posix/WholeFile.h"
 #include "platform/winapi/CodePage.h"
 #include "platform/winapi/MessageBox.h"
@@ -56,7 +59,7 @@ constexpr Refusal kNoOpener{"cannot start xdg-open", QT_TRANSLATE_NOOP("OpenUrl"
 
 int Refuse(const Refusal& why, const std::string& file, int& argc, char** argv, const std::function<void()>& speak)
 {
-    std::fprintf(stderr, "dropbasket open-url: %s: %s\n", file.c_str(), why.printed);
+    std::fprintf(stderr, "dropbasket open-url: %s: %s\n", PathFor(STDERR_FILENO, file).c_str(), why.printed);
     if (platform::HasDisplay()) {
         platform::ChooseWindowSystem();
         QApplication app(argc, argv);
