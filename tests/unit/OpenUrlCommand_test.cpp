@@ -34,6 +34,8 @@ TEST(ShortcutUrl, IsTheUrlValueOfTheInternetShortcutSection)
         {"OtherKeysAndSectionsAround",
          "[Other]\r\nURL=http://wrong.example/\r\n[InternetShortcut]\rIconIndex=1\rURL=ftp://files.example/x\r[X]\r\n",
          "ftp://files.example/x"},
+        {"NonAsciiAsSavedFromAUtf8Page", "[InternetShortcut]\r\nURL=https://example.net/\xC3\xA9t\xC3\xA9\r\n",
+         "https://example.net/%C3%A9t%C3%A9"},
         {"OnlyInAnotherSection", "[Other]\r\nURL=http://wrong.example/\r\n", nullptr},
         {"NoSection", "URL=http://example.org/\r\n", nullptr},
         {"EmptyValue", "[InternetShortcut]\r\nURL=\r\n", nullptr},
