@@ -1,7 +1,7 @@
 // The settings dialogs in both languages and in the styles a desktop may bring (Fusion, and
 // Adwaita and Adwaita-Dark where installed): every text has the room its size hint asks for,
 // lies inside its box, and overlaps no neighbour.
-#include "settings/FitToTexts.h"
+#include "settings/dialogs/FitToTexts.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -17,8 +17,8 @@
 #include <sstream>
 #include <vector>
 
-#include "settings/OptionsU.h"
-#include "settings/TargetItemU.h"
+#include "settings/dialogs/OptionsU.h"
+#include "settings/dialogs/TargetItemU.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "settings/FitToTexts.h"
+#include "settings/dialogs/FitToTexts.h"
 
 #include <QAbstractButton>
 #include <QGroupBox>

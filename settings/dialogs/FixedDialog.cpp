@@ -1,8 +1,8 @@
-#include "settings/FixedDialog.h"
+#include "settings/dialogs/FixedDialog.h"
 
 #include <QEvent>
 
-#include "settings/FitToTexts.h"
+#include "settings/dialogs/FitToTexts.h"
 
 FixedDialog::FixedDialog(QWidget* parent, int width, int height) : QDialog(parent)
 {
