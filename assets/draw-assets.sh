@@ -24,30 +24,35 @@ sheet=(
 )
 arrow=("fill '#20a020' stroke '#106010' stroke-width 1 polygon 38,2 44,2 44,9 47,9 41,16 35,9 38,9")
 
-# draw SCALE OUTPUT PRIMITIVE...: the primitives on the face, scaled.
+# draw SIZE BACKGROUND SCALE OUTPUT PRIMITIVE...: the primitives on a SIZE × SIZE grid, scaled.
 draw() {
-  local n=$1 out=$2 args=() p
-  shift 2
+  local size=$1 background=$2 n=$3 out=$4 args=() p
+  shift 4
   for p in "$@"; do args+=(-draw "scale $n,$n $p"); done
-  convert -size $((48 * n))x$((48 * n)) "xc:$face" "${args[@]}" "PNG24:$out"
+  convert -size $((size * n))x$((size * n)) "xc:$background" "${args[@]}" "$out"
 }
+at() { [ "$1" -eq 1 ] && echo "" || echo "@${1}x"; }
 for n in 1 2 3; do
-  suffix=$([ "$n" -eq 1 ] && echo "" || echo "@${n}x")
-  draw "$n" "basket$suffix.png" "${basket[@]}"
-  draw "$n" "basket-drop$suffix.png" "${sheet[@]}" "${basket[@]}" "${arrow[@]}"
+  draw 48 "$face" "$n" "PNG24:basket$(at "$n").png" "${basket[@]}"
+  draw 48 "$face" "$n" "PNG24:basket-drop$(at "$n").png" "${sheet[@]}" "${basket[@]}" "${arrow[@]}"
 done
 
 # The application icon.
 convert basket.png -filter point -resize 64x64 PNG24:dropbasket.png
 
-# The list icons of the Options dialog: a text document and a web page.
-convert -size 16x16 xc:none \
-  -fill white -stroke '#606060' -draw 'polygon 3,1 10,1 13,4 13,14 3,14' \
-  -stroke '#606060' -draw 'line 10,1 10,4' -draw 'line 10,4 13,4' \
-  -stroke '#4060a0' -draw 'line 5,7 11,7' -draw 'line 5,9 11,9' -draw 'line 5,11 9,11' \
-  text-document.png
-convert -size 16x16 xc:none \
-  -fill white -stroke '#606060' -draw 'polygon 2,1 9,1 12,4 12,14 2,14' \
-  -fill '#3080e0' -stroke '#1050a0' -draw 'circle 10,10 10,15' \
-  -stroke '#80d080' -draw 'line 7,9 13,9' -draw 'line 10,6 10,14' \
-  web-page.png
+# The list icons of the Options dialog, a text document and a web page, at 1×, 2× and 3×.
+document=(
+  "fill white stroke '#606060' stroke-width 1 polygon 3,1 10,1 13,4 13,14 3,14"
+  "stroke '#606060' stroke-width 1 line 10,1 10,4" "stroke '#606060' stroke-width 1 line 10,4 13,4"
+  "stroke '#4060a0' stroke-width 1 line 5,7 11,7" "stroke '#4060a0' stroke-width 1 line 5,9 11,9"
+  "stroke '#4060a0' stroke-width 1 line 5,11 9,11"
+)
+page=(
+  "fill white stroke '#606060' stroke-width 1 polygon 2,1 9,1 12,4 12,14 2,14"
+  "fill '#3080e0' stroke '#1050a0' stroke-width 1 circle 10,10 10,15"
+  "stroke '#80d080' stroke-width 1 line 7,9 13,9" "stroke '#80d080' stroke-width 1 line 10,6 10,14"
+)
+for n in 1 2 3; do
+  draw 16 none "$n" "text-document$(at "$n").png" "${document[@]}"
+  draw 16 none "$n" "web-page$(at "$n").png" "${page[@]}"
+done
