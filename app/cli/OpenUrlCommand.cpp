@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -24,6 +25,8 @@
 const char kOpenUrlUsage[] = "usage: dropbasket open-url FILE\n";
 
 namespace {
+
+constexpr std::uintmax_t kMaxShortcutBytes = 64 * 1024;
 
 std::string_view Trimmed(std::string_view s)
 {
@@ -116,7 +119,10 @@ int RunOpenUrl(int& argc, char** argv, const std::function<void()>& speak)
         return 2;
     }
     const std::string file = argv[2];
-    const std::optional<std::string> shortcut = platform::ReadWholeFile(file);
+    // A shortcut is a few lines; anything else named so (a device, a pipe, a huge file) is not one.
+    std::error_code ec;
+    const bool small = std::filesystem::is_regular_file(file, ec) && std::filesystem::file_size(file, ec) <= kMaxShortcutBytes;
+    const std::optional<std::string> shortcut = small && !ec ? platform::ReadWholeFile(file) : std::nullopt;
     if (!shortcut)
         return Refuse(kUnreadable, file, argc, argv, speak);
     const std::optional<QUrl> url = ShortcutUrl(*shortcut);

@@ -166,7 +166,7 @@ TEST_F(OpenUrlCommand, TheAddressReachesTheBrowserPercentEncoded)
     EXPECT_TRUE(WaitForOpened("http://example.org/%22$(id)%60\n")) << Opened();
 }
 
-TEST_F(OpenUrlCommand, UsageAndAMissingFile)
+TEST_F(OpenUrlCommand, UsageAndFilesThatAreNoShortcut)
 {
     QProcess bad;
     bad.start(QString::fromLocal8Bit(std::getenv("DROPBASKET_BINARY")), {"open-url"});
@@ -174,17 +174,19 @@ TEST_F(OpenUrlCommand, UsageAndAMissingFile)
     EXPECT_EQ(bad.exitCode(), 2);
     EXPECT_EQ(bad.readAllStandardError().toStdString(), "usage: dropbasket open-url FILE\n");
 
-    QProcess missing;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove("DISPLAY");
     environment.remove("WAYLAND_DISPLAY");
     environment.remove("QT_QPA_PLATFORM");
-    missing.setProcessEnvironment(environment);
-    missing.start(QString::fromLocal8Bit(std::getenv("DROPBASKET_BINARY")),
-                  {"open-url", QString::fromStdString((dir_.Path() / "none.url").string())});
-    ASSERT_TRUE(missing.waitForFinished(30000));
-    EXPECT_EQ(missing.exitCode(), 1);
-    EXPECT_NE(missing.readAllStandardError().toStdString().find("cannot read the link file"), std::string::npos);
+    // Missing, a device that never ends, a folder.
+    for (const std::string& file : {(dir_.Path() / "none.url").string(), std::string("/dev/zero"), dir_.Path().string()}) {
+        QProcess run;
+        run.setProcessEnvironment(environment);
+        run.start(QString::fromLocal8Bit(std::getenv("DROPBASKET_BINARY")), {"open-url", QString::fromStdString(file)});
+        ASSERT_TRUE(run.waitForFinished(30000)) << file;
+        EXPECT_EQ(run.exitCode(), 1) << file;
+        EXPECT_NE(run.readAllStandardError().toStdString().find("cannot read the link file"), std::string::npos) << file;
+    }
 }
 
 }  // namespace
