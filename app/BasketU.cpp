@@ -11,16 +11,18 @@
 #include "app/DropSummary.h"
 #include "app/TargetMark.h"
 #include "app/TargetTiles.h"
-#include "app/saving/DropSnapshot.h"
+#include "app/gathering/GatherDrop.h"
 #include "app/OpenFolder.h"
 #include "app/SharpPicture.h"
 #include "app/gathering/ClipboardReader.h"
 #include "app/gathering/Paste.h"
+#include "app/pictures/Pictures.h"
 #include "app/saving/StagingFolder.h"
 #include "Common/UpdatePage.h"
 #include "app/WorkArea.h"
 #include "platform/winapi/CodePage.h"
 #include "platform/winapi/MessageBox.h"
+#include "platform/x11/ScreenMessageBox.h"
 #include "platform/winapi/MessageLoop.h"
 #include "platform/posix/Numbers.h"
 #include "platform/winapi/QtAnsi.h"
@@ -44,6 +46,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -67,10 +70,10 @@ void Guarded(F&& handler)
     }
 }
 
-QLabel* Picture(const char* resource, QWidget* parent)
+QLabel* Picture(const std::array<QImage, 3>& drawings, QWidget* parent)
 {
     auto* picture = new QLabel(parent);
-    picture->setPixmap(SharpPicture(QString::fromUtf8(resource), qApp->devicePixelRatio()));
+    picture->setPixmap(SharpPicture(drawings, qApp->devicePixelRatio()));
     picture->setGeometry(BevelPanel::FrameWidth, BevelPanel::FrameWidth, kPictureSize, kPictureSize);
     return picture;
 }
@@ -103,8 +106,8 @@ TBasketDlg::TBasketDlg(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Panel1);
 
-    imgDef = Picture(":/assets/basket.png", Panel1);
-    imgDrop = Picture(":/assets/basket-drop.png", Panel1);
+    imgDef = Picture({BasketPicture(), Basket2xPicture(), Basket3xPicture()}, Panel1);
+    imgDrop = Picture({DroppedPicture(), Dropped2xPicture(), Dropped3xPicture()}, Panel1);
     imgDrop->hide();
     imgDef->installEventFilter(this);
     Mark = new TargetMark(Panel1, imgDef->geometry());

@@ -8,12 +8,6 @@
 
 #include "platform/winapi/ComTypes.h"
 
-#include <QPoint>
-#include <QRect>
-#include <QSize>
-
-class QWidget;
-
 // Buttons and icons of a box, as combined in its style.
 constexpr unsigned MB_OK = 0x0;
 constexpr unsigned MB_OKCANCEL = 0x1;
@@ -47,16 +41,14 @@ using MessageBoxHook = std::function<int(const std::string& text, const std::str
 // Installs a hook (an empty one restores the default) and returns the previous one.
 MessageBoxHook SetMessageBoxHook(MessageBoxHook hook);
 
-// The default when no hook is set: a QMessageBox when a QApplication exists, else the box
-// printed to stderr as "CAPTION: TEXT", answered with its default button.
+// Shows a box on screen and answers with a button id; 0 when there is no screen to show it on.
+using ScreenMessageBox = int (*)(HWND owner, const std::string& text, const std::string& caption, unsigned type);
+// Installed by the programs that have a window system; none by default.
+void SetScreenMessageBox(ScreenMessageBox show);
+
+// The default when no hook is set: the screen's box when one is installed and can be shown,
+// else the box printed to stderr as "CAPTION: TEXT", answered with its default button.
 int ShowMessageBox(HWND owner, const std::string& text, const std::string& caption, unsigned type);
-
-// The window boxes are placed beside when they have no owner (the basket); nullptr for none.
-void SetMessageBoxAnchor(const QWidget* anchor);
-
-// Where a box of size box opens for a window at anchor: centred on the anchor, moved into
-// available (the anchor's monitor, less panels) as far as it fits.
-QPoint MessageBoxPlace(QSize box, const QRect& anchor, const QRect& available);
 
 // The application's standard error box for an exception that reached it.
 void ShowException(const std::exception& e);

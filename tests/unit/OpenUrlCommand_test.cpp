@@ -1,6 +1,6 @@
 // `dropbasket open-url FILE` with a stand-in browser: xdg-open's own way to the browser when there
 // is no display ($BROWSER) leads to a script that records the address it is asked to open.
-#include "app/cli/OpenUrlCommand.h"
+#include "app/cli/desktop/OpenUrlCommand.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
+#include "app/pictures/Pictures.h"
+
 namespace {
 
 // Whether the image is made of uniform blocks of n × n pixels, as a smaller drawing enlarged is.
@@ -16,30 +20,41 @@ bool OnlyBlocks(const QImage& image, int n)
     return true;
 }
 
+struct Drawings {
+    const char* name;
+    std::array<QImage, 3> drawn;
+};
+
+const Drawings kPictures[] = {
+    {"basket", {BasketPicture(), Basket2xPicture(), Basket3xPicture()}},
+    {"basket-drop", {DroppedPicture(), Dropped2xPicture(), Dropped3xPicture()}},
+};
+
 TEST(SharpPicture, HasTheScreensPixelsAndTheDrawingMadeForThem)
 {
-    for (const char* resource : {":/assets/basket.png", ":/assets/basket-drop.png"}) {
+    for (const Drawings& picture : kPictures) {
         for (const qreal ratio : {1.0, 1.25, 1.5, 2.0, 2.5, 3.0}) {
-            const QPixmap picture = SharpPicture(QString::fromLatin1(resource), ratio);
-            ASSERT_FALSE(picture.isNull()) << resource;
-            EXPECT_EQ(picture.devicePixelRatio(), ratio) << resource << " " << ratio;
-            EXPECT_EQ(picture.deviceIndependentSize().toSize(), QSize(48, 48)) << resource << " " << ratio;
-            EXPECT_EQ(picture.size(), QSize(qRound(48 * ratio), qRound(48 * ratio))) << resource << " " << ratio;
+            const QPixmap shown = SharpPicture(picture.drawn, ratio);
+            ASSERT_FALSE(shown.isNull()) << picture.name;
+            EXPECT_EQ(shown.devicePixelRatio(), ratio) << picture.name << " " << ratio;
+            EXPECT_EQ(shown.deviceIndependentSize().toSize(), QSize(48, 48)) << picture.name << " " << ratio;
+            EXPECT_EQ(shown.size(), QSize(qRound(48 * ratio), qRound(48 * ratio))) << picture.name << " " << ratio;
         }
         // At 2 and 3 the picture is its own drawing, not the 1× one enlarged.
-        EXPECT_FALSE(OnlyBlocks(SharpPicture(QString::fromLatin1(resource), 2).toImage(), 2)) << resource;
-        EXPECT_FALSE(OnlyBlocks(SharpPicture(QString::fromLatin1(resource), 3).toImage(), 3)) << resource;
-        EXPECT_EQ(SharpPicture(QString::fromLatin1(resource), 2).toImage(),
-                  QImage(QString::fromLatin1(resource).replace(".png", "@2x.png")).convertToFormat(
-                      SharpPicture(QString::fromLatin1(resource), 2).toImage().format()));
+        for (const int n : {2, 3}) {
+            const QImage shown = SharpPicture(picture.drawn, n).toImage();
+            EXPECT_FALSE(OnlyBlocks(shown, n)) << picture.name << " " << n;
+            EXPECT_EQ(shown, picture.drawn[static_cast<std::size_t>(n - 1)].convertToFormat(shown.format()))
+                << picture.name << " " << n;
+        }
     }
 }
 
-TEST(SharpPicture, OneTimesIsTheFileAsItIs)
+TEST(SharpPicture, OneTimesIsTheDrawingAsItIs)
 {
-    const QPixmap picture = SharpPicture(QStringLiteral(":/assets/basket.png"), 1);
-    EXPECT_EQ(picture.devicePixelRatio(), 1.0);
-    EXPECT_EQ(picture.toImage(), QImage(QStringLiteral(":/assets/basket.png")).convertToFormat(picture.toImage().format()));
+    const QPixmap shown = SharpPicture(kPictures[0].drawn, 1);
+    EXPECT_EQ(shown.devicePixelRatio(), 1.0);
+    EXPECT_EQ(shown.toImage(), BasketPicture().convertToFormat(shown.toImage().format()));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "app/cli/OpenUrlCommand.h"
+#include "app/cli/desktop/OpenUrlCommand.h"
 
 #include <QApplication>
 #include <QCoreApplication>
