@@ -25,13 +25,18 @@ test_packages=(
   python3 python3-gi gir1.2-gtk-3.0 pcmanfm locales nautilus dbus-daemon
   desktop-file-utils appstream xclip dosfstools fusefat lintian adwaita-qt6
   xarchiver engrampa file-roller ark zip unzip
-  openbox
+)
+
+# Window managers the end-to-end tests run the basket under, part of the test kit (marco needs
+# MATE's settings schemas).
+window_manager_packages=(
+  openbox xfwm4 fluxbox icewm marco mate-settings-daemon-common metacity kwin-x11 mutter i3-wm awesome
 )
 
 case "${1:-}" in
   "") ;;
   --package) packages+=("${package_packages[@]}") ;;
-  --test) packages+=("${package_packages[@]}" "${test_packages[@]}") ;;
+  --test) packages+=("${package_packages[@]}" "${test_packages[@]}" "${window_manager_packages[@]}") ;;
   *) echo "usage: scripts/deps.sh [--package | --test]" >&2; exit 2 ;;
 esac
 
