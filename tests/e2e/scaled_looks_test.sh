@@ -42,11 +42,14 @@ if ! ls /usr/lib/*/qt6/plugins/styles/ 2>/dev/null | grep -qi adwaita; then
     exit $((failures > 0))
 fi
 start_basket "$work/settings.ini" QT_SCALE_FACTOR=2 QT_STYLE_OVERRIDE=Adwaita-Dark LC_ALL=en_US.UTF-8 LANG=en_US.UTF-8
+# Options from the menu (its key O): the menu's own look is not what is checked here.
 xdotool mousemove --window "$window" 54 54
 sleep 0.3
-xdotool click --repeat 2 --delay 80 1
+xdotool click 3
+sleep 0.6
+xdotool key o
 options=$(window_titled "$basket_pid" Options) || true
-check "a double click opens Options" test -n "$options"
+check "the menu opens Options" test -n "$options"
 if [ -n "$options" ]; then
     sleep 0.5
     read -r width height < <(size_of "$options" | tr x ' ')
