@@ -24,7 +24,7 @@ test_packages=(
   xvfb xdotool x11-utils x11-xserver-utils xauth imagemagick
   python3 python3-gi gir1.2-gtk-3.0 pcmanfm locales nautilus dbus-daemon
   desktop-file-utils appstream xclip dosfstools fusefat lintian adwaita-qt6
-  xarchiver engrampa file-roller ark zip unzip
+  xarchiver engrampa file-roller ark zip unzip bzip2
 )
 
 # Window managers the end-to-end tests run the basket under, part of the test kit (marco needs
