@@ -88,6 +88,7 @@ void TMUpdateThread::Execute()
         FailureText = e.what();
         return;
     }
+    PageFetched = true;
     const std::string value = FindListedValue(page, FSoftwareName);
     if (value.empty())
         FailureText = "the page lists no version for " + FSoftwareName;

@@ -31,6 +31,8 @@ public:
     // Why no version was found (the fetch's failure, or no line for the name); empty when one was.
     // Nothing shows it to the basket's user; the command line prints it.
     std::string FailureText;
+    // Whether the page was fetched at all; false when FailureText is the fetch's failure.
+    bool PageFetched = false;
 
 protected:
     // The thread body: fetch, split into lines, look the name up, parse the value.

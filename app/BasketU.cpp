@@ -13,6 +13,7 @@
 #include "app/TargetTiles.h"
 #include "app/gathering/GatherDrop.h"
 #include "app/OpenFolder.h"
+#include "app/SharpPicture.h"
 #include "app/gathering/ClipboardReader.h"
 #include "app/gathering/Paste.h"
 #include "app/pictures/Pictures.h"
@@ -21,6 +22,7 @@
 #include "app/WorkArea.h"
 #include "platform/winapi/CodePage.h"
 #include "platform/winapi/MessageBox.h"
+#include "platform/x11/ScreenMessageBox.h"
 #include "platform/winapi/MessageLoop.h"
 #include "platform/posix/Numbers.h"
 #include "platform/winapi/QtAnsi.h"
@@ -35,6 +37,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QDateTime>
@@ -46,6 +49,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -72,10 +76,10 @@ void Guarded(F&& handler)
     }
 }
 
-QLabel* Picture(const QImage& image, QWidget* parent)
+QLabel* Picture(const std::array<QImage, 3>& drawings, QWidget* parent)
 {
     auto* picture = new QLabel(parent);
-    picture->setPixmap(QPixmap::fromImage(image));
+    picture->setPixmap(SharpPicture(drawings, qApp->devicePixelRatio()));
     picture->setGeometry(BevelPanel::FrameWidth, BevelPanel::FrameWidth, kPictureSize, kPictureSize);
     return picture;
 }
@@ -98,6 +102,7 @@ TBasketDlg::TBasketDlg(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("BasketDlg"));
+    platform::SetMessageBoxAnchor(this);  // boxes open beside the basket, on its monitor
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);
     setWindowOpacity(kInitialAlpha / 255.0);
@@ -107,8 +112,8 @@ TBasketDlg::TBasketDlg(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Panel1);
 
-    imgDef = Picture(BasketPicture(), Panel1);
-    imgDrop = Picture(DroppedPicture(), Panel1);
+    imgDef = Picture({BasketPicture(), Basket2xPicture(), Basket3xPicture()}, Panel1);
+    imgDrop = Picture({DroppedPicture(), Dropped2xPicture(), Dropped3xPicture()}, Panel1);
     imgDrop->hide();
     imgDef->installEventFilter(this);
     Mark = new TargetMark(Panel1, imgDef->geometry());
@@ -526,7 +531,8 @@ bool TBasketDlg::ConfirmExitDuringSave()
         return true;
     FAskingExit = true;
     const int answer = MessageBoxA(this, platform::AnsiFromQString(tr("正在保存文件，退出将取消保存。确定要退出吗？")).c_str(),
-                                   platform::AnsiFromQString(tr("退出")).c_str(), MB_YESNO | MB_ICONQUESTION);
+                                   platform::AnsiFromQString(tr("退出")).c_str(),
+                                   MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
     FAskingExit = false;
     if (answer != IDYES)
         return false;

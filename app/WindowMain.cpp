@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "app/BasketApp.h"
+#include "app/InterfaceLanguage.h"
 #include "app/Usage.h"
+#include "app/cli/desktop/OpenUrlCommand.h"
 #include "app/cli/clipboard/PasteCommand.h"
 #include "app/cli/clipboard/ReadClipboardCommand.h"
 #include "platform/posix/ProcessExit.h"
@@ -21,8 +23,10 @@ struct Command {
 
 const Command kCommands[] = {
     {"paste", kPasteUsage, [](int& argc, char** argv) -> int { EndProcess(RunPasteCommand(argc - 2, argv + 2)); }},
+    {"open-url", kOpenUrlUsage,
+     [](int& argc, char** argv) { return RunOpenUrl(argc, argv, [] { InstallInterfaceLanguage(); }); }},
     // The paste's own reader, started by the program itself; not listed in the usage.
-    {"read-clipboard", "usage: dropbasket read-clipboard [--primary]\n",
+    {"read-clipboard", "usage: dropbasket read-clipboard [--primary] [--picture-word WORD]\n",
      [](int& argc, char** argv) -> int { EndProcess(RunReadClipboard(argc - 2, argv + 2)); }},
 };
 

@@ -1,4 +1,4 @@
-# Install rules: the program, its desktop entry, icons, AppStream metainfo, manual pages, licence and changelog.
+# Install rules: the program, its desktop entries (the basket, and the opener of saved links), icons, AppStream metainfo, manual pages, licence and changelog.
 include(GNUInstallDirs)
 
 set(DROPBASKET_RELEASE_DATE "2026-12-16" CACHE STRING "Date of this release in the metainfo file and the manual page")
@@ -39,7 +39,9 @@ install(TARGETS dropbasket RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # Loaded by the program, never run: not executable, as Debian wants its shared objects.
 install(TARGETS dropbasket-commands dropbasket-window LIBRARY DESTINATION ${DROPBASKET_MODULE_INSTALL_DIR}
   PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
-install(FILES ${PROJECT_SOURCE_DIR}/data/dropbasket.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# The second entry opens the links the basket saves (.url) when they are double-clicked.
+install(FILES ${PROJECT_SOURCE_DIR}/data/dropbasket.desktop ${PROJECT_SOURCE_DIR}/data/dropbasket-open-url.desktop
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_BINARY_DIR}/data/${DROPBASKET_APPSTREAM_ID}.metainfo.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${PROJECT_SOURCE_DIR}/data/icons/dropbasket.svg

@@ -10,7 +10,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 
 if [ "${1:-}" != "--inner" ]; then
     build=$(realpath -m "${1:-$root/build}")
-    bash "$root/scripts/deps.sh"
+    bash "$root/scripts/deps.sh" --test
     missing=()
     for p in chromium firefox-esr; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -13,7 +13,7 @@ build=${FUZZ_BUILD_DIR:-build-fuzz}
 jobs=${FUZZ_JOBS:-1}
 seed=${FUZZ_SEED:-0}
 if ! command -v clang++ >/dev/null; then
-  echo "fuzz: clang++ is not installed (scripts/deps.sh installs it)" >&2
+  echo "fuzz: clang++ is not installed (scripts/deps.sh --test installs it)" >&2
   exit 1
 fi
 [ -f "$build/CMakeCache.txt" ] ||

@@ -99,6 +99,36 @@
     </message>
 </context>
 <context>
+    <name>OpenUrl</name>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>无法读取链接文件：</source>
+        <translation>The link file cannot be read:</translation>
+    </message>
+    <message>
+        <source>链接文件里没有网址：</source>
+        <translation>The link file holds no address:</translation>
+    </message>
+    <message>
+        <source>只打开 http、https、ftp 和 mailto 网址，此链接未打开：</source>
+        <translation>Only http, https, ftp and mailto addresses are opened; this link was not:</translation>
+    </message>
+    <message>
+        <source>无法启动网页浏览器（xdg-open）：</source>
+        <translation>The web browser (xdg-open) could not be started:</translation>
+    </message>
+</context>
+<context>
+    <name>Paste</name>
+    <message>
+        <source>图片</source>
+        <translation>Picture</translation>
+    </message>
+</context>
+<context>
     <name>SaveProgress</name>
     <message>
         <source>正在保存 %1/%2 个文件</source>

@@ -28,7 +28,11 @@ int RunCheckUpdate(int argc, char** argv)
     auto* worker = new TMUpdateThread(url, "tovrel");
     worker->SetOnTerminate([&exitCode](TObject* Sender) {
         auto* finished = static_cast<TMUpdateThread*>(Sender);
-        if (!finished->FailureText.empty()) {
+        if (!finished->PageFetched) {
+            std::fprintf(stderr, "dropbasket check-update: could not fetch the update page: %s\n",
+                         finished->FailureText.c_str());
+            exitCode = 1;
+        } else if (!finished->FailureText.empty()) {
             std::fprintf(stderr, "dropbasket check-update: %s\n", finished->FailureText.c_str());
             std::printf("not newer\n");
             exitCode = 1;

@@ -3,7 +3,9 @@
 
 extern const char kCheckUpdateUsage[];
 
-// Prints "newer: V" or "not newer: V" (V the version the page lists, 0,00,0,00 when it lists
-// none); exit code 0 when newer, 1 when not, 2 for a bad command line.
+// Prints "newer: V" or "not newer: V" (V the version the page lists), or "not newer" when it
+// lists none; a page that could not be fetched gives no verdict, only "could not fetch the
+// update page: REASON" on standard error. Exit code 0 when newer, 1 when not or on failure, 2
+// for a bad command line.
 // args are the words after "check-update". Needs a QCoreApplication.
 int RunCheckUpdate(int argc, char** argv);

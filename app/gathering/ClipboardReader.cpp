@@ -18,6 +18,8 @@ QProcess* StartChild(QClipboard::Mode mode, QObject* parent)
     QStringList arguments{QStringLiteral("read-clipboard")};
     if (mode == QClipboard::Selection)
         arguments << QStringLiteral("--primary");
+    // The child speaks no language of its own: a picture's name takes the word of this one.
+    arguments << QStringLiteral("--picture-word") << PastedPictureWord();
     child->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child->start(QStringLiteral("/proc/self/exe"), arguments);
     return child;

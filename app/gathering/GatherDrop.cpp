@@ -108,8 +108,18 @@ DropSnapshot GatherDrop(IDataObject* drag, TMDropTypes types, const TargetItem& 
             read(dtText, CF_TEXT);
             read(dtUnicodeText, CF_UNICODETEXT);
         }
-        if (steps.html)
+        if (steps.html) {
             read(dtHTML, static_cast<CLIPFORMAT>(CF_HTML));
+            // A page the drag named but did not give leaves its text to be saved as text.
+            TMDropTypes withoutPage;
+            for (const TMDropType type : {dtText, dtUnicodeText, dtURL, dtFiles})
+                if (judged.Contains(type))
+                    withoutPage << type;
+            if (!snapshot.types.Contains(dtHTML) && StepsFor(withoutPage, target).text) {
+                read(dtText, CF_TEXT);
+                read(dtUnicodeText, CF_UNICODETEXT);
+            }
+        }
     } catch (...) {
         for (const auto& [format, block] : blocks)
             GlobalFree(block);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QMimeData>
 
@@ -39,7 +40,9 @@ struct ReleaseObject {
 
 }  // namespace
 
-std::unique_ptr<QMimeData> ClipboardDrag(const QMimeData& clipboard, const QDateTime& now)
+QString PastedPictureWord() { return QCoreApplication::translate("Paste", "图片"); }
+
+std::unique_ptr<QMimeData> ClipboardDrag(const QMimeData& clipboard, const QDateTime& now, const QString& pictureWord)
 {
     auto drag = std::make_unique<QMimeData>();
     const QStringList formats = clipboard.formats();
@@ -67,7 +70,7 @@ std::unique_ptr<QMimeData> ClipboardDrag(const QMimeData& clipboard, const QDate
     const bool named = std::any_of(formats.begin(), formats.end(), [](const QString& f) { return naming.contains(f); });
     if (!named)
         drag->setData(QStringLiteral("application/x-moz-file-promise-dest-filename"),
-                      (QStringLiteral("图片 ") + now.toString(QStringLiteral("yyyy-MM-dd HHmmss"))).toUtf8());
+                      (pictureWord + u' ' + now.toString(QStringLiteral("yyyy-MM-dd HHmmss"))).toUtf8());
     return drag;
 }
 

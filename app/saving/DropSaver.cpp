@@ -39,7 +39,7 @@ void SaveLink(const DropContext& drop)
     drop.modd.GetDropData(drop.dataObj, dtURL, link);
     // A line break in the link would add lines of its own to the shortcut.
     link.resize(std::min(link.find_first_of(std::string("\r\n\0", 3)), link.size()));
-    const std::string host = WithoutControls(GetRegexCapture(link, "://([^/]*)/?"));
+    const std::string host = VisibleFileName(WithoutControls(GetRegexCapture(link, "://([^/]*)/?")));
     drop.Saved(WriteNewFile(drop.folder + "/" + host + ".url", "[InternetShortcut]\r\nURL=" + link + "\r\n"));
 }
 
@@ -49,7 +49,7 @@ void SaveText(const DropContext& drop, TMDropTypes types)
         const std::string_view lines = TextUpToNul(text);
         if (lines.empty())
             throw platform::Exception("The dropped text is empty");
-        const std::string name = GetValidFileName(FirstLine(lines));
+        const std::string name = VisibleFileName(GetValidFileName(FirstLine(lines)));
         // Line ends are rewritten on the way to the file: a big text is never copied.
         drop.Saved(WriteNewFile(drop.folder + "/" + name + ".txt", [lines](const ByteSink& sink) {
             CancelPoint cancel;
@@ -127,9 +127,12 @@ DropSteps StepsFor(TMDropTypes types, const TargetItem& target)
     const bool withFiles = types.Contains(dtFiles);
     const bool keepLink = !withFiles || target.Info.find('U') != std::string::npos;
     const bool keepText = !withFiles || target.Info.find('T') != std::string::npos;
+    // An HTML target given text without a page saves the text as a TEXT target would, rather
+    // than nothing.
+    const bool textTarget = target.Type == 0 || (target.Type == 1 && !types.Contains(dtHTML));
     return DropSteps{
         .link = types.Contains(dtURL) && keepLink,
-        .text = target.Type == 0 && (types.Contains(dtText) || types.Contains(dtUnicodeText)) && keepText,
+        .text = textTarget && (types.Contains(dtText) || types.Contains(dtUnicodeText)) && keepText,
         .html = target.Type == 1 && types.Contains(dtHTML) && keepText,
         .files = withFiles,
     };

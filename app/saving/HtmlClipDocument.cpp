@@ -216,7 +216,7 @@ bool SaveHtmlClipDocument(IDataObject* aDataObj, TMOleDragDrop& modd, const std:
             const ClipParts parts = ReadClipParts(data);
             if (SystemCodePageIsUtf8()) {
                 const std::string name = DocumentName(TitleOf(parts.document), parts.fragment, MarkedUtf8);
-                path = WriteNewFile(folder + "/" + GetValidFileName(name) + ".htm", [&parts](const ByteSink& sink) {
+                path = WriteNewFile(folder + "/" + VisibleFileName(GetValidFileName(name)) + ".htm", [&parts](const ByteSink& sink) {
                     CancelPoint cancel;
                     ForEachMarkedPiece(parts.document, true, [&](std::string_view piece) {
                         cancel.Passed(piece.size());
@@ -226,7 +226,7 @@ bool SaveHtmlClipDocument(IDataObject* aDataObj, TMOleDragDrop& modd, const std:
             } else {
                 const HtmlClipDocument parsed = ParseConverted(parts);
                 StopIfCancelled();
-                path = WriteNewFile(folder + "/" + GetValidFileName(parsed.Name) + ".htm", parsed.Document);
+                path = WriteNewFile(folder + "/" + VisibleFileName(GetValidFileName(parsed.Name)) + ".htm", parsed.Document);
             }
         };
         if (!modd.ReadDropBytes(aDataObj, dtHTML, write))

@@ -161,6 +161,15 @@ std::string GetValidFileName(std::string_view text, const platform::CodePage& cp
     return result;
 }
 
+std::string VisibleFileName(const std::string& name, const platform::CodePage& cp)
+{
+    if (name.empty())
+        return platform::Utf8ToAnsi("未命名", cp);
+    if (name.front() == '.')
+        return platform::Utf8ToAnsi("\xEF\xBC\x8E", cp) + name.substr(1);  // U+FF0E
+    return name;
+}
+
 std::string WithoutControls(std::string_view text)
 {
     std::string result;

@@ -13,6 +13,10 @@
 // space.
 std::string GetValidFileName(std::string_view text, const platform::CodePage& cp = platform::SystemCodePage());
 
+// The name a file the basket makes itself is saved under, so that no file manager hides it:
+// a leading "." becomes the full-width "．", and a name with nothing in it becomes "未命名".
+std::string VisibleFileName(const std::string& name, const platform::CodePage& cp = platform::SystemCodePage());
+
 // text without control characters (a tab becomes a space) or spaces at either end, for names
 // taken as they stand, such as a link's host.
 std::string WithoutControls(std::string_view text);

@@ -2,7 +2,10 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cstdio>
+
+#include "platform/posix/Utf8.h"
 
 namespace platform {
 
@@ -37,6 +40,10 @@ enum class Utf16Order { None, LittleEndian, BigEndian };
 // high bytes of Latin characters) at odd offsets (little-endian) or at even ones (big-endian),
 // bar the odd low byte of a character such as U+4E00 or a surrogate's U+DE00. The NULs that
 // end a payload are its terminator, not text; NULs on both sides alike are no UTF-16.
+// Bytes that are well-formed UTF-8 and hold a character of more than one byte are UTF-8 unless
+// they are dense with NULs as Latin text in UTF-16 is: a NUL high byte in at least three of
+// four characters. A terminal that pads each double-width character with a NUL never reaches
+// that (four bytes, two characters, one NUL), whereas UTF-16 rarely forms such a character.
 Utf16Order UnmarkedUtf16Order(std::string_view bytes)
 {
     if (bytes.size() % 2)
@@ -46,11 +53,17 @@ Utf16Order UnmarkedUtf16Order(std::string_view bytes)
     std::size_t even = 0, odd = 0;
     for (std::size_t at = bytes.find('\0'); at != std::string_view::npos; at = bytes.find('\0', at + 1))
         ++(at % 2 ? odd : even);
+    Utf16Order order = Utf16Order::None;
     if (odd > 0 && odd >= 4 * even)
-        return Utf16Order::LittleEndian;
-    if (even > 0 && even >= 4 * odd)
-        return Utf16Order::BigEndian;
-    return Utf16Order::None;
+        order = Utf16Order::LittleEndian;
+    else if (even > 0 && even >= 4 * odd)
+        order = Utf16Order::BigEndian;
+    const bool multiByte = std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    if (order == Utf16Order::None || !multiByte || !IsUtf8(bytes))
+        return order;
+    const std::size_t highNuls = order == Utf16Order::LittleEndian ? odd : even;
+    const std::size_t characters = (bytes.size() + 1) / 2;
+    return 4 * highNuls >= 3 * characters ? order : Utf16Order::None;
 }
 
 }  // namespace
@@ -84,8 +97,9 @@ std::string HtmlFormatBlock(const QString& source)
     QString html = source;
     if (html.startsWith(QChar(0xFEFF)))
         html.remove(0, 1);
-    while (html.endsWith(QChar(u'\0')))
-        html.chop(1);
+    // The block's document ends at its first NUL, so NULs inside the page (a terminal pads each
+    // double-width character with one) go rather than cut it short.
+    html.remove(QChar(u'\0'));
 
     static const QRegularExpression documentTag(QStringLiteral("<html[\\s>]"),
                                                 QRegularExpression::CaseInsensitiveOption);

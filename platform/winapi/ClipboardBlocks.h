@@ -11,7 +11,9 @@ namespace platform {
 
 // Whether a MIME payload is UTF-16: it starts with a UTF-16 byte-order mark, or (as some
 // sources send UTF-16 without saying so) it has an even size and its NULs before the
-// terminating ones sit, nearly all, in the high bytes of characters of one byte order.
+// terminating ones sit, nearly all, in the high bytes of characters of one byte order. Bytes
+// that are well-formed UTF-8 with characters beyond ASCII count as UTF-16 only when three of
+// four characters have a NUL high byte.
 bool IsUtf16Payload(std::string_view bytes);
 
 // Text from a MIME payload: UTF-16 when IsUtf16Payload says so, UTF-8 otherwise; trailing
@@ -21,6 +23,7 @@ QString DecodeMimeText(const QByteArray& bytes);
 // The "HTML Format" block: a Version:1.0 header whose 10-digit offsets point at the document
 // and the fragment, then the document in UTF-8, then a NUL. A bare fragment is wrapped in a
 // document; a leading charset <meta> (as Firefox prefixes its fragments) moves into its head.
+// NULs in the page are left out.
 std::string HtmlFormatBlock(const QString& html);
 
 // A name that is safe as a single file name on every system: no path separators, reserved

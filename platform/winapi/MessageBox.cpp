@@ -25,10 +25,13 @@ thread_local BoxCollector* collector = nullptr;
 
 int DefaultAnswer(unsigned type)
 {
+    const bool second = (type & MB_DEFMASK) == MB_DEFBUTTON2;
     switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL:
+        return second ? IDCANCEL : IDOK;
     case MB_YESNO:
     case MB_YESNOCANCEL:
-        return IDYES;
+        return second ? IDNO : IDYES;
     default:
         return IDOK;
     }

@@ -17,9 +17,12 @@ constexpr unsigned MB_ICONERROR = 0x10;
 constexpr unsigned MB_ICONQUESTION = 0x20;
 constexpr unsigned MB_ICONWARNING = 0x30;
 constexpr unsigned MB_ICONINFORMATION = 0x40;
+// The second button (No, Cancel) is the default instead of the first.
+constexpr unsigned MB_DEFBUTTON2 = 0x100;
 constexpr unsigned MB_TASKMODAL = 0x2000;
 constexpr unsigned MB_TYPEMASK = 0xF;
 constexpr unsigned MB_ICONMASK = 0xF0;
+constexpr unsigned MB_DEFMASK = 0xF00;
 
 // Answers.
 constexpr int IDOK = 1;

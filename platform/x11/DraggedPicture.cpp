@@ -51,7 +51,11 @@ QString WriteDraggedPicture(const QString& name, const QByteArray& bytes)
     if (!QDir(root.path()).mkdir(subfolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
         return {};
     QFile file(root.filePath(subfolder + u'/' + name));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner))
+    // The private folder keeps others out; the file itself gets the mode any new file gets
+    // under the umask, since a drop copies the mode along with the picture.
+    constexpr QFile::Permissions newFileMode = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                               QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, newFileMode))
         return {};
     if (file.write(bytes) != bytes.size() || !file.flush()) {
         file.remove();

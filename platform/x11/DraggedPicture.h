@@ -8,7 +8,8 @@
 namespace platform {
 
 // Writes bytes as name (already safe as a file name) into a new folder of its own inside
-// the private folder, so equal names never collide. Answers the full path, or an empty
+// the private folder, so equal names never collide. The file has the mode a new file gets
+// under the umask; only the folders are owner-only. Answers the full path, or an empty
 // string when the file cannot be written.
 QString WriteDraggedPicture(const QString& name, const QByteArray& bytes);
 

@@ -16,6 +16,7 @@
 #include <QImageReader>
 #include <QMimeData>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QUrl>
 
 #include <algorithm>
@@ -97,6 +98,23 @@ bool IsDecodablePicture(const QByteArray& bytes)
     return QImageReader(&buffer).canRead();
 }
 
+// A tab dragged out of Firefox's tab strip carries only its address, as UTF-16LE without a
+// byte-order mark or terminator, in a format of its own.
+const QString kTabUrlFormat = QStringLiteral("text/x-moz-text-internal");
+
+bool IsBrowserTab(const QStringList& offered)
+{
+    return offered.contains(QStringLiteral("application/x-moz-tabbrowser-tab")) && offered.contains(kTabUrlFormat);
+}
+
+QString TabUrl(const QByteArray& bytes)
+{
+    QString url = QStringDecoder(QStringConverter::Utf16LE).decode(bytes);
+    while (url.endsWith(QChar(u'\0')))
+        url.chop(1);
+    return url;
+}
+
 QString PictureSource(const QString& html)
 {
     static const QRegularExpression imgSrc(QStringLiteral("<img\\b[^>]*?\\bsrc\\s*=\\s*[\"']([^\"']+)[\"']"),
@@ -147,7 +165,7 @@ void MimeDataObject::ListOffered(const QMimeData& drag)
         Promise(CF_TEXT);
         Promise(CF_UNICODETEXT);
     }
-    if (any({"text/uri-list", "_NETSCAPE_URL", "text/x-moz-url"}))
+    if (any({"text/uri-list", "_NETSCAPE_URL", "text/x-moz-url"}) || IsBrowserTab(offered))
         Promise(RegisterClipboardFormatA("UniformResourceLocator"));
     if (any({"text/html"}))
         Promise(RegisterClipboardFormatA("HTML Format"));
@@ -240,6 +258,9 @@ const QString& MimeDataObject::WebUrl()
         // Qt folds text/x-moz-url into text/uri-list, but other sources offer only these two.
         for (const char* format : {"_NETSCAPE_URL", "text/x-moz-url"})
             if (const QStringList lines = Lines(PayloadText(QString::fromLatin1(format))); !lines.isEmpty())
+                candidates.append(lines.first());
+        if (drag_ && IsBrowserTab(drag_->formats()))
+            if (const QStringList lines = Lines(TabUrl(Payload(kTabUrlFormat))); !lines.isEmpty())
                 candidates.append(lines.first());
         const auto url = std::find_if(candidates.begin(), candidates.end(), IsWebUrl);
         webUrl_ = url == candidates.end() ? QString() : *url;

@@ -1,7 +1,8 @@
 #pragma once
 // A dialog of one fixed size, without a help button, that asks FormCloseQuery before every way
 // of closing (OK, Cancel, Escape, the close box). While it asks, result() holds the result the
-// dialog would close with.
+// dialog would close with. The size is the one given, or more where the texts need more room in
+// the language, font and style at hand (FitToTexts), fixed when the dialog is first polished.
 #include <QDialog>
 
 class FixedDialog : public QDialog {
@@ -14,4 +15,5 @@ public:
 
 protected:
     void done(int r) override;
+    bool event(QEvent* e) override;
 };

@@ -5,6 +5,7 @@
 #include "platform/winapi/QtAnsi.h"
 #include "settings/dialogs/DialogFont.h"
 #include "settings/dialogs/RadioGroup.h"
+#include "settings/dialogs/ScaledIcon.h"
 #include "settings/SettingsPath.h"
 #include "settings/dialogs/TargetItemU.h"
 
@@ -71,8 +72,8 @@ TOptionsDlg::TOptionsDlg(QWidget* parent) : FixedDialog(parent, 394, 324)
     GroupBox2 = new QGroupBox(tr(" 拖放篮选项 "), this);
     GroupBox2->setGeometry(16, 184, 361, 89);
 
-    ImageList1 = {QIcon(QStringLiteral(":/assets/text-document.png")),
-                  QIcon(QStringLiteral(":/assets/web-page.png"))};
+    ImageList1 = {ScaledIcon(QStringLiteral(":/assets/text-document.png")),
+                  ScaledIcon(QStringLiteral(":/assets/web-page.png"))};
 
     lvTargets = new QTreeWidget(GroupBox1);
     lvTargets->setGeometry(16, 24, 273, 121);

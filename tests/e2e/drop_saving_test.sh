@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Real drags onto the running basket under Xvfb (DISPLAY from with-xvfb.sh): text, a link and
-# files onto a TEXT target, an HTML selection onto an HTML target. Checks the files written into
+# files onto a TEXT target, an HTML selection and plain text onto an HTML target. Checks the files written into
 # the target folders and that the basket shows its "dropped" picture and then its normal one.
 set -euo pipefail
 source "$E2E_DIR/lib.sh"
@@ -87,7 +87,11 @@ drag 200 75 $target_x $target_y
 check "html saved under the selection's first words" wait_for "$work/html/Hello.htm"
 check "html holds the whole document" holds "$work/html/Hello.htm" \
     '<html><body><!--StartFragment--><b>Hello</b> world<!--EndFragment--></body></html>\r\n'
-check "plain text not saved on an HTML target" test "$(ls "$work/html" | wc -l)" -eq 1
+check "plain text beside a page not saved on an HTML target" test "$(ls "$work/html" | wc -l)" -eq 1
+drag 200 25 $target_x $target_y
+check "text without a page saved as text on an HTML target" wait_for "$work/html/First line： 中文.txt"
+check "that text file holds the text in CR LF lines" \
+    holds "$work/html/First line： 中文.txt" 'First line: 中文\r\nsecond line\r\n'
 stop_basket
 
 check "basket reported no failure" test ! -s "$work/basket.log"

@@ -76,6 +76,25 @@ stop_basket
 drops_under en_US.UTF-8 "$work/en"
 check "the en_US.UTF-8 basket tells its menus' texts" menu_texts "$work/menu-en.txt"
 
+# A screenshot pasted into the English basket is named in English; the paste reads the
+# clipboard in a child process, which takes the basket's word for it.
+convert -size 4x3 xc:'#336699' PNG24:"$work/shot.png"
+mkdir -p "$work/pasted"
+basket_settings "$work/paste.ini" "$basket_x" "$basket_y" "Pasted|$work/pasted|0|"
+stop_basket
+start_basket "$work/paste.ini" "LC_ALL=en_US.UTF-8" "LANG=en_US.UTF-8"
+mv "$work/basket.log" "$work/basket-en_US.UTF-8-paste.log"
+xclip -selection clipboard -t image/png -i <"$work/shot.png"
+sleep 0.3
+basket_menu p
+for _ in $(seq 100); do [ -n "$(ls "$work/pasted")" ] && break; sleep 0.1; done
+check "a picture pasted in English is named Picture and the moment" \
+    grep -Eq '^Picture [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{6}\.png$' <<<"$(ls "$work/pasted")"
+check "the picture pasted in English keeps its bytes" cmp -s "$work/pasted/$(ls "$work/pasted")" "$work/shot.png"
+stop_basket
+start_basket "$work/settings.ini" "LC_ALL=en_US.UTF-8" "LANG=en_US.UTF-8"
+mv "$work/basket.log" "$work/basket-en_US.UTF-8-menu.log"
+
 listing() { (cd "$1" && find . -type f | LC_ALL=C sort); }
 check "the C.UTF-8 basket saved the drops" test "$(listing "$work/c" | wc -l)" -ge 4
 check "en_US.UTF-8 saves the same file names" diff <(listing "$work/c") <(listing "$work/en")
@@ -92,6 +111,7 @@ fi
 xdotool key Escape Escape
 stop_basket
 
-check "the baskets reported no failure" test ! -s "$work/basket-C.UTF-8.log" -a ! -s "$work/basket-en_US.UTF-8.log"
+check "the baskets reported no failure" \
+    test ! -s "$work/basket-C.UTF-8.log" -a ! -s "$work/basket-en_US.UTF-8.log" -a ! -s "$work/basket-en_US.UTF-8-paste.log"
 [ $failures -eq 0 ] || { echo "--- folders"; ls -R "$work/c" "$work/en"; cat "$work"/basket-*.log; echo "--- menus"; cat "$work"/menu-*.txt*; }
 exit $((failures > 0))

@@ -14,8 +14,19 @@ listed=$(cd "$dest" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sor
 check "the installed files are the expected ones" \
     diff <(expected_files) <(echo "$listed")
 
-check "desktop-file-validate accepts the desktop entry" \
-    desktop-file-validate "$dest/usr/share/applications/dropbasket.desktop"
+for entry in dropbasket dropbasket-open-url; do
+    check "desktop-file-validate accepts the desktop entry $entry" \
+        desktop-file-validate "$dest/usr/share/applications/$entry.desktop"
+done
+# The desktop's default for .url files is the link opener, once the tree's desktop database is
+# built (as the package's trigger builds it), with no user or system choice in the way.
+empty=$(mktemp -d)
+update-desktop-database "$dest/usr/share/applications"
+default=$(env -i PATH="$PATH" HOME="$empty" XDG_CONFIG_HOME="$empty" XDG_CONFIG_DIRS="$empty" XDG_DATA_HOME="$empty" \
+    XDG_DATA_DIRS="$dest/usr/share" xdg-mime query default application/x-mswinurl)
+rm -rf "$empty" "$dest/usr/share/applications/mimeinfo.cache"
+check "xdg-mime names the link opener for .url files" test "$default" = dropbasket-open-url.desktop
+check "the link opener runs open-url" grep -qx 'Exec=dropbasket open-url %f' "$dest/usr/share/applications/dropbasket-open-url.desktop"
 check "appstreamcli accepts the metainfo file" \
     appstreamcli validate --no-net --pedantic "$dest/usr/share/metainfo/org.example.dropbasket.metainfo.xml"
 version=$(sed -n 's/^project(dropbasket VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")

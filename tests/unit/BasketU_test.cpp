@@ -929,6 +929,7 @@ TEST_P(BasketExitMidCopy, AsksAndOnYesCancelsAndEnds)
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].text, platform::Ansi("正在保存文件，退出将取消保存。确定要退出吗？"));
     EXPECT_EQ(boxes.Boxes()[0].type & MB_TYPEMASK, MB_YESNO);
+    EXPECT_EQ(boxes.Boxes()[0].type & MB_DEFMASK, MB_DEFBUTTON2) << "No, which keeps the save, is the default";
     EXPECT_EQ(closed.count(), yes ? 1 : 0);
     EXPECT_EQ(basket.isVisible(), !yes);
     if (yes) {

@@ -71,6 +71,8 @@ TEST_P(CheckUpdateCommand, PrintsTheVerdict)
     EXPECT_EQ(r.exitCode, c.exitCode);
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(!r.err.empty(), c.reasonOnStderr) << r.err;
+    // Only a page that could not be had is a failed fetch; one that lists nothing was fetched.
+    EXPECT_EQ(r.err.find("could not fetch the update page: ") != std::string::npos, c.status != 200) << r.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, CheckUpdateCommand,
@@ -78,14 +80,15 @@ INSTANTIATE_TEST_SUITE_P(Pages, CheckUpdateCommand,
         PageCase{"Newer", 200, "other=1,0,0,0\r\nTOVREL=9,0,0,0\r\n", 0, "newer: 9,00,0,00\n", false},
         PageCase{"Older", 200, "tovrel=0,9,0,0\n", 1, "not newer: 0,09,0,00\n", false},
         PageCase{"NotListed", 200, "something=9,0,0,0\n", 1, "not newer\n", true},
-        PageCase{"MissingPage", 404, "", 1, "not newer\n", true}),
+        PageCase{"MissingPage", 404, "", 1, "", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CheckUpdateCommandFailures, AnUnreachablePageSaysWhy)
 {
     const CommandRun r = CheckUpdate("http://127.0.0.1:" + std::to_string(UnusedPort()) + "/update/qev.htm");
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.out, "not newer\n");
+    EXPECT_EQ(r.out, "") << "no verdict without a page";
+    EXPECT_EQ(r.err.rfind("dropbasket check-update: could not fetch the update page: ", 0), 0u) << r.err;
     EXPECT_NE(r.err.find("127.0.0.1"), std::string::npos) << r.err;
 }
 
@@ -132,8 +135,9 @@ TEST(CheckUpdateCommandFailures, ATricklingPageEndsAtTheLimitAndSaysWhy)
     EXPECT_GE(took, std::chrono::seconds(2)) << "ended before the limit";
     EXPECT_EQ(server.Requests(), 1);
     EXPECT_EQ(process.exitCode(), 1);
-    EXPECT_EQ(process.readAllStandardOutput().toStdString(), "not newer\n");
+    EXPECT_EQ(process.readAllStandardOutput().toStdString(), "");
     const std::string err = process.readAllStandardError().toStdString();
+    EXPECT_NE(err.find("could not fetch the update page: "), std::string::npos) << err;
     EXPECT_NE(err.find("timed out"), std::string::npos) << err;
 }
 

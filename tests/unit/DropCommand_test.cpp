@@ -105,6 +105,14 @@ TEST_F(DropCommand, HtmlIsSavedAsTheWholeDocumentOnHtmlTargets)
     EXPECT_EQ(files["Notes.htm"], "<html><title>Notes</title><p>x</p></html>\r\n");
 }
 
+TEST_F(DropCommand, TextWithoutAPageIsSavedAsTextOnHtmlTargets)
+{
+    const Result r = RunDrop({"--to", To(), "--type", "html", "--text", "x\ny"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, (Target() / "x.txt").string() + "\n");
+    EXPECT_EQ(FolderContents(Target()), (std::map<std::string, std::string>{{"x.txt", "x\r\ny\r\n"}}));
+}
+
 TEST_F(DropCommand, FilesAreCopiedUnderFreeNamesAndOtherKindsFollowTheInfoLetters)
 {
     fs::create_directories(Sources() / "one");
@@ -190,7 +198,6 @@ INSTANTIATE_TEST_SUITE_P(Commands, DropCommandFailure,
         FailureCase{"TypeWithoutTo", {"--type", "html", "--text", "x"}, 2, "usage:"},
         FailureCase{"BadType", {"--to", "{to}", "--type", "rtf", "--text", "x"}, 2, "usage:"},
         FailureCase{"MissingValue", {"--to", "{to}", "--text"}, 2, "--text needs a value"},
-        FailureCase{"TextOnHtmlTarget", {"--to", "{to}", "--type", "html", "--text", "x"}, 1, "nothing was saved"},
         FailureCase{"EmptyText", {"--to", "{to}", "--text", ""}, 1, "empty"},
         FailureCase{"FolderMissing", {"--to", "{gone}", "--text", "x"}, 1, "Cannot create file"},
         FailureCase{"MissingInputFile", {"--to", "{to}", "--text-file", "/nonexistent/input"}, 1, "cannot read"},

@@ -11,7 +11,12 @@
 #include <filesystem>
 #include <set>
 
+#include <QBuffer>
+#include <QImage>
+#include <QMimeData>
+
 #include "app/saving/CopyControl.h"
+#include "platform/x11/MimeDataObject.h"
 #include "platform/winapi/ShellDrop.h"
 #include "platform/winapi/CodePage.h"
 #include "platform/posix/Exception.h"
@@ -45,7 +50,7 @@ class DropSaverTest : public SaveFolders {
 protected:
     TargetItem Item(int type = 0, std::string info = "") const { return {"t", Target().string(), type, info}; }
 
-    bool Save(FakeDataObject& data, TMDropTypes types, const TargetItem& target)
+    bool Save(IDataObject& data, TMDropTypes types, const TargetItem& target)
     {
         return SaveDrop(
             &data, types, modd_, target, [this](const std::string& path) { written_.push_back(path); },
@@ -127,7 +132,10 @@ INSTANTIATE_TEST_SUITE_P(Drops, DropSaverSteps,
         StepsCase{"LinkAndText", kUrl | kText, 0, "", {"example.com.url", "first line.txt"}, true},
         StepsCase{"LinkTextHtmlOnHtmlTarget", kUrl | kText | kHtml, 1, "", {"example.com.url", "Page.htm"}, true},
         StepsCase{"HtmlOnTextTargetSavesText", kText | kHtml, 0, "", {"first line.txt"}, true},
-        StepsCase{"TextOnHtmlTargetSavesNothing", kText, 1, "", {}, false},
+        StepsCase{"TextOnHtmlTargetSavesText", kText, 1, "", {"first line.txt"}, true},
+        StepsCase{"LinkAndTextOnHtmlTargetSaveBoth", kUrl | kText, 1, "", {"example.com.url", "first line.txt"}, true},
+        StepsCase{"PictureTextOnHtmlTargetInfoT", kFiles | kText, 1, "T", {"first line.txt", "pic.png"}, true},
+        StepsCase{"PictureTextOnHtmlTargetInfoEmpty", kFiles | kText, 1, "", {"pic.png"}, true},
         StepsCase{"PictureInfoEmpty", kFiles | kUrl | kText, 0, "", {"pic.png"}, true},
         StepsCase{"PictureInfoU", kFiles | kUrl | kText, 0, "U", {"example.com.url", "pic.png"}, true},
         StepsCase{"PictureInfoTU", kFiles | kUrl | kText, 0, "TU", {"example.com.url", "first line.txt", "pic.png"}, true},
@@ -167,7 +175,10 @@ INSTANTIATE_TEST_SUITE_P(Texts, DropSaverText,
         TextCase{"FinalBreakAddsNoLine", "one\r\n", "one.txt", "one\r\n"},
         TextCase{"BlankLinesStay", "one\n\n\nfour\n\n", "one.txt", "one\r\n\r\n\r\nfour\r\n\r\n"},
         TextCase{"EndsAtNul", std::string("one\0two", 7), "one.txt", "one\r\n"},
-        TextCase{"FirstLineEmpty", "\r\nsecond", ".txt", "\r\nsecond\r\n"},
+        TextCase{"FirstLineEmpty", "\r\nsecond", "\xE6\x9C\xAA\xE5\x91\xBD\xE5\x90\x8D.txt", "\r\nsecond\r\n"},
+        TextCase{"FirstLineOnlySpaces", "   \nsecond", "\xE6\x9C\xAA\xE5\x91\xBD\xE5\x90\x8D.txt", "   \r\nsecond\r\n"},
+        TextCase{"LeadingDotBecomesFullWidth", ".bashrc\n", "\xEF\xBC\x8E" "bashrc.txt", ".bashrc\r\n"},
+        TextCase{"DotAfterSpacesBecomesFullWidth", "  ..x\n", "\xEF\xBC\x8E.x.txt", "  ..x\r\n"},
         TextCase{"NameGetsLookAlikes", "a/b:c?\r\n", "a\xC3\xB7" "b\xEF\xBC\x9A" "c\xEF\xBC\x9F.txt", "a/b:c?\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -176,8 +187,9 @@ TEST_F(DropSaverTest, LinkFileHoldsTwoLinesAndIsNamedAfterTheHost)
     const std::pair<std::string, std::string> links[] = {
         {"ab://cd/ef", "cd.url"},
         {"http://host", "host.url"},   // no "/" after the host
-        {"abc", ".url"},               // no "://"
-        {"file:///x", "(1).url"},      // "/" right after "://"
+        {"abc", "\xE6\x9C\xAA\xE5\x91\xBD\xE5\x90\x8D.url"},            // no "://"
+        {"file:///x", "\xE6\x9C\xAA\xE5\x91\xBD\xE5\x90\x8D(1).url"},   // "/" right after "://"
+        {"http://.hidden/", "\xEF\xBC\x8E" "hidden.url"},
         // Controls in the host would print as terminal commands or break the name.
         {"http://\x1b[31mred\x1b[0m.example/p", "[31mred[0m.example.url"},
         {"http://a\x07" "b\x01" "c\x7f" "\td/", "abc d.url"},
@@ -190,6 +202,31 @@ TEST_F(DropSaverTest, LinkFileHoldsTwoLinesAndIsNamedAfterTheHost)
         EXPECT_EQ(written_.back(), (Target() / file).string());
     }
     EXPECT_EQ(FolderNames().size(), std::size(links));
+}
+
+TEST_F(DropSaverTest, TextsWithoutANameTakeTheNextFreeUntitledName)
+{
+    const std::string untitled = "\xE6\x9C\xAA\xE5\x91\xBD\xE5\x90\x8D";  // 未命名
+    for (const char* text : {"\nfirst", " \t \nsecond", "\r\nthird"}) {
+        FakeDataObject data;
+        data.Add(CF_TEXT, text);
+        ASSERT_TRUE(Save(data, {dtText}, Item()));
+    }
+    EXPECT_EQ(FolderNames(), (std::set<std::string>{untitled + ".txt", untitled + "(1).txt", untitled + "(2).txt"}));
+    EXPECT_EQ(Saved(untitled + "(2).txt"), "\r\nthird\r\n");
+}
+
+TEST_F(DropSaverTest, GbkNamesWithoutATextGetTheUntitledWordInGbk)
+{
+    const platform::CodePage previous = platform::SystemCodePage();
+    platform::SetSystemCodePage("GBK");
+    FakeDataObject blank, dotted;
+    blank.Add(CF_TEXT, "\r\nx");
+    dotted.Add(CF_TEXT, ".x");
+    const bool saved = Save(blank, {dtText}, Item()) && Save(dotted, {dtText}, Item());
+    platform::SetSystemCodePage(previous);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(FolderNames(), (std::set<std::string>{"\xCE\xB4\xC3\xFC\xC3\xFB.txt", "\xA3\xAEx.txt"}));
 }
 
 TEST_F(DropSaverTest, LinkIsCutAtItsFirstLineBreakSoTheShortcutKeepsTwoLines)
@@ -345,6 +382,49 @@ TEST_F(DropSaverTest, CopiesKeepPermissionBitsLessTheUmask)
         ASSERT_EQ(::stat((Target() / c.name).c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, c.copy) << c.name;
     }
+}
+
+// A picture dragged out of a browser arrives as bytes, is kept in a private file, and is then
+// copied like any dropped file: the saved picture must not inherit the private file's lock-out.
+TEST_F(DropSaverTest, DraggedPictureIsSavedWithTheModeOfANewFile)
+{
+    QImage image(2, 2, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+
+    for (const mode_t mask : {022, 002}) {
+        QMimeData drag;
+        drag.setData("image/png", png);
+        drag.setData("application/x-moz-file-promise-dest-filename", "shot.png");
+        platform::MimeDataObject* data = platform::MimeDataObject::Create(drag);
+        const mode_t previous = ::umask(mask);
+        const bool saved = SaveDrop(data, {dtFiles, dtBitmap}, modd_, Item(),
+                                    [this](const std::string& path) { written_.push_back(path); });
+        ::umask(previous);
+        data->Release();
+        ASSERT_TRUE(saved);
+        struct stat st;
+        ASSERT_EQ(::stat(written_.back().c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0666u & ~mask) << written_.back();
+    }
+    EXPECT_EQ(FolderNames(), (std::set<std::string>{"shot.png", "shot(1).png"}));
+}
+
+TEST_F(DropSaverTest, FirefoxTabIsSavedAsItsLink)
+{
+    QMimeData tab;
+    tab.setData("application/x-moz-tabbrowser-tab", "");
+    const QString url = QStringLiteral("https://example.org/news/");
+    tab.setData("text/x-moz-text-internal", QByteArray(reinterpret_cast<const char*>(url.utf16()), url.size() * 2));
+    platform::MimeDataObject* data = platform::MimeDataObject::Create(tab);
+    const bool saved = Save(*data, {dtURL}, Item(1));
+    data->Release();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(FolderNames(), std::set<std::string>{"example.org.url"});
+    EXPECT_EQ(Saved("example.org.url"), "[InternetShortcut]\r\nURL=https://example.org/news/\r\n");
 }
 
 TEST_F(DropSaverTest, NamesAreTheFileSystemsBytesInEveryCodePage)

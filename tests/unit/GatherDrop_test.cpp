@@ -163,6 +163,25 @@ TEST(GatherDrop, CopiesALentBlockAndKeepsAHandedOverOneAsItIs)
     EXPECT_EQ(SerialOf(snapshot.data.get(), CF_HDROP), rendered);
 }
 
+// Text and a page offered onto an HTML target whose page never comes: the text is gathered, to
+// be saved as text, rather than nothing.
+TEST(GatherDrop, APageTheDragCannotGiveLeavesTheTextOnAnHtmlTarget)
+{
+    TMOleDragDrop component(nullptr);
+    FakeDataObject drag;
+    drag.Add(kText.first, kText.second);
+    drag.Add(kHtml.first, "unavailable").getResult = E_FAIL;
+    const DropSnapshot snapshot = GatherDrop(&drag, {dtText, dtHTML}, TargetItem{"n", "/f", 1, ""});
+    EXPECT_EQ(Entries(snapshot.data.get()), (std::vector<Entry>{kText}));
+    EXPECT_EQ(snapshot.types, (TMDropTypes{dtText}));
+
+    FakeDataObject both;  // a page that comes is the one thing read
+    both.Add(kText.first, kText.second);
+    both.Add(kHtml.first, kHtml.second);
+    EXPECT_EQ(Entries(GatherDrop(&both, {dtText, dtHTML}, TargetItem{"n", "/f", 1, ""}).data.get()),
+              (std::vector<Entry>{kHtml}));
+}
+
 TEST(GatherDrop, AnEntryTheDragCannotGiveIsLeftOut)
 {
     TMOleDragDrop component(nullptr);

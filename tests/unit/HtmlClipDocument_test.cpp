@@ -199,8 +199,11 @@ TEST_F(HtmlClipSave, NamesGoThroughValidAndUniqueNames)
     EXPECT_TRUE(Save(Page("<title> </title>", "x")));
     EXPECT_TRUE(Save(Page("", "<br>")));
     EXPECT_TRUE(Save(Page("", "<br>")));
-    EXPECT_EQ(FolderNames(), (std::set<std::string>{"a\xEF\xBC\x9A" "b.htm", std::string(32, 'k') + ".htm", ".htm",
-                                                    kUntitled + ".htm", kUntitled + "(1).htm"}));
+    EXPECT_TRUE(Save(Page("<title>.hidden</title>", "x")));
+    // A blank title is no name: the page is not hidden as ".htm" but takes the untitled name.
+    EXPECT_EQ(FolderNames(), (std::set<std::string>{"a\xEF\xBC\x9A" "b.htm", std::string(32, 'k') + ".htm",
+                                                    kUntitled + ".htm", kUntitled + "(1).htm", kUntitled + "(2).htm",
+                                                    "\xEF\xBC\x8Ehidden.htm"}));
     EXPECT_TRUE(boxes_.Boxes().empty());
     EXPECT_TRUE(modd_.Ansicode());
 }
@@ -216,6 +219,17 @@ TEST_F(HtmlClipSave, RawUtf8IsConvertedOnceToTheSystemCodePage)
     EXPECT_EQ(ReadFileBytes(dir_.Path() / "\xD6\xD0\xCE\xC4.htm"),
               "<html><head><title>\xD6\xD0\xCE\xC4</title></head><body><!--StartFragment-->x<!--EndFragment--></body></html>\r\n");
     EXPECT_TRUE(modd_.Ansicode());
+}
+
+TEST_F(HtmlClipSave, GbkBlankAndDottedTitlesAreNotHidden)
+{
+    const platform::CodePage previous = platform::SystemCodePage();
+    platform::SetSystemCodePage("GBK");
+    const bool saved = Save(Page("<title>  </title>", "x")) && Save(Page("<title>.x</title>", "x"));
+    platform::SetSystemCodePage(previous);
+
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(FolderNames(), (std::set<std::string>{"\xCE\xB4\xC3\xFC\xC3\xFB.htm", "\xA3\xAEx.htm"}));
 }
 
 TEST_F(HtmlClipSave, EmptyDocumentIsAnEmptyFile)

@@ -218,6 +218,25 @@ void FirefoxPicture(QMimeData& drag)
     drag.setData("XdndDirectSave0", "");
 }
 
+// Konsole's selection as a page: UTF-8, with a NUL after each double-width character (the cell it
+// also covers). Two NULs, both at odd offsets, in 164 bytes.
+const QByteArray konsoleHtml = QByteArray("<span style=\"font-family:monospace\"><span style=\"color:#fcfcfc;"
+                                          "background-color:#232627;\">$ cat \xE4\xB8\xAD") +
+                               '\0' + "\xE6\x96\x87" + '\0' + " notes, kept for the first day of the year</span><br></span>";
+
+void KonsoleSelection(QMimeData& drag)
+{
+    drag.setData("text/plain", "$ cat \xE4\xB8\xAD\xE6\x96\x87 notes, kept for the first day of the year");
+    drag.setData("text/html", konsoleHtml);
+}
+
+// A tab dragged out of Firefox's tab strip: its address only, UTF-16LE without a terminator.
+void FirefoxTab(QMimeData& drag)
+{
+    drag.setData("application/x-moz-tabbrowser-tab", "");
+    drag.setData("text/x-moz-text-internal", Utf16Le(QStringLiteral("https://example.org/news/today?x=1"), false));
+}
+
 void GtkText(QMimeData& drag)
 {
     drag.setData("text/plain;charset=utf-8", "gtk \xE2\x9C\x93 text");
@@ -334,6 +353,8 @@ INSTANTIATE_TEST_SUITE_P(Programs, Source,
         SourceCase{"ChromiumPicture", ChromiumPicture, {CF_TEXT, CF_UNICODETEXT, CF_URL, CF_HTML, CF_HDROP, CF_DIB}},
         SourceCase{"FirefoxLink", FirefoxLink, {CF_TEXT, CF_UNICODETEXT, CF_URL, CF_HTML}},
         SourceCase{"FirefoxPicture", FirefoxPicture, {CF_URL, CF_HTML, CF_HDROP, CF_DIB}},
+        SourceCase{"FirefoxTab", FirefoxTab, {CF_URL}},
+        SourceCase{"KonsoleSelection", KonsoleSelection, {CF_TEXT, CF_UNICODETEXT, CF_HTML}},
         SourceCase{"GtkText", GtkText, {CF_TEXT, CF_UNICODETEXT}},
         SourceCase{"GtkLink", GtkLink, {CF_TEXT, CF_UNICODETEXT, CF_URL}},
         SourceCase{"GtkDocument", GtkDocument, {CF_HTML}},
@@ -477,8 +498,44 @@ INSTANTIATE_TEST_SUITE_P(
         MimeTextCase{"Utf16LeWithoutBomWithTerminator", Utf16Le(QStringLiteral("ab"), false) + QByteArray(2, '\0'),
                      QStringLiteral("ab")},
         MimeTextCase{"Utf16BeWithBom", QByteArray("\xFE\xFF\0a\x4E\x2D", 6), QStringLiteral("a\u4E2D")},
-        MimeTextCase{"Utf16BeWithoutBom", QByteArray("\0a\0b\0c", 6), QStringLiteral("abc")}),
+        MimeTextCase{"Utf16BeWithoutBom", QByteArray("\0a\0b\0c", 6), QStringLiteral("abc")},
+        MimeTextCase{"Utf16LeLatinPageWithoutBom", Utf16Le(QStringLiteral("<p>caf\u00E9 \u4E2D</p>"), false),
+                     QStringLiteral("<p>caf\u00E9 \u4E2D</p>")},
+        MimeTextCase{"Utf16LeAsciiPageWithoutBom", Utf16Le(QStringLiteral("<b>x</b>"), false), QStringLiteral("<b>x</b>")},
+        MimeTextCase{"Utf8WithANulAfterEachWideCharacter", konsoleHtml, QString::fromUtf8(konsoleHtml)},
+        MimeTextCase{"Utf8WideCharactersEachPaddedWithNul", QByteArray("\xE4\xB8\xAD\0\xE6\x96\x87\0\xE5\x90\x8D\0", 12),
+                     QStringLiteral("\u4E2D") + QChar(u'\0') + QStringLiteral("\u6587") + QChar(u'\0') + QStringLiteral("\u540D")},
+        MimeTextCase{"Utf16LeLatinWithCharactersThatLookLikeUtf8", Utf16Le(QStringLiteral("abcdefgh\uA9C3"), false),
+                     QStringLiteral("abcdefgh\uA9C3")}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MimeDataObjectUrl, FirefoxTabIsTheLinkItCarries)
+{
+    QMimeData tab;
+    FirefoxTab(tab);
+    EXPECT_EQ(Bytes(*Present(tab), CF_URL), Z("https://example.org/news/today?x=1"));
+
+    QMimeData internalTextAlone;  // the internal text without the tab is no link
+    internalTextAlone.setData("text/x-moz-text-internal", Utf16Le(QStringLiteral("https://example.org/"), false));
+    EXPECT_EQ(Formats(*Present(internalTextAlone)), std::vector<CLIPFORMAT>{});
+
+    QMimeData localTab;  // a tab showing a local file is no web link either
+    localTab.setData("application/x-moz-tabbrowser-tab", "");
+    localTab.setData("text/x-moz-text-internal", Utf16Le(QStringLiteral("file:///etc/passwd"), false));
+    EXPECT_EQ(Formats(*Present(localTab)), std::vector<CLIPFORMAT>{});
+}
+
+TEST(MimeDataObjectHtml, KonsolePageIsReadAsUtf8AndKeepsItsWholeText)
+{
+    ASSERT_EQ(konsoleHtml.size(), 164);
+    ASSERT_EQ(konsoleHtml.count('\0'), 2);
+    ASSERT_TRUE(konsoleHtml.indexOf('\0') % 2 == 1 && konsoleHtml.lastIndexOf('\0') % 2 == 1);
+    QMimeData drag;
+    KonsoleSelection(drag);
+    const std::string fragment = SplitHtmlFormat(Bytes(*Present(drag), CF_HTML)).fragment;
+    EXPECT_EQ(fragment, "<span style=\"font-family:monospace\"><span style=\"color:#fcfcfc;background-color:#232627;\">"
+                        "$ cat \xE4\xB8\xAD\xE6\x96\x87 notes, kept for the first day of the year</span><br></span>");
+}
 
 TEST(MimeDataObjectUrl, IsTheFirstWebUrlAsEightBitText)
 {
@@ -585,18 +642,39 @@ TEST(MimeDataObjectPicture, ChromiumsOriginalBytesBecomeAPrivateFileNamedAfterTh
     ChromiumPicture(drag);
     const ObjectPtr object = Present(drag);
 
+    const mode_t previous = ::umask(022);
     const std::vector<std::string> files = DroppedFiles(*object);
+    ::umask(previous);
     ASSERT_EQ(files.size(), 1u);
     const QFileInfo file(QString::fromStdString(files[0]));
     EXPECT_EQ(file.fileName(), QStringLiteral("photo one.png"));
     EXPECT_EQ(FileContents(files[0]), drag.data("application/octet-stream").toStdString());
-    EXPECT_EQ(file.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther), QFile::Permissions());
     struct stat folder{};
     ASSERT_EQ(stat(file.dir().path().toLocal8Bit().constData(), &folder), 0);
     EXPECT_EQ(folder.st_mode & 0777, 0700u);
 
     // Asking again hands out the same file, not a second copy.
     EXPECT_EQ(DroppedFiles(*object), files);
+}
+
+// The drop copies the picture file's mode, so the file has the mode of any new file; the
+// private folders around it keep it from others meanwhile.
+TEST(MimeDataObjectPicture, FileHasTheModeOfANewFileUnderTheUmask)
+{
+    for (const mode_t mask : {022, 002, 077}) {
+        QMimeData drag;
+        ChromiumPicture(drag);
+        const ObjectPtr object = Present(drag);
+        const mode_t previous = ::umask(mask);
+        const std::vector<std::string> files = DroppedFiles(*object);
+        ::umask(previous);
+        ASSERT_EQ(files.size(), 1u);
+        struct stat st{};
+        ASSERT_EQ(::stat(files[0].c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0666u & ~mask) << std::oct << mask;
+        ASSERT_EQ(::stat(QFileInfo(QString::fromStdString(files[0])).path().toLocal8Bit().constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0700u);
+    }
 }
 
 TEST(MimeDataObjectPicture, FirefoxNameGetsTheSuffixOfTheBytesItCarries)

@@ -109,6 +109,27 @@ TEST(WithoutControls, DropsControlsAndTrimsSpaces)
         EXPECT_EQ(WithoutControls(text), expected) << text;
 }
 
+// ---- VisibleFileName ----
+
+TEST(VisibleFileName, NeverBeginsWithADotAndIsNeverEmpty)
+{
+    const struct {
+        const char* codePage;
+        std::string name;
+        std::string expected;
+    } cases[] = {
+        {"UTF-8", "", "\xE6\x9C\xAA\xE5\x91\xBD\xE5\x90\x8D"},
+        {"GBK", "", "\xCE\xB4\xC3\xFC\xC3\xFB"},
+        {"UTF-8", ".", "\xEF\xBC\x8E"},
+        {"UTF-8", "..a", "\xEF\xBC\x8E.a"},
+        {"GBK", ".a", "\xA3\xAE" "a"},
+        {"UTF-8", "a.b.", "a.b."},
+        {"UTF-8", " ", " "},  // what GetValidFileName leaves is taken as it is
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(VisibleFileName(c.name, c.codePage), c.expected) << c.codePage << " '" << c.name << "'";
+}
+
 // ---- GetUniqueFileName ----
 
 struct UniqueNameCase {

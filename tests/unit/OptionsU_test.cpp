@@ -314,3 +314,38 @@ TEST_F(SettingsTest, TheNotifyBoxShowsAndTakesTheOption)
 }
 
 }  // namespace
+
+// The list's icons come drawn at 2× and 3× too, so a scaled screen shows them sharp.
+namespace {
+
+// Pixels of two images of one size that differ by more than rounding in some channel.
+int DifferingPixels(const QImage& a, const QImage& b)
+{
+    // Premultiplied: the colour of a nearly transparent pixel counts as little as it shows.
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    int differing = 0;
+    for (int row = 0; row < x.height(); ++row)
+        for (int column = 0; column < x.width(); ++column) {
+            const QRgb p = x.pixel(column, row), q = y.pixel(column, row);
+            differing += std::abs(qRed(p) - qRed(q)) > 8 || std::abs(qGreen(p) - qGreen(q)) > 8 ||
+                         std::abs(qBlue(p) - qBlue(q)) > 8 || std::abs(qAlpha(p) - qAlpha(q)) > 8;
+        }
+    return differing;
+}
+
+}  // namespace
+
+TEST(OptionsListIcons, AreDrawnForScaledScreens)
+{
+    TOptionsDlg dlg;
+    const char* const names[] = {"text-document", "web-page"};
+    for (int i = 0; i < 2; ++i) {
+        const QString base = QStringLiteral(":/assets/") + QString::fromLatin1(names[i]);
+        const QImage icon = dlg.ImageList1[i].pixmap(QSize(16, 16), 2.0).toImage();
+        ASSERT_EQ(icon.size(), QSize(32, 32)) << names[i];
+        EXPECT_EQ(DifferingPixels(icon, QImage(base + QStringLiteral("@2x.png"))), 0) << names[i];
+        const QImage enlarged = QImage(base + QStringLiteral(".png")).scaled(32, 32);
+        EXPECT_GT(DifferingPixels(icon, enlarged), 20) << names[i] << " is the 1x drawing enlarged";
+    }
+}

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QMimeData>
 #include <QRegularExpression>
+#include <QTranslator>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -52,6 +53,23 @@ std::unique_ptr<QMimeData> Mime(const Formats& formats)
 
 const QDateTime kMoment(QDate(2026, 12, 16), QTime(14, 30, 5));
 const QString kNameFormat = QStringLiteral("application/x-moz-file-promise-dest-filename");
+
+TEST(PastedPicture, IsNamedInTheInterfaceLanguage)
+{
+    const Formats screenshot{{"image/png", Png()}};
+    EXPECT_EQ(QString::fromUtf8(ClipboardDrag(*Mime(screenshot), kMoment)->data(kNameFormat)),
+              QStringLiteral("图片 2026-12-16 143005"));
+
+    QTranslator english;
+    ASSERT_TRUE(english.load(QStringLiteral(":/i18n/dropbasket_en.qm")));
+    QCoreApplication::installTranslator(&english);
+    const QString name = QString::fromUtf8(ClipboardDrag(*Mime(screenshot), kMoment)->data(kNameFormat));
+    // The reading child is handed the word, as it has no translation of its own.
+    const QString handed = QString::fromUtf8(ClipboardDrag(*Mime(screenshot), kMoment, QStringLiteral("Bild"))->data(kNameFormat));
+    QCoreApplication::removeTranslator(&english);
+    EXPECT_EQ(name, QStringLiteral("Picture 2026-12-16 143005"));
+    EXPECT_EQ(handed, QStringLiteral("Bild 2026-12-16 143005"));
+}
 
 struct CopyCase {
     const char* name;
@@ -130,6 +148,14 @@ protected:
 
 TEST_F(PasteSaving, TextBecomesATextFileNamedAfterItsFirstLine)
 {
+    EXPECT_TRUE(Paste(Mime({{"text/plain", "shopping list\nmilk\n"}})));
+    ASSERT_EQ(saved_, std::vector<std::string>{"shopping list.txt"});
+    EXPECT_EQ(ReadFileBytes(Target() / "shopping list.txt"), "shopping list\r\nmilk\r\n");
+}
+
+TEST_F(PasteSaving, TextWithoutAPageIsSavedAsTextOnAnHtmlTarget)
+{
+    type_ = 1;
     EXPECT_TRUE(Paste(Mime({{"text/plain", "shopping list\nmilk\n"}})));
     ASSERT_EQ(saved_, std::vector<std::string>{"shopping list.txt"});
     EXPECT_EQ(ReadFileBytes(Target() / "shopping list.txt"), "shopping list\r\nmilk\r\n");

@@ -227,7 +227,9 @@ TEST_F(TargetItemDialog, APickedFolderWithALineBreakIsRefusedAndTheDialogStays)
 TEST_F(TargetItemDialog, InitialStateAndTexts)
 {
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("目标项"));
-    EXPECT_EQ(dlg.size(), QSize(409, 284));
+    // The form's size, or more where the texts need room in this font and style.
+    EXPECT_GE(dlg.width(), 409);
+    EXPECT_GE(dlg.height(), 284);
     EXPECT_EQ(dlg.rgType->ItemIndex(), 0);
     EXPECT_EQ(dlg.rgType->Button(0)->text(), "TEXT");
     EXPECT_EQ(dlg.rgType->Button(1)->text(), "HTML");

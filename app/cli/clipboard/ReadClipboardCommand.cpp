@@ -53,7 +53,14 @@ private:
 
 int RunReadClipboard(int argc, char** argv)
 {
-    const bool primary = argc > 0 && std::strcmp(argv[0], "--primary") == 0;
+    bool primary = false;
+    QString pictureWord;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--primary") == 0)
+            primary = true;
+        else if (std::strcmp(argv[i], "--picture-word") == 0 && i + 1 < argc)
+            pictureWord = QString::fromUtf8(argv[++i]);
+    }
     platform::ChooseWindowSystem();
     int qtArgc = 1;
     char program[] = "dropbasket";
@@ -62,7 +69,8 @@ int RunReadClipboard(int argc, char** argv)
     const QMimeData* clipboard = QGuiApplication::clipboard()->mimeData(primary ? QClipboard::Selection : QClipboard::Clipboard);
     if (!clipboard)
         return 0;
-    const QByteArray bytes = DragBytes(*ClipboardDrag(TimedClipboard(*clipboard), QDateTime::currentDateTime()));
+    const QByteArray bytes = DragBytes(*ClipboardDrag(TimedClipboard(*clipboard), QDateTime::currentDateTime(),
+                                                      pictureWord.isEmpty() ? PastedPictureWord() : pictureWord));
     return std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout) ==
                    static_cast<std::size_t>(bytes.size())
                ? 0
