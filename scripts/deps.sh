@@ -26,7 +26,7 @@ test_packages=(
   desktop-file-utils appstream xclip dosfstools fusefat lintian adwaita-qt6
   xarchiver engrampa file-roller ark zip unzip bzip2
   at-spi2-core gir1.2-atspi-2.0
-  # test kit: file system images the copy tests mount (Btrfs and XFS reflinks; exFAT and NTFS through FUSE)
+  # file system images the copy tests mount (Btrfs and XFS reflinks; exFAT and NTFS through FUSE)
   btrfs-progs xfsprogs exfat-fuse exfatprogs ntfs-3g
 )
 
