@@ -36,7 +36,7 @@ check "closing the waiting basket asks the Exit question" test -n "$question"
 if [ -n "$question" ]; then
     xdotool mousemove --window "$question" 10 10 click 1
     sleep 0.3
-    xdotool key Return
+    xdotool key alt+y  # Yes: No is the default button
 fi
 check "Yes ends the waiting basket" wait_gone "$basket_pid" 20
 check "no staging folder is left after Yes" test -z "$(ls -A "$target")"

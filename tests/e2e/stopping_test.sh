@@ -62,9 +62,13 @@ check "the second copy began" save_big
 "$E2E_TOOLS_DIR/wm_delete" "$window"
 question=$(window_titled "$pid" "退出" 20) || true
 check "the question comes again" test -n "$question"
-[ -z "$question" ] || press "$question" Return
+[ -z "$question" ] || press "$question" alt+y  # Yes: No is the default button
 check "Yes ends the program" wait_gone "$pid" 30
-check "Yes leaves nothing in the target" test -z "$(ls -A "$work/target")"
+# A copy that ended before the answer is whole, and stays; a cancelled one leaves nothing.
+left=$(ls -A "$work/target")
+no_partial() { [ -z "$left" ] || { [ "$left" = big.bin ] && [ "$(stat -c %s "$work/target/big.bin")" = "$(stat -c %s "$big")" ]; }; }
+check "Yes leaves no partial file in the target" no_partial
+[ -z "$left" ] || echo "left in the target: $left"
 
 # --- dropbasket paste, interrupted ------------------------------------------------------------
 mkdir -p "$work/cli"
