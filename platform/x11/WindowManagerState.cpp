@@ -129,6 +129,20 @@ xcb_window_t TopLevelAncestor(xcb_connection_t* c, xcb_window_t window)
     return window;
 }
 
+// The X server counts device pixels; Qt's window positions are scaled by the device pixel
+// ratio (QT_SCALE_FACTOR and the like).
+QPoint ToLogical(const QWindow* window, QPoint native)
+{
+    const qreal ratio = window->devicePixelRatio();
+    return {qRound(native.x() / ratio), qRound(native.y() / ratio)};
+}
+
+QPoint ToNative(const QWindow* window, QPoint logical)
+{
+    const qreal ratio = window->devicePixelRatio();
+    return {qRound(logical.x() * ratio), qRound(logical.y() * ratio)};
+}
+
 }  // namespace
 
 std::optional<QPoint> ServerFramePosition(QWindow* window)
@@ -144,10 +158,10 @@ std::optional<QPoint> ServerFramePosition(QWindow* window)
         std::unique_ptr<xcb_get_geometry_reply_t, FreeReply> geometry(
             xcb_get_geometry_reply(c, xcb_get_geometry(c, frame), nullptr));
         if (geometry)
-            return QPoint(geometry->x, geometry->y);
+            return ToLogical(window, QPoint(geometry->x, geometry->y));
     }
     const QMargins extents = ServerFrameExtents(window);
-    return *origin - QPoint(extents.left(), extents.top());
+    return ToLogical(window, *origin - QPoint(extents.left(), extents.top()));
 }
 
 TrueWindowPosition::TrueWindowPosition(std::function<QWindow*()> window)
@@ -172,7 +186,7 @@ bool TrueWindowPosition::Correct()
     if (!c || !window || !window->handle() || !window->isVisible())
         return false;
     const std::optional<QPoint> origin = ServerClientOrigin(window);
-    const QRect believed = window->geometry();
+    const QRect believed(ToNative(window, window->geometry().topLeft()), window->geometry().size() * window->devicePixelRatio());
     if (!origin || *origin == believed.topLeft())
         return false;
     xcb_configure_notify_event_t event{};
@@ -214,7 +228,8 @@ void TrueWindowPosition::AskAgain(QWindow* window)
     ++asked_;
     // With the north-west gravity the position asked for is the frame's, as the ICCCM has it.
     xcb_connection_t* c = Connection();
-    const uint32_t values[] = {static_cast<uint32_t>(wanted_->x()), static_cast<uint32_t>(wanted_->y())};
+    const QPoint wanted = ToNative(window, *wanted_);
+    const uint32_t values[] = {static_cast<uint32_t>(wanted.x()), static_cast<uint32_t>(wanted.y())};
     xcb_configure_window(c, static_cast<xcb_window_t>(window->winId()), XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y,
                          values);
     xcb_flush(c);

@@ -31,7 +31,8 @@ void PrepareWindowStates(QWindow* window, bool noTaskBar);
 std::optional<QPoint> ServerClientOrigin(QWindow* window);
 // The frame the window manager put around the window (_NET_FRAME_EXTENTS); none published is 0.
 QMargins ServerFrameExtents(QWindow* window);
-// The top-left of the window's frame on the X server, what QWidget::pos() should give; none off X11.
+// The top-left of the window's frame on the X server, in Qt's scaled coordinates: what QWidget::pos()
+// should give; none off X11.
 std::optional<QPoint> ServerFramePosition(QWindow* window);
 
 // Keeps Qt's idea of a top-level window's position equal to the X server's. When the window has
