@@ -12,6 +12,7 @@
 #include "app/saving/ClipboardReader.h"
 #include "app/saving/Paste.h"
 #include "app/saving/StagingFolder.h"
+#include "app/shelf/BasketHistory.h"
 #include "Common/UpdatePage.h"
 #include "app/WorkArea.h"
 #include "platform/winapi/CodePage.h"
@@ -102,6 +103,7 @@ TBasketDlg::TBasketDlg(QWidget* parent)
 
     BuildPopupMenu();
     Saves = new BackgroundSaves(imgDef, [this](const DropOutcome& outcome) { DropSaved(outcome); });
+    History = new BasketHistory(this, Saves->Queue());
     AddCancelSaveItem();
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { SessionEnding(); });
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { SessionEnding(); });
@@ -210,6 +212,7 @@ void TBasketDlg::ApplyOptions()
     if (platform::TryStrToInt(Settings().Options.Opacity, v))
         setWindowOpacity(v > 0 && v < 256 ? v / 255.0 : 1.0);
     SetTaskbarButton(!Settings().Options.NoTaskBar);
+    History->SetKept(Settings().Options.KeepHistory);
 }
 
 void TBasketDlg::SetTaskbarButton(bool shown)

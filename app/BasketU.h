@@ -16,6 +16,7 @@ class QTimer;
 class BevelPanel;
 class TAboutDialog;
 class BackgroundSaves;
+class BasketHistory;
 struct DropOutcome;
 class TMUpdateChecker;
 
@@ -46,6 +47,7 @@ public:
     TAboutDialog* AboutDialog1;  // nullptr until AboutBox makes it
     TMUpdateChecker* MUpdateChecker1;  // checks at start-up; OnCheckDone → MUpdateChecker1CheckDone
     BackgroundSaves* Saves;  // saves the drops after the drop handler has gathered them
+    BasketHistory* History;  // records what the saves wrote
     QTimer* Timer1;
     // Radio groups of the Targets submenu: 1 holds the placeholder, 2 the target items.
     QActionGroup* TargetsGroup1;

@@ -8,6 +8,10 @@ packages=(
   clang libclang-rt-14-dev
   qt6-base-dev libgl-dev libxcb1-dev
   libboost-regex-dev libcurl4-openssl-dev
+  # run and build: the drop history's SQLite library
+  libsqlite3-dev
+  # tests and benches only: the sqlite3 command reads and damages histories, and is the bench's anchor
+  sqlite3
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-utils x11-xserver-utils xauth imagemagick fonts-wqy-zenhei
   python3 python3-gi gir1.2-gtk-3.0 pcmanfm locales nautilus dbus-daemon

@@ -22,6 +22,7 @@ void BasketSettings::Load()
 
     Options.Opacity = ini.ReadString("Basket", "Opacity", defaults.Opacity);
     Options.NoTaskBar = ini.ReadBool("Basket", "NoTaskBar", defaults.NoTaskBar);
+    Options.KeepHistory = ini.ReadBool("Basket", "KeepHistory", defaults.KeepHistory);
     Options.PosLeft = ini.ReadInteger("State", "PosLeft", defaults.PosLeft);
     Options.PosTop = ini.ReadInteger("State", "PosTop", defaults.PosTop);
     Options.CurTarget = ini.ReadInteger("State", "CurTarget", defaults.CurTarget);
@@ -47,6 +48,7 @@ void BasketSettings::Save() const
 
     ini.WriteString("Basket", "Opacity", Options.Opacity);
     ini.WriteBool("Basket", "NoTaskBar", Options.NoTaskBar);
+    ini.WriteBool("Basket", "KeepHistory", Options.KeepHistory);
     ini.WriteInteger("State", "PosLeft", Options.PosLeft);
     ini.WriteInteger("State", "PosTop", Options.PosTop);
     ini.WriteInteger("State", "CurTarget", Options.CurTarget);

@@ -13,6 +13,7 @@ struct BasketOptions {
     int PosLeft = 200;
     int PosTop = 100;
     int CurTarget = 0;             // row index of the current save target
+    bool KeepHistory = true;       // drops are recorded in the drop history
 };
 
 // A string list entry with its associated object, here a target's row index.

@@ -112,6 +112,9 @@ TOptionsDlg::TOptionsDlg(QWidget* parent) : FixedDialog(parent, 394, 300)
     chkNoTaskBar = new QCheckBox(tr("不在任务栏显示"), GroupBox2);
     chkNoTaskBar->setGeometry(224, 24, 113, 17);
     chkNoTaskBar->setChecked(true);
+    chkKeepHistory = new QCheckBox(tr("记录保存历史"), GroupBox2);
+    chkKeepHistory->setGeometry(24, 44, 313, 17);
+    chkKeepHistory->setChecked(true);
 
     Button5 = new QPushButton(tr("确定"), this);
     Button5->setGeometry(200, 264, 75, 25);
@@ -122,7 +125,7 @@ TOptionsDlg::TOptionsDlg(QWidget* parent) : FixedDialog(parent, 394, 300)
     connect(Button5, &QPushButton::clicked, this, &QDialog::accept);
     connect(Button6, &QPushButton::clicked, this, &QDialog::reject);
 
-    QWidget* order[] = {lvTargets, btnAdd, btnDel, btnUp, btnDown, editBasOpacity, chkNoTaskBar, Button5, Button6};
+    QWidget* order[] = {lvTargets, btnAdd, btnDel, btnUp, btnDown, editBasOpacity, chkNoTaskBar, chkKeepHistory, Button5, Button6};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
@@ -187,6 +190,7 @@ void TOptionsDlg::ShowSettings(const BasketSettings& settings)
     FOpacityBytes = settings.Options.Opacity;
     editBasOpacity->setText(platform::QStringFromAnsi(FOpacityBytes));
     chkNoTaskBar->setChecked(settings.Options.NoTaskBar);
+    chkKeepHistory->setChecked(settings.Options.KeepHistory);
     FPosLeft = settings.Options.PosLeft;
     FPosTop = settings.Options.PosTop;
     FCurTarget = settings.Options.CurTarget;
@@ -199,7 +203,7 @@ BasketSettings TOptionsDlg::TakeSettings() const
     for (int i = 0; i < lvTargets->topLevelItemCount(); ++i)
         settings.Targets.push_back(RowTarget(i));
     settings.Options = {EditedBytes(editBasOpacity->text(), FOpacityBytes), chkNoTaskBar->isChecked(), FPosLeft,
-                        FPosTop, FCurTarget};
+                        FPosTop, FCurTarget, chkKeepHistory->isChecked()};
     return settings;
 }
 

@@ -17,6 +17,17 @@
     </message>
 </context>
 <context>
+    <name>BasketHistory</name>
+    <message>
+        <source>保存历史无法读取，已将它改名为 %1 并开始新的保存历史。</source>
+        <translation>The history of drops could not be read. It was renamed to %1 and a new history was started.</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>Warning</translation>
+    </message>
+</context>
+<context>
     <name>HtmlClipDocument</name>
     <message>
         <source>错误</source>
@@ -203,6 +214,10 @@
     <message>
         <source>不透明度(1-256)：</source>
         <translation>Opacity (1-256):</translation>
+    </message>
+    <message>
+        <source>记录保存历史</source>
+        <translation>Keep a history of drops</translation>
     </message>
     <message>
         <source>不在任务栏显示</source>

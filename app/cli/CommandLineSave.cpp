@@ -11,6 +11,7 @@
 
 #include "app/cli/PrintablePath.h"
 #include "app/saving/DropQueue.h"
+#include "app/saving/DropRecording.h"
 #include "platform/winapi/MessageBox.h"
 #include "platform/posix/TerminationSignals.h"
 
@@ -80,6 +81,11 @@ CommandLineSaveResult SaveFromCommandLine(DropSnapshot drop, const std::function
     std::future<DropOutcome> outcome = done.get_future();
     // Only a terminal shows the progress line, and only it needs the totals.
     DropQueue queue([&done](DropOutcome o) { done.set_value(std::move(o)); }, terminal);
+    std::optional<DropRecorder> recorder;
+    if (const std::optional<std::string> history = KeptHistoryFile())
+        recorder.emplace(queue, *history, false, [&line, file = *history](const std::string& aside) {
+            line.Clear([&] { std::fprintf(stderr, "dropbasket: %s\n", SetAsideMessage(file, aside).c_str()); });
+        });
     queue.Add(std::move(drop), [&](const std::string& path) { line.Clear([&] { onFileSaved(path); }); });
 
     auto drawn = std::chrono::steady_clock::now();

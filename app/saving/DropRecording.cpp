@@ -1,0 +1,146 @@
+#include "app/saving/DropRecording.h"
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+
+#include "app/history/HistoryPath.h"
+#include "platform/posix/Environment.h"
+#include "settings/BasketSettings.h"
+#include "settings/SettingsPath.h"
+
+namespace {
+
+std::string FirstLine(std::string text)
+{
+    text.resize(std::min(text.find_first_of(std::string("\r\n\0", 3)), text.size()));
+    return text;
+}
+
+// The SourceURL line of an HTML clipboard block's header, which ends where the markup starts.
+std::string SourceUrlOf(std::string_view block)
+{
+    const std::string_view header = block.substr(0, std::min(block.find('<'), block.size()));
+    constexpr std::string_view key = "SourceURL:";
+    for (std::size_t at = 0; at < header.size();) {
+        const std::size_t end = std::min(header.find_first_of("\r\n", at), header.size());
+        const std::string_view line = header.substr(at, end - at);
+        if (line.substr(0, key.size()) == key)
+            return std::string(line.substr(key.size()));
+        at = end + 1;
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string HistoryFileName()
+{
+    const std::string settings = SettingsFileName();
+    const std::string xdgConfig = platform::EnvironmentValue("XDG_CONFIG_HOME");
+    const std::string home = platform::EnvironmentValue("HOME");
+    const bool perUser = !SettingsFileGiven() && settings == ChooseSettingsFile("", "", false, xdgConfig, home);
+    return ChooseHistoryFile(settings, perUser, platform::EnvironmentValue("XDG_STATE_HOME"), home);
+}
+
+std::optional<std::string> KeptHistoryFile()
+{
+    BasketSettings settings;
+    settings.Load();
+    if (!settings.Options.KeepHistory)
+        return std::nullopt;
+    return HistoryFileName();
+}
+
+std::string OriginOf(const DropSnapshot& drop, TMOleDragDrop& reader)
+{
+    IDataObject* data = drop.data.get();
+    if (!data)
+        return {};
+    if (drop.types.Contains(dtURL)) {
+        std::string link;
+        reader.GetDropData(data, dtURL, link);
+        if (!(link = FirstLine(link)).empty())
+            return link;
+    }
+    std::string origin;
+    if (drop.types.Contains(dtHTML))
+        reader.ReadDropBytes(data, dtHTML, [&origin](std::string_view block) { origin = FirstLine(SourceUrlOf(block)); });
+    return origin;
+}
+
+DropRecord RecordOf(const DropSnapshot& drop, const DropOutcome& outcome, TMOleDragDrop& reader)
+{
+    DropRecord record;
+    record.timeMs = NowMs();
+    record.target = drop.target.Name;
+    std::error_code ec;
+    record.folder = std::filesystem::absolute(drop.target.Path, ec).lexically_normal().string();
+    if (record.folder.size() > 1 && record.folder.back() == '/')
+        record.folder.pop_back();
+    for (const std::string& path : outcome.written)
+        record.paths.push_back(SavedPathOf(path));
+    record.origin = OriginOf(drop, reader);
+    return record;
+}
+
+// Lives as long as the queue's event holds it, which may be longer than the recorder.
+struct DropRecorder::State {
+    const std::string file;
+    const bool background;
+    std::atomic<bool> kept{true};
+    std::mutex noticeMutex;
+    DropHistory::Notice onNotice;  // cleared when the recorder goes
+    std::mutex mutex;
+    std::unique_ptr<HistoryWriter> writer;
+    std::unique_ptr<DropHistory> history;
+
+    void Tell(const std::string& aside)
+    {
+        std::lock_guard lock(noticeMutex);
+        if (onNotice)
+            onNotice(aside);
+    }
+
+    void Record(DropRecord record)
+    {
+        std::lock_guard lock(mutex);
+        const auto tell = [this](const std::string& aside) { Tell(aside); };
+        if (background) {
+            if (!writer)
+                writer = std::make_unique<HistoryWriter>(file, tell);
+            writer->Add(std::move(record));
+            return;
+        }
+        if (!history)
+            history = std::make_unique<DropHistory>(file, tell);
+        history->Add(record);
+    }
+};
+
+DropRecorder::DropRecorder(DropQueue& queue, std::string historyFile, bool background, DropHistory::Notice onNotice)
+    : state_(std::make_shared<State>(std::move(historyFile), background))
+{
+    state_->onNotice = std::move(onNotice);
+    queue.SetSavedEvent([state = state_](const DropSnapshot& drop, const DropOutcome& outcome, TMOleDragDrop& reader) {
+        if (state->kept)
+            state->Record(RecordOf(drop, outcome, reader));
+    });
+}
+
+// The queue may be gone already (the basket's goes first); drops it still saves are recorded,
+// and told to nobody.
+DropRecorder::~DropRecorder()
+{
+    std::lock_guard lock(state_->noticeMutex);
+    state_->onNotice = nullptr;
+}
+
+void DropRecorder::SetKept(bool kept) { state_->kept = kept; }
+
+void DropRecorder::Flush()
+{
+    std::lock_guard lock(state_->mutex);
+    if (state_->writer)
+        state_->writer->Flush();
+}
