@@ -10,6 +10,7 @@
 #include "app/cli/DropCommand.h"
 #include "app/cli/PasteCommand.h"
 #include "app/cli/ReadClipboardCommand.h"
+#include "app/cli/RecentCommand.h"
 #include "platform/posix/ProcessExit.h"
 #include "platform/posix/ProcessUmask.h"
 
@@ -20,6 +21,7 @@ const char kUsage[] =
     "       dropbasket check-update [--update-url URL]        ask the update page for a newer version\n"
     "       dropbasket drop [OPTIONS] [FILE...]               save a drop without a window (drop --help)\n"
     "       dropbasket paste [OPTIONS]                        save the clipboard without a window (paste --help)\n"
+    "       dropbasket recent [--settings FILE] [-n N] [--json]  list the recent drops\n"
     "       dropbasket --version                              print the version\n"
     "       dropbasket --help                                 print this help\n";
 
@@ -34,6 +36,7 @@ struct Command {
 const Command kCommands[] = {
     {"drop", kDropUsage, [](int& argc, char** argv) { return RunDropCommand(argc - 2, argv + 2); }},
     {"paste", kPasteUsage, [](int& argc, char** argv) -> int { EndProcess(RunPasteCommand(argc - 2, argv + 2)); }},
+    {"recent", kRecentUsage, [](int& argc, char** argv) { return RunRecentCommand(argc - 2, argv + 2); }},
     {"check-update", kCheckUpdateUsage,
      [](int& argc, char** argv) -> int {
          QCoreApplication app(argc, argv);
