@@ -116,17 +116,17 @@ int RunRecentCommand(int argc, char** argv)
         return 2;
     }
     SetSettingsFile(options.settings);
-    const std::optional<std::string> file = KeptHistoryFile();
-    if (!file) {
+    if (!HistoryKept()) {
         std::fputs("dropbasket recent: the history of drops is off (Options)\n", stderr);
         return 0;
     }
-    DropHistory history(*file, [&file](const std::string& aside) {
-        std::fprintf(stderr, "dropbasket recent: %s\n", SetAsideMessage(*file, aside).c_str());
+    const std::string file = HistoryFileName();
+    DropHistory history(file, [&file](const std::string& aside) {
+        std::fprintf(stderr, "dropbasket recent: %s\n", SetAsideMessage(file, aside).c_str());
     });
     const auto drops = history.Recent(options.count);
     if (!drops) {
-        std::fprintf(stderr, "dropbasket recent: cannot read %s: %s\n", file->c_str(), history.Error().c_str());
+        std::fprintf(stderr, "dropbasket recent: cannot read %s: %s\n", file.c_str(), history.Error().c_str());
         return 1;
     }
     std::string out;

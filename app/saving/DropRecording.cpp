@@ -43,33 +43,29 @@ std::string HistoryFileName()
     return ChooseHistoryFile(settings, perUser, platform::EnvironmentValue("XDG_STATE_HOME"), home);
 }
 
-std::optional<std::string> KeptHistoryFile()
+bool HistoryKept()
 {
     BasketSettings settings;
     settings.Load();
-    if (!settings.Options.KeepHistory)
-        return std::nullopt;
-    return HistoryFileName();
+    return settings.Options.KeepHistory;
 }
 
-std::string OriginOf(const DropSnapshot& drop, TMOleDragDrop& reader)
+DropOrigins OriginsOf(const DropSnapshot& drop, TMOleDragDrop& reader)
 {
+    DropOrigins origins;
     IDataObject* data = drop.data.get();
     if (!data)
-        return {};
+        return origins;
     if (drop.types.Contains(dtURL)) {
-        std::string link;
-        reader.GetDropData(data, dtURL, link);
-        if (!(link = FirstLine(link)).empty())
-            return link;
+        reader.GetDropData(data, dtURL, origins.link);
+        origins.link = FirstLine(origins.link);
     }
-    std::string origin;
     if (drop.types.Contains(dtHTML))
-        reader.ReadDropBytes(data, dtHTML, [&origin](std::string_view block) { origin = FirstLine(SourceUrlOf(block)); });
-    return origin;
+        reader.ReadDropBytes(data, dtHTML, [&origins](std::string_view block) { origins.page = FirstLine(SourceUrlOf(block)); });
+    return origins;
 }
 
-DropRecord RecordOf(const DropSnapshot& drop, const DropOutcome& outcome, TMOleDragDrop& reader)
+DropRecord RecordOf(const DropSnapshot& drop, const DropOutcome& outcome, const DropOrigins& origins)
 {
     DropRecord record;
     record.timeMs = NowMs();
@@ -80,7 +76,7 @@ DropRecord RecordOf(const DropSnapshot& drop, const DropOutcome& outcome, TMOleD
         record.folder.pop_back();
     for (const std::string& path : outcome.written)
         record.paths.push_back(SavedPathOf(path));
-    record.origin = OriginOf(drop, reader);
+    record.origin = origins.link.empty() ? origins.page : origins.link;
     return record;
 }
 
@@ -123,8 +119,10 @@ DropRecorder::DropRecorder(DropQueue& queue, std::string historyFile, bool backg
 {
     state_->onNotice = std::move(onNotice);
     queue.SetSavedEvent([state = state_](const DropSnapshot& drop, const DropOutcome& outcome, TMOleDragDrop& reader) {
+        const DropOrigins origins = OriginsOf(drop, reader);
+        MarkOrigins(outcome.written, origins, drop.heldPictures != nullptr);
         if (state->kept)
-            state->Record(RecordOf(drop, outcome, reader));
+            state->Record(RecordOf(drop, outcome, origins));
     });
 }
 

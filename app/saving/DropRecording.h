@@ -8,22 +8,23 @@
 #include "app/history/DropHistory.h"
 #include "app/history/HistoryWriter.h"
 #include "app/saving/DropQueue.h"
+#include "app/saving/OriginMark.h"
 
 // The history beside this process's settings file, or in the per-user state folder when the
 // settings are the per-user ones of an installed basket.
 std::string HistoryFileName();
-// HistoryFileName() when the settings file keeps the history on; nothing when it is off.
-std::optional<std::string> KeptHistoryFile();
+// Whether this process's settings file keeps the history on.
+bool HistoryKept();
 
 // The record of a drop that has saved outcome.written: its target, its top-level paths as they
-// stand now, and the address it came from when the drag gave one.
-DropRecord RecordOf(const DropSnapshot& drop, const DropOutcome& outcome, TMOleDragDrop& reader);
+// stand now, and the address it came from (its link, else its page) when the drag gave one.
+DropRecord RecordOf(const DropSnapshot& drop, const DropOutcome& outcome, const DropOrigins& origins);
 
-// The address a drop came from: a link's, else the page address its HTML block carries; empty
-// when the drag gave none.
-std::string OriginOf(const DropSnapshot& drop, TMOleDragDrop& reader);
+// The addresses a drop came with; empty when the drag gave none.
+DropOrigins OriginsOf(const DropSnapshot& drop, TMOleDragDrop& reader);
 
-// Records each drop a queue saves into a history file, while the history is kept. In the
+// Marks the files of each drop a queue saves with their origin, and records the drop into a
+// history file while the history is kept. In the
 // background (the basket) a thread of its own writes it, made with the first drop; otherwise the
 // queue's worker writes it before the outcome is handed over (the commands, which then end).
 class DropRecorder {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/xattr.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <future>
@@ -14,11 +16,19 @@
 #include "platform/winapi/ShellDrop.h"
 #include "settings/SettingsPath.h"
 #include "support/SaveFolders.h"
+#include "support/ScratchVfat.h"
 #include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+std::string Origin(const std::string& file)
+{
+    char value[512];
+    const ssize_t size = ::getxattr(file.c_str(), kOriginAttribute, value, sizeof value);
+    return size < 0 ? "-" : std::string(value, static_cast<std::size_t>(size));
+}
 
 CLIPFORMAT Format(const char* name) { return static_cast<CLIPFORMAT>(RegisterClipboardFormatA(name)); }
 
@@ -67,6 +77,7 @@ TEST_F(DropRecordingTest, ALinkDropIsRecordedWithItsLink)
     ASSERT_EQ(drops[0].paths.size(), 1u);
     EXPECT_EQ(drops[0].paths[0].path, (Target() / "example.org.url").string());
     EXPECT_EQ(drops[0].paths[0].size, static_cast<std::int64_t>(fs::file_size(drops[0].paths[0].path)));
+    EXPECT_EQ(Origin(drops[0].paths[0].path), "https://example.org/a?b=1");
 }
 
 TEST_F(DropRecordingTest, AnHtmlSelectionIsRecordedWithItsPageAddress)
@@ -88,6 +99,7 @@ TEST_F(DropRecordingTest, AnHtmlSelectionIsRecordedWithItsPageAddress)
     ASSERT_EQ(drops.size(), 1u) << "written: " << outcome_.written.size() << " " << outcome_.failure;
     EXPECT_EQ(drops[0].origin, "https://pages.example/p");
     EXPECT_EQ(drops[0].paths.at(0).path, (Target() / "T.htm").string());
+    EXPECT_EQ(Origin(drops[0].paths.at(0).path), "https://pages.example/p");
 }
 
 TEST_F(DropRecordingTest, AFolderIsOnePathFingerprintedByWhatItHolds)
@@ -112,8 +124,10 @@ TEST_F(DropRecordingTest, NothingIsRecordedWhileTheHistoryIsOff)
     WriteFileBytes(Sources() / "c.txt", "c");
     auto* data = new platform::BlockDataObject;
     data->Add(CF_HDROP, platform::DropFilesBytes({(Sources() / "c.txt").string()}));
-    EXPECT_TRUE(SaveAndRead(Drop(data, TMDropTypes() << dtFiles), false).empty());
-    EXPECT_EQ(outcome_.written.size(), 1u) << "the drop itself is saved";
+    data->Add(Format("UniformResourceLocator"), std::string("https://example.org/") + '\0');
+    EXPECT_TRUE(SaveAndRead(Drop(data, TMDropTypes() << dtFiles << dtURL), false).empty());
+    EXPECT_EQ(Origin((Target() / "example.org.url").string()), "https://example.org/") << "files are marked all the same";
+    EXPECT_EQ(outcome_.written.size(), 2u) << "the drop itself is saved";
     EXPECT_FALSE(fs::exists(history_));
 }
 
@@ -126,6 +140,21 @@ TEST_F(DropRecordingTest, ADamagedHistoryDoesNotStopTheDrop)
     const auto drops = SaveAndRead(Drop(data, TMDropTypes() << dtFiles));
     EXPECT_TRUE(outcome_.saved);
     ASSERT_EQ(drops.size(), 1u) << "a new history takes the drop";
+}
+
+TEST_F(DropRecordingTest, OnAFileSystemWithoutUserAttributesTheDropIsSavedUnmarked)
+{
+    ScratchVfat fat(ScratchVfat::Driver::KernelOrFuse);
+    if (!fat.Mounted())
+        GTEST_SKIP() << "no vfat file system can be mounted here (needs root or FUSE)";
+    auto* data = new platform::BlockDataObject;
+    data->Add(Format("UniformResourceLocator"), std::string("https://example.org/") + '\0');
+    DropSnapshot drop{HoldDataObject(data), TMDropTypes() << dtURL, {"Fat", fat.Root().string(), 0, ""}, nullptr};
+    const auto drops = SaveAndRead(std::move(drop));
+    ASSERT_EQ(drops.size(), 1u);
+    EXPECT_EQ(drops[0].paths.at(0).path, (fat.Root() / "example.org.url").string());
+    EXPECT_EQ(Origin(drops[0].paths[0].path), "-");
+    EXPECT_TRUE(outcome_.boxes.empty() && outcome_.failure.empty());
 }
 
 TEST(HistoryFileOfTheProcess, LivesBesideAGivenSettingsFile)
