@@ -148,6 +148,10 @@ void TBasketDlg::BuildPopupMenu()
     miPaste->setShortcut(QKeySequence::Paste);
     addAction(miPaste);
     connect(miPaste, &QAction::triggered, this, [this] { Guarded([this] { miPasteClick(QClipboard::Clipboard); }); });
+    miUndo = PopupMenu1->addAction(tr("撤销上次保存(&U)"));
+    miUndo->setShortcut(QKeySequence::Undo);
+    addAction(miUndo);
+    connect(miUndo, &QAction::triggered, this, [this] { Guarded([this] { History->UndoLastDrop(); }); });
     miOpenFolder = PopupMenu1->addAction(tr("打开目标文件夹(&F)"));
     connect(miOpenFolder, &QAction::triggered, this, [this] { Guarded([this] { miOpenFolderClick(miOpenFolder); }); });
     miAutostart = PopupMenu1->addAction(tr("登录时启动(&L)"));

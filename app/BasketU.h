@@ -34,6 +34,7 @@ public:
     QAction* miTargetEmpty;
     QAction* N4;
     QAction* miPaste;       // Ctrl+V too; a middle click pastes the primary selection
+    QAction* miUndo;        // Ctrl+Z too: the last drop's files to the trash
     QAction* miOpenFolder;
     QAction* miAutostart;   // checked while the autostart entry exists
     QAction* N3;

@@ -26,6 +26,34 @@
         <source>警告</source>
         <translation>Warning</translation>
     </message>
+    <message>
+        <source>撤销上次保存</source>
+        <translation>Undo Last Drop</translation>
+    </message>
+    <message>
+        <source>没有记录保存历史（见选项），无法撤销。</source>
+        <translation>No history of drops is kept (see Options), so there is nothing to undo.</translation>
+    </message>
+    <message>
+        <source>无法读取保存历史：</source>
+        <translation>Cannot read the history of drops: </translation>
+    </message>
+    <message>
+        <source>没有可以撤销的保存。</source>
+        <translation>There is no drop to undo.</translation>
+    </message>
+    <message>
+        <source>%1（保存后已被修改）</source>
+        <translation>%1 (changed since it was saved)</translation>
+    </message>
+    <message>
+        <source>%1（无法移到回收站）</source>
+        <translation>%1 (the trash would not take it)</translation>
+    </message>
+    <message>
+        <source>以下文件仍保留在原处：</source>
+        <translation>These files were left where they are:</translation>
+    </message>
 </context>
 <context>
     <name>HtmlClipDocument</name>
@@ -123,6 +151,10 @@
     <message>
         <source>粘贴(&amp;P)</source>
         <translation>&amp;Paste</translation>
+    </message>
+    <message>
+        <source>撤销上次保存(&amp;U)</source>
+        <translation>&amp;Undo Last Drop</translation>
     </message>
     <message>
         <source>打开目标文件夹(&amp;F)</source>

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include "app/shelf/UndoDrop.h"
 #include "platform/winapi/MessageBox.h"
 #include "platform/winapi/QtAnsi.h"
 
@@ -15,7 +16,46 @@ BasketHistory::BasketHistory(QWidget* basket, DropQueue& queue)
 {
 }
 
-void BasketHistory::SetKept(bool kept) { recorder_.SetKept(kept); }
+void BasketHistory::SetKept(bool kept)
+{
+    kept_ = kept;
+    recorder_.SetKept(kept);
+}
+
+void BasketHistory::Tell(const QString& text, unsigned icon)
+{
+    MessageBoxA(basket_, platform::AnsiFromQString(text).c_str(), platform::AnsiFromQString(tr("撤销上次保存")).c_str(),
+                MB_OK | icon);
+}
+
+void BasketHistory::UndoLastDrop()
+{
+    if (!kept_) {
+        Tell(tr("没有记录保存历史（见选项），无法撤销。"), MB_ICONINFORMATION);
+        return;
+    }
+    recorder_.Flush();  // the drop just saved counts
+    if (!reader_)
+        reader_ = std::make_unique<DropHistory>(file_, [this](const std::string& aside) { TellSetAside(aside); });
+    const auto last = reader_->LastNotUndone();
+    if (!last) {
+        Tell(tr("无法读取保存历史：") + platform::QStringFromAnsi(reader_->Error()), MB_ICONERROR);
+        return;
+    }
+    if (!*last) {
+        Tell(tr("没有可以撤销的保存。"), MB_ICONINFORMATION);
+        return;
+    }
+    const UndoResult result = UndoDrop(**last);
+    reader_->MarkUndone((*last)->id);
+    QString kept;
+    for (const std::string& path : result.changed)
+        kept += "\n" + tr("%1（保存后已被修改）").arg(platform::QStringFromAnsi(path));
+    for (const std::string& path : result.notTrashed)
+        kept += "\n" + tr("%1（无法移到回收站）").arg(platform::QStringFromAnsi(path));
+    if (!kept.isEmpty())
+        Tell(tr("以下文件仍保留在原处：") + kept, MB_ICONWARNING);
+}
 
 void BasketHistory::TellSetAside(const std::string& aside)
 {

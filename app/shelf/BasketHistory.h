@@ -1,7 +1,10 @@
 #pragma once
-// The basket's drop history: each drop the basket saves is recorded on a thread of its own, and
-// a damaged history set aside is told in a box.
+// The basket's drop history: each drop the basket saves is recorded on a thread of its own, a
+// damaged history set aside is told in a box, and the last drop can be undone. The history is
+// read only when something asks for it.
 #include <QObject>
+
+#include <memory>
 
 #include "app/saving/DropRecording.h"
 
@@ -13,12 +16,17 @@ public:
     BasketHistory(QWidget* basket, DropQueue& queue);
 
     void SetKept(bool kept);
+    // Undoes the newest drop not yet undone and tells what stayed; each call goes one drop further back.
+    void UndoLastDrop();
     const std::string& File() const { return file_; }
 
 private:
     void TellSetAside(const std::string& aside);
+    void Tell(const QString& text, unsigned icon);
 
     QWidget* basket_;
     const std::string file_;
     DropRecorder recorder_;
+    bool kept_ = true;
+    std::unique_ptr<DropHistory> reader_;  // made on first use
 };
