@@ -14,6 +14,9 @@ namespace {
 // Long enough for a hundred drops recorded at once to take their turns.
 constexpr int kBusyTimeoutMs = 10000;
 constexpr int kSchemaVersion = 1;
+// The log stays between uses, and each process's first look reads all of it: kept short, it is
+// read quickly, for a sync every few dozen drops.
+const char kCheckpointPages[] = "PRAGMA wal_autocheckpoint=200";
 
 const char kSchema[] = R"(
 CREATE TABLE IF NOT EXISTS drops (
@@ -166,15 +169,20 @@ DropHistory::Opened DropHistory::Open(bool create)
     }
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     sqlite3_extended_result_codes(db_, 1);
-    // WAL is kept by the file once set; NORMAL syncs at checkpoints only, and a kill still
-    // leaves every committed drop whole.
+    // A command records one drop and ends: checkpointing and removing the log at every close would
+    // sync the file each time. The log is checkpointed as it grows instead (kCheckpointPages).
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    int persist = 1;
+    sqlite3_file_control(db_, nullptr, SQLITE_FCNTL_PERSIST_WAL, &persist);
     Statement version(*this, "PRAGMA user_version");
     int schema = 0;
     if (version && version.Row())
         schema = sqlite3_column_int(version.get(), 0);
     const bool read = version.ok() && (version.Done(), version.ok());
-    if (!read || !Exec("PRAGMA journal_mode=WAL") || !Exec("PRAGMA synchronous=NORMAL") ||
-        (schema < kSchemaVersion && !CreateSchema())) {
+    // The file keeps WAL once it is set, which is before its tables are made. NORMAL syncs at
+    // checkpoints only; a kill still leaves every committed drop whole.
+    if (!read || !Exec("PRAGMA synchronous=NORMAL") || !Exec(kCheckpointPages) ||
+        (schema < kSchemaVersion && !(Exec("PRAGMA journal_mode=WAL") && CreateSchema()))) {
         Close();
         return Opened::Failed;
     }
