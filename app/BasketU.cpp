@@ -152,6 +152,12 @@ void TBasketDlg::BuildPopupMenu()
     miUndo->setShortcut(QKeySequence::Undo);
     addAction(miUndo);
     connect(miUndo, &QAction::triggered, this, [this] { Guarded([this] { History->UndoLastDrop(); }); });
+    miRecent = PopupMenu1->addAction(tr("最近保存(&R)…"));
+    connect(miRecent, &QAction::triggered, this, [this] { Guarded([this] { History->ShowShelf(); }); });
+    auto* copyLast = new QAction(this);
+    copyLast->setShortcut(QKeySequence::Copy);
+    addAction(copyLast);
+    connect(copyLast, &QAction::triggered, this, [this] { Guarded([this] { History->CopyLastDrop(); }); });
     miOpenFolder = PopupMenu1->addAction(tr("打开目标文件夹(&F)"));
     connect(miOpenFolder, &QAction::triggered, this, [this] { Guarded([this] { miOpenFolderClick(miOpenFolder); }); });
     miAutostart = PopupMenu1->addAction(tr("登录时启动(&L)"));

@@ -35,6 +35,7 @@ public:
     QAction* N4;
     QAction* miPaste;       // Ctrl+V too; a middle click pastes the primary selection
     QAction* miUndo;        // Ctrl+Z too: the last drop's files to the trash
+    QAction* miRecent;      // the shelf of recent drops; Ctrl+C on the basket copies the last one's files
     QAction* miOpenFolder;
     QAction* miAutostart;   // checked while the autostart entry exists
     QAction* N3;

@@ -112,6 +112,61 @@
     </message>
 </context>
 <context>
+    <name>ShelfWindow</name>
+    <message>
+        <source>最近保存</source>
+        <translation>Recent Drops</translation>
+    </message>
+    <message>
+        <source>筛选</source>
+        <translation>Filter</translation>
+    </message>
+    <message>
+        <source>名称</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>目标</source>
+        <translation>Target</translation>
+    </message>
+    <message>
+        <source>时间</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>复制(&amp;C)</source>
+        <translation>&amp;Copy</translation>
+    </message>
+    <message>
+        <source>在文件夹中显示(&amp;S)</source>
+        <translation>&amp;Show in Folder</translation>
+    </message>
+    <message>
+        <source>移到回收站(&amp;T)</source>
+        <translation>Move to &amp;Trash</translation>
+    </message>
+    <message>
+        <source>从列表中移除(&amp;M)</source>
+        <translation>Re&amp;move from List</translation>
+    </message>
+    <message>
+        <source>没有记录保存历史（见选项）。</source>
+        <translation>No history of drops is kept (see Options).</translation>
+    </message>
+    <message>
+        <source>还没有保存过。</source>
+        <translation>Nothing has been dropped yet.</translation>
+    </message>
+    <message>
+        <source>无法读取保存历史：</source>
+        <translation>Cannot read the history of drops: </translation>
+    </message>
+    <message>
+        <source>昨天 %1</source>
+        <translation>Yesterday %1</translation>
+    </message>
+</context>
+<context>
     <name>TAboutDlg</name>
     <message>
         <source>版本：</source>
@@ -155,6 +210,10 @@
     <message>
         <source>撤销上次保存(&amp;U)</source>
         <translation>&amp;Undo Last Drop</translation>
+    </message>
+    <message>
+        <source>最近保存(&amp;R)…</source>
+        <translation>&amp;Recent Drops…</translation>
     </message>
     <message>
         <source>打开目标文件夹(&amp;F)</source>

@@ -1,6 +1,11 @@
 #include "app/shelf/BasketHistory.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QWidget>
+
+#include "app/shelf/FilesMime.h"
+#include "app/shelf/ShelfWindow.h"
 
 #include "app/shelf/UndoDrop.h"
 #include "platform/winapi/MessageBox.h"
@@ -26,6 +31,30 @@ void BasketHistory::Tell(const QString& text, unsigned icon)
 {
     MessageBoxA(basket_, platform::AnsiFromQString(text).c_str(), platform::AnsiFromQString(tr("撤销上次保存")).c_str(),
                 MB_OK | icon);
+}
+
+void BasketHistory::ShowShelf()
+{
+    recorder_.Flush();
+    if (!shelf_)
+        shelf_ = new ShelfWindow(file_, basket_);
+    shelf_->Open(kept_, basket_->frameGeometry());
+}
+
+void BasketHistory::CopyLastDrop()
+{
+    if (!kept_)
+        return;
+    recorder_.Flush();
+    if (!reader_)
+        reader_ = std::make_unique<DropHistory>(file_, [this](const std::string& aside) { TellSetAside(aside); });
+    const auto recent = reader_->Recent(1);
+    if (!recent || recent->empty())
+        return;
+    std::vector<std::string> paths;
+    for (const SavedPath& path : recent->front().paths)
+        paths.push_back(path.path);
+    QGuiApplication::clipboard()->setMimeData(ClipboardMimeData(paths));
 }
 
 void BasketHistory::UndoLastDrop()

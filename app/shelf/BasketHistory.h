@@ -9,6 +9,7 @@
 #include "app/saving/DropRecording.h"
 
 class QWidget;
+class ShelfWindow;
 
 class BasketHistory : public QObject {
     Q_OBJECT
@@ -16,6 +17,11 @@ public:
     BasketHistory(QWidget* basket, DropQueue& queue);
 
     void SetKept(bool kept);
+    // The shelf window, beside the basket; made on first use.
+    void ShowShelf();
+    ShelfWindow* Shelf() const { return shelf_; }
+    // Puts the last drop's files on the clipboard as a file manager copies them.
+    void CopyLastDrop();
     // Undoes the newest drop not yet undone and tells what stayed; each call goes one drop further back.
     void UndoLastDrop();
     const std::string& File() const { return file_; }
@@ -29,4 +35,5 @@ private:
     DropRecorder recorder_;
     bool kept_ = true;
     std::unique_ptr<DropHistory> reader_;  // made on first use
+    ShelfWindow* shelf_ = nullptr;
 };

@@ -52,7 +52,7 @@ protected:
         FakeDataObject data;
         data.Add(CF_TEXT, text + '\0');
         basket_->moddSimpleDrop(basket_->modd, &data, 0, {0, 0}, nullptr, TMDropTypes{dtText});
-        QTRY_VERIFY_WITH_TIMEOUT(!basket_->Saves->Saving(), 20000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !basket_->Saves->Saving(); }, 20000));
         QCoreApplication::sendPostedEvents();
     }
 
@@ -69,8 +69,8 @@ protected:
 TEST_F(BasketHistoryTest, DropsAreRecordedBesideTheSettings)
 {
     Show();
-    DropText("first");
-    DropText("second");
+    ASSERT_NO_FATAL_FAILURE(DropText("first"));
+    ASSERT_NO_FATAL_FAILURE(DropText("second"));
     basket_.reset();  // the writer is done with them once the basket is gone
     const auto drops = DropHistory(History()).Recent(5);
     ASSERT_TRUE(drops);
@@ -138,7 +138,7 @@ TEST_F(BasketHistoryTest, CtrlZOnTheBasketUndoes)
     DropText("keyed");
     basket_->activateWindow();
     QTest::keyClick(basket_.get(), Qt::Key_Z, Qt::ControlModifier);
-    QTRY_VERIFY_WITH_TIMEOUT(fs::exists(Trash() / "files" / "keyed.txt"), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(Trash() / "files" / "keyed.txt"); }, 5000));
     EXPECT_FALSE(fs::exists(notes_ / "keyed.txt"));
 }
 
