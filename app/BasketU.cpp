@@ -115,6 +115,7 @@ TBasketDlg::TBasketDlg(QWidget* parent)
                                  TMDropTypes aDropTypes) {
         moddSimpleDrop(Sender, aDataObj, grfKeyState, pt, pdwEffect, aDropTypes);
     });
+    History->WatchDrags(imgDef, Panel1);
 
     AboutDialog1 = nullptr;  // made on first use, by AboutBox
 

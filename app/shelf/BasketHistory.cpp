@@ -1,6 +1,11 @@
 #include "app/shelf/BasketHistory.h"
 
+#include <QApplication>
 #include <QClipboard>
+#include <QDrag>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMouseEvent>
 #include <QGuiApplication>
 #include <QWidget>
 
@@ -41,20 +46,82 @@ void BasketHistory::ShowShelf()
     shelf_->Open(kept_, basket_->frameGeometry());
 }
 
-void BasketHistory::CopyLastDrop()
+std::vector<std::string> BasketHistory::LastDropPaths()
 {
+    std::vector<std::string> paths;
     if (!kept_)
-        return;
+        return paths;
     recorder_.Flush();
     if (!reader_)
         reader_ = std::make_unique<DropHistory>(file_, [this](const std::string& aside) { TellSetAside(aside); });
     const auto recent = reader_->Recent(1);
-    if (!recent || recent->empty())
-        return;
-    std::vector<std::string> paths;
-    for (const SavedPath& path : recent->front().paths)
-        paths.push_back(path.path);
-    QGuiApplication::clipboard()->setMimeData(ClipboardMimeData(paths));
+    if (recent && !recent->empty())
+        for (const SavedPath& path : recent->front().paths)
+            if (QFileInfo::exists(QFile::decodeName(QByteArray::fromStdString(path.path))))
+                paths.push_back(path.path);
+    return paths;
+}
+
+void BasketHistory::CopyLastDrop()
+{
+    const std::vector<std::string> paths = LastDropPaths();
+    if (!paths.empty())
+        QGuiApplication::clipboard()->setMimeData(ClipboardMimeData(paths));
+}
+
+void BasketHistory::WatchDrags(QWidget* picture, QWidget* dropTarget)
+{
+    // Installed after the basket's own filters, so they see the events first.
+    picture_ = picture;
+    dropTarget_ = dropTarget;
+    picture->installEventFilter(this);
+    dropTarget->installEventFilter(this);
+}
+
+bool BasketHistory::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == dropTarget_) {
+        const QEvent::Type type = event->type();
+        if ((type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop) &&
+            static_cast<QDropEvent*>(event)->source()) {
+            event->ignore();
+            return true;
+        }
+        return false;
+    }
+    if (watched != picture_)
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* press = static_cast<QMouseEvent*>(event);
+        if (press->button() != Qt::LeftButton || !(press->modifiers() & Qt::ControlModifier))
+            return false;
+        dragOutFrom_ = press->position().toPoint();
+        return true;
+    }
+    case QEvent::MouseMove: {
+        if (!dragOutFrom_)
+            return false;
+        const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+        if ((at - *dragOutFrom_).manhattanLength() < QApplication::startDragDistance())
+            return true;
+        dragOutFrom_.reset();
+        const std::vector<std::string> paths = LastDropPaths();
+        if (!paths.empty()) {
+            auto* drag = new QDrag(picture_);
+            drag->setMimeData(DragMimeData(paths));
+            drag->exec(Qt::CopyAction, Qt::CopyAction);
+        }
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+        if (!dragOutFrom_)
+            return false;
+        dragOutFrom_.reset();
+        return true;
+    default:
+        return false;
+    }
 }
 
 void BasketHistory::UndoLastDrop()

@@ -4,7 +4,11 @@
 // read only when something asks for it.
 #include <QObject>
 
+#include <QPoint>
+
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "app/saving/DropRecording.h"
 
@@ -22,12 +26,22 @@ public:
     ShelfWindow* Shelf() const { return shelf_; }
     // Puts the last drop's files on the clipboard as a file manager copies them.
     void CopyLastDrop();
+    // Ctrl + a left-button drag on picture drags the last drop's files out (a plain drag still
+    // moves the basket), and dropTarget refuses drags this program started, so nothing dragged
+    // out of the basket or the shelf is saved again. Called once the basket takes drops.
+    void WatchDrags(QWidget* picture, QWidget* dropTarget);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+public:
     // Undoes the newest drop not yet undone and tells what stayed; each call goes one drop further back.
     void UndoLastDrop();
     const std::string& File() const { return file_; }
 
 private:
     void TellSetAside(const std::string& aside);
+    std::vector<std::string> LastDropPaths();
     void Tell(const QString& text, unsigned icon);
 
     QWidget* basket_;
@@ -36,4 +50,7 @@ private:
     bool kept_ = true;
     std::unique_ptr<DropHistory> reader_;  // made on first use
     ShelfWindow* shelf_ = nullptr;
+    QWidget* picture_ = nullptr;
+    QWidget* dropTarget_ = nullptr;
+    std::optional<QPoint> dragOutFrom_;  // where a Ctrl + left press went down on the picture
 };

@@ -67,7 +67,7 @@ check "... as the newest" [ "$(q 'SELECT path FROM paths WHERE drop_id = (SELECT
 # --- recent lists what drop saved ------------------------------------------------------------------
 saved=$("$db" drop --settings "$work/s.ini" --url 'https://example.org/some/page?q=1')
 "$db" recent --settings "$work/s.ini" --json -n 2 >"$work/recent.json"
-check "recent --json lists the link drop first with its origin" python3 - "$work/recent.json" "$saved" "$work/notes" <<'PY'
+check "recent --json lists the link drop first with its origin" /usr/bin/python3 - "$work/recent.json" "$saved" "$work/notes" <<'PY'
 import json, re, sys
 lines = open(sys.argv[1], encoding="utf-8").read().splitlines()
 first, second = (json.loads(line) for line in lines)
