@@ -1,7 +1,5 @@
 #include "app/shelf/ShelfWindow.h"
 
-#include <sys/stat.h>
-
 #include <QAction>
 #include <QClipboard>
 #include <QDBusConnection>
@@ -19,7 +17,6 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QSortFilterProxyModel>
-#include <QStandardItemModel>
 #include <QStyle>
 #include <QTreeView>
 #include <QUrl>
@@ -29,24 +26,12 @@
 #include <set>
 
 #include "app/shelf/FilesMime.h"
+#include "app/shelf/ShelfModel.h"
 #include "platform/winapi/QtAnsi.h"
 
 namespace {
 
-constexpr int kDropRole = Qt::UserRole;        // the row's index in drops_
-constexpr int kHaystackRole = Qt::UserRole + 1;  // what the filter looks in
 constexpr int kGap = 8;
-
-QString Name(const std::string& path)
-{
-    return platform::QStringFromAnsi(path.substr(path.rfind('/') + 1));
-}
-
-bool Exists(const std::string& path)
-{
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0;
-}
 
 QUrl FileUrl(const std::string& path) { return QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(path))); }
 
@@ -83,12 +68,11 @@ ShelfWindow::ShelfWindow(std::string historyFile, QWidget* parent)
     filter->setClearButtonEnabled(true);
     note = new QLabel(this);
     note->hide();
-    model_ = new QStandardItemModel(0, 3, this);
-    model_->setHorizontalHeaderLabels({tr("名称"), tr("目标"), tr("时间")});
+    model_ = new ShelfModel(palette(), style()->standardIcon(QStyle::SP_FileIcon), this);
     proxy_ = new QSortFilterProxyModel(this);
     proxy_->setSourceModel(model_);
-    proxy_->setFilterRole(kHaystackRole);
-    proxy_->setFilterKeyColumn(kName);
+    proxy_->setFilterRole(ShelfModel::kHaystackRole);
+    proxy_->setFilterKeyColumn(ShelfModel::kName);
     proxy_->setFilterCaseSensitivity(Qt::CaseInsensitive);
     list = new ShelfList(this);
     list->setModel(proxy_);
@@ -101,7 +85,7 @@ ShelfWindow::ShelfWindow(std::string historyFile, QWidget* parent)
     list->setDragEnabled(true);
     list->setDragDropMode(QAbstractItemView::DragOnly);
     list->setContextMenuPolicy(Qt::ActionsContextMenu);
-    list->header()->setSectionResizeMode(kName, QHeaderView::Stretch);
+    list->header()->setSectionResizeMode(ShelfModel::kName, QHeaderView::Stretch);
     list->header()->setStretchLastSection(false);
 
     auto* layout = new QVBoxLayout(this);
@@ -130,17 +114,17 @@ ShelfWindow::~ShelfWindow() = default;
 
 void ShelfWindow::Open(bool kept, const QRect& near)
 {
-    drops_.clear();
+    std::vector<DropRecord> drops;
     if (!kept) {
         note->setText(tr("没有记录保存历史（见选项）。"));
     } else if (auto recent = history_.Recent(DropHistory::kKeptDrops)) {
-        drops_ = std::move(*recent);
-        note->setText(drops_.empty() ? tr("还没有保存过。") : QString());
+        drops = std::move(*recent);
+        note->setText(drops.empty() ? tr("还没有保存过。") : QString());
     } else {
         note->setText(tr("无法读取保存历史：") + platform::QStringFromAnsi(history_.Error()));
     }
     note->setVisible(!note->text().isEmpty());
-    Fill();
+    model_->Reset(std::move(drops), QDateTime::currentDateTime());
 
     // Beside the basket, on the side with room, inside its screen's work area.
     const QScreen* screen = QGuiApplication::screenAt(near.center());
@@ -169,62 +153,19 @@ QString ShelfWindow::TimeText(std::int64_t timeMs, const QDateTime& now)
     return at.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
 }
 
-void ShelfWindow::Fill()
-{
-    model_->removeRows(0, model_->rowCount());
-    const QDateTime now = QDateTime::currentDateTime();
-    const QIcon fileIcon = style()->standardIcon(QStyle::SP_FileIcon);
-    QList<QList<QStandardItem*>> rows;
-    for (std::size_t i = 0; i < drops_.size(); ++i) {
-        const DropRecord& drop = drops_[i];
-        if (drop.paths.empty())
-            continue;
-        QString name = Name(drop.paths.front().path);
-        if (drop.paths.size() > 1)
-            name += QStringLiteral(" +%1").arg(drop.paths.size() - 1);
-        QString haystack;
-        for (const SavedPath& path : drop.paths)
-            haystack += Name(path.path) + '\n';
-        const QString target = platform::QStringFromAnsi(drop.target.empty() ? drop.folder : drop.target);
-        const QString origin = platform::QStringFromAnsi(drop.origin);
-        haystack += target + '\n' + origin;
-        auto* nameItem = new QStandardItem(fileIcon, name);
-        nameItem->setData(static_cast<int>(i), kDropRole);
-        nameItem->setData(haystack, kHaystackRole);
-        if (!origin.isEmpty())
-            nameItem->setToolTip(origin);
-        QList<QStandardItem*> row{nameItem, new QStandardItem(target), new QStandardItem(TimeText(drop.timeMs, now))};
-        if (!Exists(drop.paths.front().path))
-            for (QStandardItem* cell : row)
-                cell->setForeground(palette().brush(QPalette::Disabled, QPalette::Text));
-        rows.append(row);
-    }
-    for (const auto& row : rows)
-        model_->appendRow(row);
-}
-
-void ShelfWindow::Grey(int row)
-{
-    for (int column = 0; column < model_->columnCount(); ++column)
-        model_->item(row, column)->setForeground(palette().brush(QPalette::Disabled, QPalette::Text));
-}
-
-std::vector<int> ShelfWindow::SelectedDrops() const
+std::vector<int> ShelfWindow::SelectedRows() const
 {
     std::set<int> rows;
-    for (const QModelIndex& index : list->selectionModel()->selectedRows(kName))
+    for (const QModelIndex& index : list->selectionModel()->selectedRows(ShelfModel::kName))
         rows.insert(proxy_->mapToSource(index).row());
-    std::vector<int> drops;
-    for (int row : rows)
-        drops.push_back(model_->item(row, kName)->data(kDropRole).toInt());
-    return drops;
+    return {rows.begin(), rows.end()};
 }
 
 std::vector<std::string> ShelfWindow::SelectedPaths() const
 {
     std::vector<std::string> paths;
-    for (int drop : SelectedDrops())
-        for (const SavedPath& path : drops_[static_cast<std::size_t>(drop)].paths)
+    for (int row : SelectedRows())
+        for (const SavedPath& path : model_->Drop(row).paths)
             paths.push_back(path.path);
     return paths;
 }
@@ -267,28 +208,19 @@ void ShelfWindow::ShowSelectedInFolder()
 
 void ShelfWindow::TrashSelected()
 {
-    std::set<int> rows;
-    for (const QModelIndex& index : list->selectionModel()->selectedRows(kName))
-        rows.insert(proxy_->mapToSource(index).row());
-    for (int row : rows) {
-        const DropRecord& drop = drops_[static_cast<std::size_t>(model_->item(row, kName)->data(kDropRole).toInt())];
-        for (const SavedPath& path : drop.paths)
+    for (int row : SelectedRows()) {
+        for (const SavedPath& path : model_->Drop(row).paths)
             QFile::moveToTrash(QFile::decodeName(QByteArray::fromStdString(path.path)));
-        if (!Exists(drop.paths.front().path))
-            Grey(row);
+        model_->Recheck(row);
     }
 }
 
 void ShelfWindow::RemoveSelected()
 {
-    std::set<int> rows;
-    for (const QModelIndex& index : list->selectionModel()->selectedRows(kName))
-        rows.insert(proxy_->mapToSource(index).row());
-    for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
-        const DropRecord& drop = drops_[static_cast<std::size_t>(model_->item(*row, kName)->data(kDropRole).toInt())];
-        if (history_.Remove(drop.id))
-            model_->removeRow(*row);
-    }
+    const std::vector<int> rows = SelectedRows();
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row)
+        if (history_.Remove(model_->Drop(*row).id))
+            model_->RemoveDrop(*row);
 }
 
 void ShelfWindow::keyPressEvent(QKeyEvent* event)

@@ -16,14 +16,12 @@ class QLabel;
 class QLineEdit;
 class QModelIndex;
 class QSortFilterProxyModel;
-class QStandardItemModel;
+class ShelfModel;
 class QTreeView;
 
 class ShelfWindow : public QWidget {
     Q_OBJECT
 public:
-    enum Column { kName, kTarget, kTime };
-
     explicit ShelfWindow(std::string historyFile, QWidget* parent = nullptr);
     ~ShelfWindow() override;
 
@@ -53,12 +51,10 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void Fill();
-    void Grey(int row);
-    std::vector<int> SelectedDrops() const;
+    // The selected rows of the model, in order.
+    std::vector<int> SelectedRows() const;
 
     DropHistory history_;
-    std::vector<DropRecord> drops_;
-    QStandardItemModel* model_;
+    ShelfModel* model_;
     QSortFilterProxyModel* proxy_;
 };

@@ -1,5 +1,6 @@
 // The shelf window: rows newest first, filtering, Esc, and what a row's items do with its files.
 #include "app/shelf/ShelfWindow.h"
+#include "app/shelf/ShelfModel.h"
 
 #include <gtest/gtest.h>
 
@@ -83,8 +84,8 @@ protected:
     {
         QStringList rows;
         for (int row = 0; row < shelf_.list->model()->rowCount(); ++row)
-            rows << shelf_.list->model()->index(row, ShelfWindow::kName).data().toString() + "|" +
-                        shelf_.list->model()->index(row, ShelfWindow::kTarget).data().toString();
+            rows << shelf_.list->model()->index(row, ShelfModel::kName).data().toString() + "|" +
+                        shelf_.list->model()->index(row, ShelfModel::kTarget).data().toString();
         return rows;
     }
 
