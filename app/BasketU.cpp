@@ -21,6 +21,7 @@
 #include "platform/posix/Numbers.h"
 #include "platform/winapi/QtAnsi.h"
 #include "platform/winapi/Shell.h"
+#include "platform/x11/DragSourceProgram.h"
 #include "platform/x11/XdndDirectSave.h"
 #include "settings/DialogFont.h"
 #include "settings/NoTargetBox.h"
@@ -34,6 +35,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -355,6 +357,8 @@ void TBasketDlg::moddSimpleDrop(TObject*, IDataObject* aDataObj, DWORD, POINTL, 
         *pdwEffect = DROPEFFECT_NONE;
         return;
     }
+    if (!FPasting)
+        drop.source = platform::DragSourceProgram(platform::LastXdndSource().window);
     Saves->Add(std::move(drop));
 }
 
@@ -380,6 +384,7 @@ void TBasketDlg::miPasteClick(QClipboard::Mode mode)
     ReadClipboard(mode, this, [this](ClipboardRead read) {
         Guarded([&] {
             if (read.state == ClipboardReadState::Read) {
+                const QScopedValueRollback pasting(FPasting, true);
                 if (read.drag)
                     PasteDrag(*read.drag, modd->DropTarget());
                 return;

@@ -127,6 +127,7 @@ private:
     // True when nothing is being saved, or the user chose to cancel the save and it stopped.
     bool ConfirmExitDuringSave();
     bool FAskingExit = false;
+    bool FPasting = false;  // a paste, not a drag, is being dropped: no drag window to ask
 };
 
 // The one instance, the main form; null while none exists.

@@ -77,6 +77,7 @@ DropRecord RecordOf(const DropSnapshot& drop, const DropOutcome& outcome, const 
     for (const std::string& path : outcome.written)
         record.paths.push_back(SavedPathOf(path));
     record.origin = origins.link.empty() ? origins.page : origins.link;
+    record.source = drop.source;
     return record;
 }
 
