@@ -11,6 +11,14 @@ start_basket "$work/settings.ini"
 "$DROPBASKET_BINARY" drop --settings "$work/settings.ini" --text "hello shelf" >/dev/null
 saved="$work/notes/hello shelf.txt"
 
+# wait_gone_window WINDOW: until the window is no longer shown, at most 5 s.
+wait_gone_window() {
+    local tries=50
+    while xdotool search --onlyvisible --name '^最近保存$' 2>/dev/null | grep -qx "$1" && [ $tries -gt 0 ]; do
+        sleep 0.1; tries=$((tries - 1))
+    done
+    ! xdotool search --onlyvisible --name '^最近保存$' 2>/dev/null | grep -qx "$1"
+}
 # ctrl_drag FROM_X FROM_Y TO_X TO_Y: a drag with Ctrl held from start to end.
 ctrl_drag() { xdotool keydown ctrl; drag "$@"; xdotool keyup ctrl; }
 
@@ -20,6 +28,19 @@ ctrl_drag 827 127 400 300
 check "pcmanfm copied the dragged file" wait_for "$work/out/hello shelf.txt"
 check "... with its bytes" cmp -s "$saved" "$work/out/hello shelf.txt"
 check "... and the original is still in place" test -f "$saved"
+
+# A row of the shelf drags out the same way.
+"$DROPBASKET_BINARY" drop --settings "$work/settings.ini" --text "from the shelf" >/dev/null
+basket_menu r
+shelf=$(window_titled "$basket_pid" "最近保存") || { echo "no shelf window"; exit 1; }
+eval "$(xdotool getwindowgeometry --shell "$shelf")"
+# The newest row is the first, under the filter field and the list's header.
+drag $((X + 60)) $((Y + 68)) 200 300
+check "pcmanfm copied the file dragged from the shelf" wait_for "$work/out/from the shelf.txt"
+check "... and the original is still in place" test -f "$work/notes/from the shelf.txt"
+xdotool windowfocus --sync "$shelf" key Escape
+check "Esc closes the shelf" wait_gone_window "$shelf"
+saved="$work/notes/from the shelf.txt"  # the last drop now
 end_processes "${pids[@]:1}"
 
 # --- into a GTK text entry -------------------------------------------------------------------------
