@@ -15,7 +15,7 @@
 #include <filesystem>
 #include <future>
 
-#include "app/saving/Paste.h"
+#include "app/gathering/Paste.h"
 #include "platform/winapi/GlobalMemory.h"
 #include "platform/x11/MimeDataObject.h"
 #include "platform/winapi/ShellDrop.h"
