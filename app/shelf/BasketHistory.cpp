@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "app/shelf/FilesMime.h"
+#include "app/shelf/PortalTransfer.h"
 #include "app/shelf/ShelfWindow.h"
 
 #include "app/shelf/UndoDrop.h"
@@ -109,7 +110,7 @@ bool BasketHistory::eventFilter(QObject* watched, QEvent* event)
         const std::vector<std::string> paths = LastDropPaths();
         if (!paths.empty()) {
             auto* drag = new QDrag(picture_);
-            drag->setMimeData(DragMimeData(paths));
+            drag->setMimeData(DragMimeDataWithPortalKey(paths));
             drag->exec(Qt::CopyAction, Qt::CopyAction);
         }
         return true;

@@ -26,6 +26,7 @@
 #include <set>
 
 #include "app/shelf/FilesMime.h"
+#include "app/shelf/PortalTransfer.h"
 #include "app/shelf/ShelfModel.h"
 #include "platform/winapi/QtAnsi.h"
 
@@ -48,7 +49,7 @@ protected:
         if (paths.empty())
             return;
         auto* drag = new QDrag(this);
-        drag->setMimeData(DragMimeData(paths));
+        drag->setMimeData(DragMimeDataWithPortalKey(paths));
         drag->exec(Qt::CopyAction, Qt::CopyAction);
     }
 
