@@ -2,10 +2,16 @@
 
 #include <sys/stat.h>
 
+#include <QFile>
+#include <QImageReader>
+#include <QPixmap>
+
 #include "app/shelf/ShelfWindow.h"
 #include "platform/winapi/QtAnsi.h"
 
 namespace {
+
+constexpr int kThumbnail = 32;
 
 QString Name(const std::string& path) { return platform::QStringFromAnsi(path.substr(path.rfind('/') + 1)); }
 
@@ -16,9 +22,46 @@ QString TargetOf(const DropRecord& drop)
 
 }  // namespace
 
-ShelfModel::ShelfModel(const QPalette& palette, QIcon fileIcon, QObject* parent)
-    : QAbstractTableModel(parent), grey_(palette.brush(QPalette::Disabled, QPalette::Text)), fileIcon_(std::move(fileIcon))
+ShelfModel::ShelfModel(const QPalette& palette, QIcon fileIcon, QIcon folderIcon, QObject* parent)
+    : QAbstractTableModel(parent),
+      grey_(palette.brush(QPalette::Disabled, QPalette::Text)),
+      fileIcon_(std::move(fileIcon)),
+      folderIcon_(std::move(folderIcon))
 {
+}
+
+ShelfModel::Presence ShelfModel::PresenceOf(std::size_t row) const
+{
+    Presence& presence = presence_[row];
+    if (presence == Presence::Unknown) {
+        struct stat st;
+        presence = ::lstat(drops_[row].paths.front().path.c_str(), &st) != 0 ? Presence::Gone
+                   : S_ISDIR(st.st_mode)                                   ? Presence::Folder
+                                                                           : Presence::There;
+    }
+    return presence;
+}
+
+QIcon ShelfModel::IconOf(std::size_t row) const
+{
+    const Presence presence = PresenceOf(row);
+    if (presence == Presence::Folder)
+        return folderIcon_;
+    if (presence == Presence::Gone)
+        return fileIcon_;
+    QIcon& thumbnail = thumbnails_[row];
+    if (thumbnail.isNull()) {
+        QImageReader reader(QFile::decodeName(QByteArray::fromStdString(drops_[row].paths.front().path)));
+        const QSize size = reader.canRead() ? reader.size() : QSize();
+        if (size.isValid()) {
+            reader.setScaledSize(size.scaled(kThumbnail, kThumbnail, Qt::KeepAspectRatio));
+            const QImage image = reader.read();
+            thumbnail = image.isNull() ? fileIcon_ : QIcon(QPixmap::fromImage(image));
+        } else {
+            thumbnail = fileIcon_;
+        }
+    }
+    return thumbnail;
 }
 
 void ShelfModel::Reset(std::vector<DropRecord> drops, const QDateTime& now)
@@ -37,6 +80,7 @@ void ShelfModel::Reset(std::vector<DropRecord> drops, const QDateTime& now)
         haystacks_.push_back(haystack + TargetOf(drop) + '\n' + platform::QStringFromAnsi(drop.origin));
     }
     presence_.assign(drops_.size(), Presence::Unknown);
+    thumbnails_.assign(drops_.size(), QIcon());
     now_ = now;
     endResetModel();
 }
@@ -47,12 +91,14 @@ void ShelfModel::RemoveDrop(int row)
     drops_.erase(drops_.begin() + row);
     haystacks_.erase(haystacks_.begin() + row);
     presence_.erase(presence_.begin() + row);
+    thumbnails_.erase(thumbnails_.begin() + row);
     endRemoveRows();
 }
 
 void ShelfModel::Recheck(int row)
 {
     presence_[static_cast<std::size_t>(row)] = Presence::Unknown;
+    thumbnails_[static_cast<std::size_t>(row)] = QIcon();
     emit dataChanged(index(row, 0), index(row, kColumns - 1));
 }
 
@@ -100,17 +146,11 @@ QVariant ShelfModel::data(const QModelIndex& index, int role) const
             return TargetOf(drop);
         return ShelfWindow::TimeText(drop.timeMs, now_);
     case Qt::DecorationRole:
-        return index.column() == kName ? QVariant(fileIcon_) : QVariant();
+        return index.column() == kName ? QVariant(IconOf(row)) : QVariant();
     case Qt::ToolTipRole:
         return drop.origin.empty() ? QVariant() : QVariant(platform::QStringFromAnsi(drop.origin));
-    case Qt::ForegroundRole: {
-        Presence& presence = presence_[row];
-        if (presence == Presence::Unknown) {
-            struct stat st;
-            presence = ::lstat(drop.paths.front().path.c_str(), &st) == 0 ? Presence::There : Presence::Gone;
-        }
-        return presence == Presence::Gone ? QVariant(grey_) : QVariant();
-    }
+    case Qt::ForegroundRole:
+        return PresenceOf(row) == Presence::Gone ? QVariant(grey_) : QVariant();
     default:
         return {};
     }

@@ -69,7 +69,8 @@ ShelfWindow::ShelfWindow(std::string historyFile, QWidget* parent)
     filter->setClearButtonEnabled(true);
     note = new QLabel(this);
     note->hide();
-    model_ = new ShelfModel(palette(), style()->standardIcon(QStyle::SP_FileIcon), this);
+    model_ = new ShelfModel(palette(), style()->standardIcon(QStyle::SP_FileIcon), style()->standardIcon(QStyle::SP_DirIcon),
+                            this);
     proxy_ = new QSortFilterProxyModel(this);
     proxy_->setSourceModel(model_);
     proxy_->setFilterRole(ShelfModel::kHaystackRole);

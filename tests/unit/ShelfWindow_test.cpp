@@ -14,6 +14,8 @@
 #include <QSortFilterProxyModel>
 #include <QTest>
 #include <QTreeView>
+#include <QStyle>
+#include <QImage>
 
 #include <filesystem>
 
@@ -114,6 +116,28 @@ TEST_F(Shelf, ListsTheDropsNewestFirstAndGreysWhatIsGone)
     EXPECT_EQ(colour(0), shelf_.palette().color(QPalette::Disabled, QPalette::Text));
     EXPECT_NE(colour(1), colour(0));
     EXPECT_FALSE(shelf_.note->isVisible());
+}
+
+TEST_F(Shelf, APictureShowsItselfAndAFolderAFolder)
+{
+    QImage red(8, 8, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(QString::fromStdString((folder_ / "red.png").string())));
+    fs::create_directories(folder_ / "box");
+    for (const char* name : {"red.png", "box"}) {
+        DropRecord drop{0, NowMs(), "Pictures", folder_.string(), {SavedPathOf((folder_ / name).string())}, "", "", false};
+        ASSERT_TRUE(DropHistory(history_).Add(drop));
+    }
+    shelf_.Open(true, QRect(100, 100, 54, 54));
+    const auto centre = [&](int row) {
+        const QIcon icon = shelf_.list->model()->index(row, 0).data(Qt::DecorationRole).value<QIcon>();
+        const QImage image = icon.pixmap(16, 16).toImage();
+        return image.pixelColor(image.width() / 2, image.height() / 2);
+    };
+    EXPECT_EQ(centre(1), QColor(Qt::red)) << "the picture's thumbnail";
+    EXPECT_NE(centre(4), QColor(Qt::red)) << "a text file's icon";
+    const QImage folder = shelf_.style()->standardIcon(QStyle::SP_DirIcon).pixmap(16, 16).toImage();
+    EXPECT_EQ(shelf_.list->model()->index(0, 0).data(Qt::DecorationRole).value<QIcon>().pixmap(16, 16).toImage(), folder);
 }
 
 TEST_F(Shelf, FiltersAsYouTypeByNameTargetAndOrigin)
