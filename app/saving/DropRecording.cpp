@@ -139,7 +139,13 @@ void DropRecorder::SetKept(bool kept) { state_->kept = kept; }
 
 void DropRecorder::Flush()
 {
-    std::lock_guard lock(state_->mutex);
-    if (state_->writer)
-        state_->writer->Flush();
+    // Waited for without the lock, so a drop being recorded meanwhile does not wait. The writer,
+    // once made, lives as long as the state.
+    HistoryWriter* writer = nullptr;
+    {
+        std::lock_guard lock(state_->mutex);
+        writer = state_->writer.get();
+    }
+    if (writer)
+        writer->Flush();
 }
