@@ -6,6 +6,9 @@
 #include <sys/time.h>
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QTest>
 
 #include <filesystem>
@@ -140,6 +143,19 @@ TEST_F(BasketHistoryTest, CtrlZOnTheBasketUndoes)
     QTest::keyClick(basket_.get(), Qt::Key_Z, Qt::ControlModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(Trash() / "files" / "keyed.txt"); }, 5000));
     EXPECT_FALSE(fs::exists(notes_ / "keyed.txt"));
+}
+
+TEST_F(BasketHistoryTest, CtrlCOnTheBasketCopiesTheLastDropsFiles)
+{
+    Show();
+    DropText("copied");
+    basket_->activateWindow();
+    QTest::keyClick(basket_.get(), Qt::Key_C, Qt::ControlModifier);
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(data);
+    const QByteArray uri = "file://" + QByteArray::fromStdString((notes_ / "copied.txt").string());
+    EXPECT_EQ(data->data("x-special/gnome-copied-files"), "copy\n" + uri);
+    EXPECT_EQ(data->data("text/uri-list"), uri + "\r\n");
 }
 
 }  // namespace
