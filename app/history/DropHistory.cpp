@@ -14,9 +14,9 @@ namespace {
 // Long enough for a hundred drops recorded at once to take their turns.
 constexpr int kBusyTimeoutMs = 10000;
 constexpr int kSchemaVersion = 1;
-// The log stays between uses, and each process's first look reads all of it: kept short, it is
-// read quickly, for a sync every few dozen drops.
-const char kCheckpointPages[] = "PRAGMA wal_autocheckpoint=200";
+// Each process's first look at the history reads the whole log, so each drop is copied into the
+// file at once and the log stays short.
+const char kCheckpointPages[] = "PRAGMA wal_autocheckpoint=1";
 
 const char kSchema[] = R"(
 CREATE TABLE IF NOT EXISTS drops (
@@ -26,7 +26,8 @@ CREATE TABLE IF NOT EXISTS drops (
     folder TEXT NOT NULL,
     origin TEXT,
     source TEXT,
-    undone INTEGER NOT NULL DEFAULT 0);
+    undone INTEGER NOT NULL DEFAULT 0,
+    hidden INTEGER NOT NULL DEFAULT 0);
 CREATE TABLE IF NOT EXISTS paths (
     drop_id INTEGER NOT NULL,
     seq INTEGER NOT NULL,
@@ -169,8 +170,8 @@ DropHistory::Opened DropHistory::Open(bool create)
     }
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     sqlite3_extended_result_codes(db_, 1);
-    // A command records one drop and ends: checkpointing and removing the log at every close would
-    // sync the file each time. The log is checkpointed as it grows instead (kCheckpointPages).
+    // A command records one drop and ends: removing the log at every close would cost a sync each
+    // time. The log stays, checkpointed after each drop instead (kCheckpointPages).
     sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     int persist = 1;
     sqlite3_file_control(db_, nullptr, SQLITE_FCNTL_PERSIST_WAL, &persist);
@@ -179,9 +180,10 @@ DropHistory::Opened DropHistory::Open(bool create)
     if (version && version.Row())
         schema = sqlite3_column_int(version.get(), 0);
     const bool read = version.ok() && (version.Done(), version.ok());
-    // The file keeps WAL once it is set, which is before its tables are made. NORMAL syncs at
-    // checkpoints only; a kill still leaves every committed drop whole.
-    if (!read || !Exec("PRAGMA synchronous=NORMAL") || !Exec(kCheckpointPages) ||
+    // The file keeps WAL once it is set, which is before its tables are made. Nothing is synced:
+    // a killed process still leaves every committed drop whole (the system holds its writes);
+    // only a power cut can damage the history, which is then set aside, never the saved files.
+    if (!read || !Exec("PRAGMA synchronous=OFF") || !Exec(kCheckpointPages) ||
         (schema < kSchemaVersion && !(Exec("PRAGMA journal_mode=WAL") && CreateSchema()))) {
         Close();
         return Opened::Failed;
@@ -262,16 +264,12 @@ bool DropHistory::Add(DropRecord& record)
                              .Bind(5, record.paths[i].mtimeNs)
                              .Done();
         }
-        if (ok) {
-            Statement oldest(*this, "SELECT id FROM drops ORDER BY id DESC LIMIT 1 OFFSET ?");
-            ok = oldest && oldest.Bind(1, std::int64_t{kKeptDrops});
-            if (ok && oldest.Row()) {
-                const std::int64_t last = sqlite3_column_int64(oldest.get(), 0);
-                Statement paths(*this, "DELETE FROM paths WHERE drop_id <= ?");
-                Statement drops(*this, "DELETE FROM drops WHERE id <= ?");
-                ok = paths && paths.Bind(1, last).Done() && drops && drops.Bind(1, last).Done();
-            }
-            ok = ok && oldest.ok();
+        // Ids run on without gaps (a drop taken off the list is only hidden, a failed one leaves
+        // no id behind), so the drops older than the newest kKeptDrops are found by their id.
+        if (ok && id > kKeptDrops) {
+            Statement paths(*this, "DELETE FROM paths WHERE drop_id <= ?");
+            Statement drops(*this, "DELETE FROM drops WHERE id <= ?");
+            ok = paths && paths.Bind(1, id - kKeptDrops).Done() && drops && drops.Bind(1, id - kKeptDrops).Done();
         }
         if (ok && Exec("COMMIT")) {
             record.id = id;
@@ -305,9 +303,9 @@ std::optional<std::vector<DropRecord>> DropHistory::Read(bool notUndone, int lim
         if (!Exec("BEGIN"))
             return false;
         Statement list(*this, notUndone ? "SELECT id, time_ms, target, folder, origin, source, undone FROM drops "
-                                          "WHERE undone = 0 ORDER BY id DESC LIMIT ?"
+                                          "WHERE hidden = 0 AND undone = 0 ORDER BY id DESC LIMIT ?"
                                         : "SELECT id, time_ms, target, folder, origin, source, undone FROM drops "
-                                          "ORDER BY id DESC LIMIT ?");
+                                          "WHERE hidden = 0 ORDER BY id DESC LIMIT ?");
         bool read = static_cast<bool>(list);
         if (read) {
             list.Bind(1, std::int64_t{limit});
@@ -358,13 +356,7 @@ bool DropHistory::MarkUndone(std::int64_t id)
 bool DropHistory::Remove(std::int64_t id)
 {
     return Run(false, [&](bool present) {
-        if (!present || !Exec("BEGIN IMMEDIATE"))
-            return false;
-        Statement paths(*this, "DELETE FROM paths WHERE drop_id = ?");
-        Statement drop(*this, "DELETE FROM drops WHERE id = ?");
-        if (paths && paths.Bind(1, id).Done() && drop && drop.Bind(1, id).Done() && Exec("COMMIT"))
-            return true;
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        return false;
+        Statement hide(*this, "UPDATE drops SET hidden = 1 WHERE id = ?");
+        return present && hide && hide.Bind(1, id).Done();
     });
 }

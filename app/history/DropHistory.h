@@ -37,7 +37,7 @@ public:
     // The newest drop not yet undone; an absent one when there is none. Nothing when unreadable.
     std::optional<std::optional<DropRecord>> LastNotUndone();
     bool MarkUndone(std::int64_t id);
-    // Forgets a drop; its files stay.
+    // Takes a drop off the list; its files stay.
     bool Remove(std::int64_t id);
 
 private:
