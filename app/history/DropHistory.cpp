@@ -2,10 +2,13 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <random>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -142,6 +145,8 @@ bool DropHistory::Failed(int rc)
     error_ = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
     if (Damage(rc) || Damage(db_ ? sqlite3_extended_errcode(db_) : rc))
         damaged_ = true;
+    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
+        busy_ = true;
     return true;
 }
 
@@ -225,20 +230,28 @@ void DropHistory::SetAside()
 template <typename Step>
 bool DropHistory::Run(bool create, Step step)
 {
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        damaged_ = false;
+    // Some of SQLite's waits for another writer (a log being recovered or restarted) answer "busy"
+    // at once instead of waiting: those are tried again, within the same bound as the others.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+    std::minstd_rand jitter(static_cast<unsigned>(::getpid()));
+    for (int setAside = 0;;) {
+        damaged_ = busy_ = false;
         const Opened opened = Open(create);
         if (opened == Opened::Absent)
             return step(false);
         if (opened == Opened::Yes && step(true))
             return true;
-        if (!damaged_)
+        if (busy_ && !damaged_ && std::chrono::steady_clock::now() < giveUp) {
+            Close();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2 + jitter() % 20));
+            continue;
+        }
+        if (!damaged_ || setAside++ > 0)
             return false;
         SetAside();
         if (!create)
             return false;  // read: what was there could not be read
     }
-    return false;
 }
 
 bool DropHistory::Add(DropRecord& record)

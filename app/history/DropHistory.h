@@ -60,6 +60,7 @@ private:
     sqlite3* db_ = nullptr;
     std::uint64_t device_ = 0, inode_ = 0;  // of the file opened, so a file set aside by another process stays
     bool damaged_ = false;
+    bool busy_ = false;  // the last failure was another writer's turn
     std::string error_;
 };
 
