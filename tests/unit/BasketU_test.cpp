@@ -7,6 +7,7 @@
 #include "Common/MtCommon.h"
 #include "app/BackgroundSaves.h"
 #include "app/BevelPanel.h"
+#include "app/DropNotifier.h"
 #include "app/TargetMark.h"
 #include "app/TargetTiles.h"
 #include "app/SaveProgressOverlay.h"
@@ -1049,7 +1050,9 @@ TEST_P(BasketNotify, FollowsTheOption)
 {
     PrivateSessionBus bus;
     ASSERT_FALSE(bus.Address().isEmpty());
-    QDBusConnection server = QDBusConnection::connectToBus(QString::fromUtf8(bus.Address()), "server");
+    // Named after the case: a connection's name outlives its bus.
+    const QString suffix = GetParam() ? "-on" : "-off";
+    QDBusConnection server = QDBusConnection::connectToBus(QString::fromUtf8(bus.Address()), "server" + suffix);
     NotificationsStandIn notifications;
     ASSERT_TRUE(server.registerObject("/org/freedesktop/Notifications", &notifications, QDBusConnection::ExportAllSlots));
     ASSERT_TRUE(server.registerService("org.freedesktop.Notifications"));
@@ -1061,6 +1064,9 @@ TEST_P(BasketNotify, FollowsTheOption)
     WriteFileBytes(root / "dropbasket.ini", "[Targets]\nTarget_0=Notes\n[Target_0]\nPath=" + (root / "target").string() +
                                                 "\n[Basket]\nNotify=" + (GetParam() ? "1" : "0") + "\n");
     TBasketDlg basket;
+    // The process's session bus may have been looked for before this bus existed.
+    delete basket.Notifier;
+    basket.Notifier = new DropNotifier(&basket, QDBusConnection::connectToBus(QString::fromUtf8(bus.Address()), "basket" + suffix));
     basket.show();
     MessageBoxRecorder boxes;
     for (const char* text : {"one\0", "two\0"}) {
