@@ -18,6 +18,7 @@
 #include "app/gathering/Paste.h"
 #include "app/pictures/Pictures.h"
 #include "app/saving/StagingFolder.h"
+#include "app/shelf/BasketHistory.h"
 #include "Common/UpdatePage.h"
 #include "app/WorkArea.h"
 #include "platform/winapi/CodePage.h"
@@ -26,6 +27,7 @@
 #include "platform/winapi/MessageLoop.h"
 #include "platform/posix/Numbers.h"
 #include "platform/winapi/QtAnsi.h"
+#include "platform/x11/DragSourceProgram.h"
 #include "platform/x11/Shell.h"
 #include "platform/x11/WindowManagerState.h"
 #include "platform/x11/XdndDirectSave.h"
@@ -45,6 +47,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -122,6 +125,7 @@ TBasketDlg::TBasketDlg(QWidget* parent)
 
     BuildPopupMenu();
     Saves = new BackgroundSaves(imgDef, [this](const DropOutcome& outcome) { DropSaved(outcome); });
+    History = new BasketHistory(this, Saves->Queue());
     AddCancelSaveItem();
     Notifier = new DropNotifier(this);
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { StoreAtLogout(); });
@@ -142,6 +146,7 @@ TBasketDlg::TBasketDlg(QWidget* parent)
                                  TMDropTypes aDropTypes) {
         moddSimpleDrop(Sender, aDataObj, grfKeyState, pt, pdwEffect, aDropTypes);
     });
+    History->WatchDrags(imgDef, Panel1);
 
     AboutDialog1 = nullptr;  // made on first use, by AboutBox
 
@@ -177,6 +182,16 @@ void TBasketDlg::BuildPopupMenu()
     miPaste->setShortcut(QKeySequence::Paste);
     addAction(miPaste);
     connect(miPaste, &QAction::triggered, this, [this] { Guarded([this] { miPasteClick(QClipboard::Clipboard); }); });
+    miUndo = PopupMenu1->addAction(tr("撤销上次保存(&U)"));
+    miUndo->setShortcut(QKeySequence::Undo);
+    addAction(miUndo);
+    connect(miUndo, &QAction::triggered, this, [this] { Guarded([this] { History->UndoLastDrop(); }); });
+    miRecent = PopupMenu1->addAction(tr("最近保存(&R)…"));
+    connect(miRecent, &QAction::triggered, this, [this] { Guarded([this] { History->ShowShelf(); }); });
+    auto* copyLast = new QAction(this);
+    copyLast->setShortcut(QKeySequence::Copy);
+    addAction(copyLast);
+    connect(copyLast, &QAction::triggered, this, [this] { Guarded([this] { History->CopyLastDrop(); }); });
     miOpenFolder = PopupMenu1->addAction(tr("打开目标文件夹(&F)"));
     connect(miOpenFolder, &QAction::triggered, this, [this] { Guarded([this] { miOpenFolderClick(miOpenFolder); }); });
     miAutostart = PopupMenu1->addAction(tr("登录时启动(&L)"));
@@ -277,6 +292,7 @@ void TBasketDlg::ApplyOptions()
     if (platform::TryStrToInt(Settings().Options.Opacity, v))
         setWindowOpacity(v > 0 && v < 256 ? v / 255.0 : 1.0);
     SetTaskbarButton(!Settings().Options.NoTaskBar);
+    History->SetKept(Settings().Options.KeepHistory);
 }
 
 void TBasketDlg::SetTaskbarButton(bool shown)
@@ -450,6 +466,8 @@ void TBasketDlg::DropInto(int row, IDataObject* aDataObj, DWORD* pdwEffect, TMDr
         *pdwEffect = DROPEFFECT_NONE;
         return;
     }
+    if (!FPasting)
+        drop.source = platform::DragSourceProgram(platform::LastXdndSource().window);
     Saves->Add(std::move(drop));
 }
 
@@ -481,6 +499,7 @@ void TBasketDlg::miPasteClick(QClipboard::Mode mode)
     ReadClipboard(mode, this, [this](ClipboardRead read) {
         Guarded([&] {
             if (read.state == ClipboardReadState::Read) {
+                const QScopedValueRollback pasting(FPasting, true);
                 if (read.drag)
                     PasteDrag(*read.drag, modd->DropTarget());
                 return;

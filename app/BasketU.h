@@ -18,6 +18,7 @@ class QTimer;
 class BevelPanel;
 class TAboutDialog;
 class BackgroundSaves;
+class BasketHistory;
 struct DropOutcome;
 class TMUpdateChecker;
 class TrueWindowPosition;
@@ -39,6 +40,8 @@ public:
     QAction* miTargetEmpty;
     QAction* N4;
     QAction* miPaste;       // Ctrl+V too; a middle click pastes the primary selection
+    QAction* miUndo;        // Ctrl+Z too: the last drop's files to the trash
+    QAction* miRecent;      // the shelf of recent drops; Ctrl+C on the basket copies the last one's files
     QAction* miOpenFolder;
     QAction* miAutostart;   // checked while the autostart entry exists
     QAction* N3;
@@ -52,6 +55,7 @@ public:
     TAboutDialog* AboutDialog1;  // nullptr until AboutBox makes it
     TMUpdateChecker* MUpdateChecker1;  // checks at start-up; OnCheckDone → MUpdateChecker1CheckDone
     BackgroundSaves* Saves;  // saves the drops after the drop handler has gathered them
+    BasketHistory* History;  // records what the saves wrote
     TargetMark* Mark;        // the current target's first letter over the picture's corner
     TargetTiles* Tiles;      // the targets unfolded beside the basket while a drag lingers over it
     DropNotifier* Notifier;  // with Notify on, tells the desktop about each drop that saved something
@@ -151,6 +155,7 @@ private:
     // True when nothing is being saved, or the user chose to cancel the save and it stopped.
     bool ConfirmExitDuringSave();
     bool FAskingExit = false;
+    bool FPasting = false;  // a paste, not a drag, is being dropped: no drag window to ask
     // Whether FormShow has read the settings, so that a signal never stores defaults over them.
     bool FSettingsLoaded = false;
     bool FNoTargetPending = false;

@@ -6,5 +6,6 @@ inline constexpr char kUsage[] =
     "       dropbasket drop [OPTIONS] [FILE...]               save a drop without a window (drop --help)\n"
     "       dropbasket paste [OPTIONS]                        save the clipboard without a window (paste --help)\n"
     "       dropbasket open-url FILE                          open a saved link (.url) in the web browser\n"
+    "       dropbasket recent [--settings FILE] [-n N] [--json]  list the recent drops\n"
     "       dropbasket --version                              print the version\n"
     "       dropbasket --help                                 print this help\n";

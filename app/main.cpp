@@ -7,6 +7,7 @@
 #include "app/Usage.h"
 #include "app/cli/CheckUpdateCommand.h"
 #include "app/cli/DropCommand.h"
+#include "app/cli/RecentCommand.h"
 #include "platform/posix/ProcessExit.h"
 #include "platform/posix/ProcessUmask.h"
 
@@ -22,6 +23,7 @@ struct Command {
 
 const Command kCommands[] = {
     {"drop", kDropUsage, [](int& argc, char** argv) { return RunDropCommand(argc - 2, argv + 2); }},
+    {"recent", kRecentUsage, [](int& argc, char** argv) { return RunRecentCommand(argc - 2, argv + 2); }},
     {"check-update", kCheckUpdateUsage,
      [](int& argc, char** argv) -> int {
          QCoreApplication app(argc, argv);

@@ -12,6 +12,8 @@ packages=(
   libboost-regex-dev libcurl4-openssl-dev
   qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   xdg-utils fonts-wqy-zenhei
+  # the drop history's SQLite library
+  libsqlite3-dev
 )
 
 # The Debian package: cpack's dependency search.
@@ -25,6 +27,8 @@ test_packages=(
   python3 python3-gi gir1.2-gtk-3.0 pcmanfm locales nautilus dbus-daemon
   desktop-file-utils appstream xclip dosfstools fusefat lintian adwaita-qt6
   xarchiver engrampa file-roller ark zip unzip bzip2
+  # the sqlite3 command reads and damages histories, and is the history bench's anchor
+  sqlite3
   at-spi2-core gir1.2-atspi-2.0
   # file system images the copy tests mount (Btrfs and XFS reflinks; exFAT and NTFS through FUSE)
   btrfs-progs xfsprogs exfat-fuse exfatprogs ntfs-3g

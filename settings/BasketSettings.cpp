@@ -23,6 +23,7 @@ void BasketSettings::Load()
     Options.Opacity = ini.ReadString("Basket", "Opacity", defaults.Opacity);
     Options.NoTaskBar = ini.ReadBool("Basket", "NoTaskBar", defaults.NoTaskBar);
     Options.Notify = ini.ReadBool("Basket", "Notify", defaults.Notify);
+    Options.KeepHistory = ini.ReadBool("Basket", "KeepHistory", defaults.KeepHistory);
     Options.PosLeft = ini.ReadInteger("State", "PosLeft", defaults.PosLeft);
     Options.PosTop = ini.ReadInteger("State", "PosTop", defaults.PosTop);
     Options.CurTarget = ini.ReadInteger("State", "CurTarget", defaults.CurTarget);
@@ -51,6 +52,9 @@ void BasketSettings::Save() const
     // Files of baskets that never turned notifications on keep the keys they always had.
     if (Options.Notify || ini.ReadString("Basket", "Notify", "\x01") != "\x01")
         ini.WriteBool("Basket", "Notify", Options.Notify);
+    // Likewise for the history, which is kept unless switched off.
+    if (!Options.KeepHistory || ini.ReadString("Basket", "KeepHistory", "\x01") != "\x01")
+        ini.WriteBool("Basket", "KeepHistory", Options.KeepHistory);
     ini.WriteInteger("State", "PosLeft", Options.PosLeft);
     ini.WriteInteger("State", "PosTop", Options.PosTop);
     ini.WriteInteger("State", "CurTarget", Options.CurTarget);

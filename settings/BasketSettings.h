@@ -14,6 +14,7 @@ struct BasketOptions {
     int PosTop = 100;
     int CurTarget = 0;             // row index of the current save target
     bool Notify = false;           // a desktop notification after each drop that saved something
+    bool KeepHistory = true;       // drops are recorded in the drop history
 };
 
 // A string list entry with its associated object, here a target's row index.

@@ -17,6 +17,45 @@
     </message>
 </context>
 <context>
+    <name>BasketHistory</name>
+    <message>
+        <source>保存历史无法读取，已将它改名为 %1 并开始新的保存历史。</source>
+        <translation>The history of drops could not be read. It was renamed to %1 and a new history was started.</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>撤销上次保存</source>
+        <translation>Undo Last Drop</translation>
+    </message>
+    <message>
+        <source>没有记录保存历史（见选项），无法撤销。</source>
+        <translation>No history of drops is kept (see Options), so there is nothing to undo.</translation>
+    </message>
+    <message>
+        <source>无法读取保存历史：</source>
+        <translation>Cannot read the history of drops: </translation>
+    </message>
+    <message>
+        <source>没有可以撤销的保存。</source>
+        <translation>There is no drop to undo.</translation>
+    </message>
+    <message>
+        <source>%1（保存后已被修改）</source>
+        <translation>%1 (changed since it was saved)</translation>
+    </message>
+    <message>
+        <source>%1（无法移到回收站）</source>
+        <translation>%1 (the trash would not take it)</translation>
+    </message>
+    <message>
+        <source>以下文件仍保留在原处：</source>
+        <translation>These files were left where they are:</translation>
+    </message>
+</context>
+<context>
     <name>DropNotifier</name>
     <message>
         <source>到 %1（%2）</source>
@@ -152,6 +191,61 @@
     </message>
 </context>
 <context>
+    <name>ShelfWindow</name>
+    <message>
+        <source>最近保存</source>
+        <translation>Recent Drops</translation>
+    </message>
+    <message>
+        <source>筛选</source>
+        <translation>Filter</translation>
+    </message>
+    <message>
+        <source>名称</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>目标</source>
+        <translation>Target</translation>
+    </message>
+    <message>
+        <source>时间</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>复制(&amp;C)</source>
+        <translation>&amp;Copy</translation>
+    </message>
+    <message>
+        <source>在文件夹中显示(&amp;S)</source>
+        <translation>&amp;Show in Folder</translation>
+    </message>
+    <message>
+        <source>移到回收站(&amp;T)</source>
+        <translation>Move to &amp;Trash</translation>
+    </message>
+    <message>
+        <source>从列表中移除(&amp;M)</source>
+        <translation>Re&amp;move from List</translation>
+    </message>
+    <message>
+        <source>没有记录保存历史（见选项）。</source>
+        <translation>No history of drops is kept (see Options).</translation>
+    </message>
+    <message>
+        <source>还没有保存过。</source>
+        <translation>Nothing has been dropped yet.</translation>
+    </message>
+    <message>
+        <source>无法读取保存历史：</source>
+        <translation>Cannot read the history of drops: </translation>
+    </message>
+    <message>
+        <source>昨天 %1</source>
+        <translation>Yesterday %1</translation>
+    </message>
+</context>
+<context>
     <name>TargetTiles</name>
     <message>
         <source>选择目标</source>
@@ -198,6 +292,14 @@
     <message>
         <source>粘贴(&amp;P)</source>
         <translation>&amp;Paste</translation>
+    </message>
+    <message>
+        <source>撤销上次保存(&amp;U)</source>
+        <translation>&amp;Undo Last Drop</translation>
+    </message>
+    <message>
+        <source>最近保存(&amp;R)…</source>
+        <translation>&amp;Recent Drops…</translation>
     </message>
     <message>
         <source>打开目标文件夹(&amp;F)</source>
@@ -297,6 +399,10 @@
     <message>
         <source>不透明度(1-256)：</source>
         <translation>Opacity (1-256):</translation>
+    </message>
+    <message>
+        <source>记录保存历史</source>
+        <translation>Keep a history of drops</translation>
     </message>
     <message>
         <source>不在任务栏显示</source>

@@ -11,6 +11,7 @@
 
 #include "app/cli/PrintablePath.h"
 #include "app/saving/DropQueue.h"
+#include "app/saving/DropRecording.h"
 #include "platform/winapi/MessageBox.h"
 #include "platform/posix/TerminationSignals.h"
 
@@ -80,6 +81,11 @@ CommandLineSaveResult SaveFromCommandLine(DropSnapshot drop, const std::function
     std::future<DropOutcome> outcome = done.get_future();
     // Only a terminal shows the progress line, and only it needs the totals.
     DropQueue queue([&done](DropOutcome o) { done.set_value(std::move(o)); }, terminal);
+    const std::string history = HistoryFileName();
+    DropRecorder recorder(queue, history, false, [&line, &history](const std::string& aside) {
+        line.Clear([&] { std::fprintf(stderr, "dropbasket: %s\n", SetAsideMessage(history, aside).c_str()); });
+    });
+    recorder.SetKept(HistoryKept());
     queue.Add(std::move(drop), [&](const std::string& path) { line.Clear([&] { onFileSaved(path); }); });
 
     auto drawn = std::chrono::steady_clock::now();

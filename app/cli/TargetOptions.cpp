@@ -44,8 +44,10 @@ void TargetOptions::Check() const
 
 std::optional<TargetItem> TargetOptions::Target() const
 {
-    if (to)
+    if (to) {
+        SetSettingsFile(settings);  // the history follows the settings file all the same
         return TargetItem{"", *to, type.value_or(0), info.value_or("")};
+    }
     return SettingsTarget(settings, targetRow);
 }
 

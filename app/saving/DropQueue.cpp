@@ -176,6 +176,12 @@ void DropQueue::SetChunkEvent(ChunkEvent onChunk)
     onChunk_ = std::move(onChunk);
 }
 
+void DropQueue::SetSavedEvent(SavedEvent onSaved)
+{
+    std::lock_guard lock(mutex_);
+    onSaved_ = std::move(onSaved);
+}
+
 void DropQueue::Work()
 {
     std::unique_lock lock(mutex_);
@@ -188,6 +194,15 @@ void DropQueue::Work()
         lock.unlock();
 
         DropOutcome outcome = Save(*running_);
+        if (!outcome.written.empty()) {
+            SavedEvent onSaved;
+            {
+                std::lock_guard held(mutex_);
+                onSaved = onSaved_;
+            }
+            if (onSaved)
+                onSaved(running_->drop, outcome, *reader_);
+        }
 
         // The queue stays busy until the outcome is handed over, so whoever sees it idle has
         // every outcome in hand.

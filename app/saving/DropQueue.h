@@ -35,6 +35,9 @@ public:
     using DoneEvent = std::function<void(DropOutcome outcome)>;
     // Called on the worker thread after each chunk of a copy; tests hold a copy half-way with it.
     using ChunkEvent = std::function<void(const CopyControl& running)>;
+    // Called on the worker thread for each drop that wrote files, once they stand under their
+    // final names and before its outcome is handed over; reader reads the drop's data.
+    using SavedEvent = std::function<void(const DropSnapshot& drop, const DropOutcome& outcome, TMOleDragDrop& reader)>;
 
     // Without totals a drop is not sized before it is saved: for saves whose progress nobody sees.
     explicit DropQueue(DoneEvent onDone, bool countTotals = true);
@@ -55,6 +58,7 @@ public:
     bool Busy() const;
     SaveProgress Progress() const;
     void SetChunkEvent(ChunkEvent onChunk);
+    void SetSavedEvent(SavedEvent onSaved);
 
 private:
     struct Job;
@@ -69,6 +73,7 @@ private:
     DoneEvent onDone_;
     const bool countTotals_;
     ChunkEvent onChunk_;
+    SavedEvent onSaved_;
     // Used only on the worker; made here, on the thread that owns the queue, so its start-up
     // touches nothing shared from the worker.
     std::unique_ptr<TMOleDragDrop> reader_;

@@ -19,6 +19,8 @@ struct DropSnapshot {
     std::shared_ptr<WrittenBySource> writtenBySource = nullptr;
     // Why part of the drop could not be had from the drag; told with what was not saved.
     std::string notGathered{};
+    // The program the drag came from, when its window said; for the history.
+    std::string source{};
 };
 
 // Holds a data object made with a count of 1, releasing it with the last holder.

@@ -62,7 +62,7 @@ QPushButton* HintedButton(const char* caption, const QString& hint, QRect geomet
 
 }  // namespace
 
-TOptionsDlg::TOptionsDlg(QWidget* parent) : FixedDialog(parent, 394, 324)
+TOptionsDlg::TOptionsDlg(QWidget* parent) : FixedDialog(parent, 394, 348)
 {
     setWindowTitle(tr("选项"));
     setFont(DialogFont());
@@ -70,7 +70,7 @@ TOptionsDlg::TOptionsDlg(QWidget* parent) : FixedDialog(parent, 394, 324)
     GroupBox1 = new QGroupBox(tr(" 保存目标 "), this);
     GroupBox1->setGeometry(16, 16, 361, 161);
     GroupBox2 = new QGroupBox(tr(" 拖放篮选项 "), this);
-    GroupBox2->setGeometry(16, 184, 361, 89);
+    GroupBox2->setGeometry(16, 184, 361, 113);
 
     ImageList1 = {ScaledIcon(QStringLiteral(":/assets/text-document.png")),
                   ScaledIcon(QStringLiteral(":/assets/web-page.png"))};
@@ -115,17 +115,21 @@ TOptionsDlg::TOptionsDlg(QWidget* parent) : FixedDialog(parent, 394, 324)
     chkNoTaskBar->setChecked(true);
     chkNotify = new QCheckBox(tr("保存后显示通知"), GroupBox2);
     chkNotify->setGeometry(24, 56, 313, 17);
+    chkKeepHistory = new QCheckBox(tr("记录保存历史"), GroupBox2);
+    chkKeepHistory->setGeometry(24, 80, 313, 17);
+    chkKeepHistory->setChecked(true);
 
     Button5 = new QPushButton(tr("确定"), this);
-    Button5->setGeometry(200, 288, 75, 25);
+    Button5->setGeometry(200, 312, 75, 25);
     Button5->setDefault(true);
     Button6 = new QPushButton(tr("取消"), this);
-    Button6->setGeometry(296, 288, 75, 25);
+    Button6->setGeometry(296, 312, 75, 25);
     Button6->setAutoDefault(false);
     connect(Button5, &QPushButton::clicked, this, &QDialog::accept);
     connect(Button6, &QPushButton::clicked, this, &QDialog::reject);
 
-    QWidget* order[] = {lvTargets, btnAdd, btnDel, btnUp, btnDown, editBasOpacity, chkNoTaskBar, chkNotify, Button5, Button6};
+    QWidget* order[] = {lvTargets, btnAdd, btnDel, btnUp, btnDown, editBasOpacity, chkNoTaskBar, chkNotify, chkKeepHistory,
+                        Button5, Button6};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
@@ -191,6 +195,7 @@ void TOptionsDlg::ShowSettings(const BasketSettings& settings)
     editBasOpacity->setText(platform::QStringFromAnsi(FOpacityBytes));
     chkNoTaskBar->setChecked(settings.Options.NoTaskBar);
     chkNotify->setChecked(settings.Options.Notify);
+    chkKeepHistory->setChecked(settings.Options.KeepHistory);
     FPosLeft = settings.Options.PosLeft;
     FPosTop = settings.Options.PosTop;
     FCurTarget = settings.Options.CurTarget;
@@ -203,7 +208,7 @@ BasketSettings TOptionsDlg::TakeSettings() const
     for (int i = 0; i < lvTargets->topLevelItemCount(); ++i)
         settings.Targets.push_back(RowTarget(i));
     settings.Options = {EditedBytes(editBasOpacity->text(), FOpacityBytes), chkNoTaskBar->isChecked(), FPosLeft,
-                        FPosTop, FCurTarget, chkNotify->isChecked()};
+                        FPosTop, FCurTarget, chkNotify->isChecked(), chkKeepHistory->isChecked()};
     return settings;
 }
 

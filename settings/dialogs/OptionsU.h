@@ -40,6 +40,7 @@ public:
     QList<QIcon> ImageList1;   // 0 a text document, 1 a web page
     QCheckBox* chkNoTaskBar;
     QCheckBox* chkNotify;  // a notification after each drop that saved something
+    QCheckBox* chkKeepHistory;
 
     int FPosLeft = 0;
     int FPosTop = 0;

@@ -36,7 +36,7 @@ snapshot() {
 # --- Options dialog ---------------------------------------------------------------------------
 show options
 options_pid=$pid options_wid=$wid
-check "Options dialog is at least 394 x 324" at_least "$(size_of "$wid")" 394 324
+check "Options dialog is at least 394 x 348" at_least "$(size_of "$wid")" 394 348
 check "opening saved the settings, renumbered" grep -q '^Target_2=杂项' "$ini"
 check "opening kept the opacity text" grep -q '^Opacity=200' "$ini"
 check "Options dialog picture" snapshot "$wid" options "$(size_of "$wid")"

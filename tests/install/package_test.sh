@@ -24,7 +24,7 @@ check "Version: $version-1" test "$(field Version)" = "$version-1"
 check "Section: utils" test "$(field Section)" = utils
 depends=$(field Depends)
 echo "Depends: $depends"
-for library in libc6 'libqt6widgets6' 'libqt6gui6' 'libqt6core6' 'libcurl4' 'libboost-regex1'; do
+for library in libc6 'libqt6widgets6' 'libqt6gui6' 'libqt6core6' 'libcurl4' 'libboost-regex1' 'libsqlite3-0'; do
     check "Depends names $library" grep -q "$library" <<<"$depends"
 done
 check "Depends gives versions" grep -q '(>= ' <<<"$depends"

@@ -147,7 +147,7 @@ TEST_F(Basket, HasItsFormAndMenu)
     for (QAction* item : basket.PopupMenu1->actions())
         if (item->isVisible())
             captions << (item->isSeparator() ? QStringLiteral("-") : item->text());
-    EXPECT_EQ(captions, QStringList({"目标(&T)", "-", "粘贴(&P)", "打开目标文件夹(&F)", "登录时启动(&L)", "-", "选项(&O)", "-",
+    EXPECT_EQ(captions, QStringList({"目标(&T)", "-", "粘贴(&P)", "撤销上次保存(&U)", "最近保存(&R)…", "打开目标文件夹(&F)", "登录时启动(&L)", "-", "选项(&O)", "-",
                                      "关于(&A)", "-", "退出(&x)"}));
     EXPECT_EQ(basket.miPaste->shortcut(), QKeySequence(QKeySequence::Paste));
     EXPECT_TRUE(basket.actions().contains(basket.miPaste)) << "Ctrl+V works while the basket has focus";

@@ -1,0 +1,375 @@
+#include "app/history/DropHistory.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <random>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Long enough for a hundred drops recorded at once to take their turns.
+constexpr int kBusyTimeoutMs = 10000;
+constexpr int kSchemaVersion = 1;
+// Each process's first look at the history reads the whole log, so each drop is copied into the
+// file at once and the log stays short.
+const char kCheckpointPages[] = "PRAGMA wal_autocheckpoint=1";
+
+const char kSchema[] = R"(
+CREATE TABLE IF NOT EXISTS drops (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    time_ms INTEGER NOT NULL,
+    target TEXT NOT NULL,
+    folder TEXT NOT NULL,
+    origin TEXT,
+    source TEXT,
+    undone INTEGER NOT NULL DEFAULT 0,
+    hidden INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE IF NOT EXISTS paths (
+    drop_id INTEGER NOT NULL,
+    seq INTEGER NOT NULL,
+    path TEXT NOT NULL,
+    size INTEGER NOT NULL,
+    mtime_ns INTEGER NOT NULL,
+    PRIMARY KEY (drop_id, seq)) WITHOUT ROWID;
+PRAGMA user_version = 1;
+)";
+
+bool Damage(int rc)
+{
+    const int primary = rc & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+std::string LocalStamp()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    return stamp;
+}
+
+std::string Text(sqlite3_stmt* stmt, int column)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+    return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column))) : std::string();
+}
+
+}  // namespace
+
+std::string SetAsideMessage(const std::string& file, const std::string& aside)
+{
+    return "the drop history " + file + " could not be read; it was set aside as " + aside + " and a new one started";
+}
+
+std::int64_t NowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// A prepared statement, finalized with its scope; its step's failure goes to the history.
+class DropHistory::Statement {
+public:
+    Statement(DropHistory& history, const char* sql) : history_(history)
+    {
+        if (!history_.Failed(sqlite3_prepare_v2(history_.db_, sql, -1, &stmt_, nullptr)))
+            ok_ = true;
+    }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    explicit operator bool() const { return ok_; }
+
+    Statement& Bind(int index, const std::string& text)
+    {
+        sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    Statement& BindOrNull(int index, const std::string& text)
+    {
+        return text.empty() ? (sqlite3_bind_null(stmt_, index), *this) : Bind(index, text);
+    }
+    Statement& Bind(int index, std::int64_t value)
+    {
+        sqlite3_bind_int64(stmt_, index, value);
+        return *this;
+    }
+    // True for a row; false when done or failed (ok() tells which).
+    bool Row()
+    {
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE) {
+            ok_ = false;
+            history_.Failed(rc);
+        }
+        return false;
+    }
+    bool Done()
+    {
+        while (Row()) {
+        }
+        return ok_;
+    }
+    bool ok() const { return ok_; }
+    sqlite3_stmt* get() const { return stmt_; }
+
+private:
+    DropHistory& history_;
+    sqlite3_stmt* stmt_ = nullptr;
+    bool ok_ = false;
+};
+
+DropHistory::DropHistory(std::string file, Notice onNotice) : file_(std::move(file)), onNotice_(std::move(onNotice)) {}
+
+DropHistory::~DropHistory() { Close(); }
+
+void DropHistory::Close()
+{
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
+bool DropHistory::Failed(int rc)
+{
+    if (rc == SQLITE_OK || rc == SQLITE_DONE || rc == SQLITE_ROW)
+        return false;
+    error_ = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+    if (Damage(rc) || Damage(db_ ? sqlite3_extended_errcode(db_) : rc))
+        damaged_ = true;
+    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
+        busy_ = true;
+    return true;
+}
+
+bool DropHistory::Exec(const char* sql) { return !Failed(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr)); }
+
+DropHistory::Opened DropHistory::Open(bool create)
+{
+    if (db_)
+        return Opened::Yes;
+    std::error_code ec;
+    if (!create && !fs::exists(file_, ec))
+        return Opened::Absent;
+    if (create)
+        fs::create_directories(fs::path(file_).parent_path(), ec);
+    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
+    const int rc = sqlite3_open_v2(file_.c_str(), &db_, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        Failed(rc);
+        Close();
+        return Opened::Failed;
+    }
+    struct stat st;
+    if (::stat(file_.c_str(), &st) == 0) {
+        device_ = st.st_dev;
+        inode_ = st.st_ino;
+    }
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    sqlite3_extended_result_codes(db_, 1);
+    // A command records one drop and ends: removing the log at every close would cost a sync each
+    // time. The log stays, checkpointed after each drop instead (kCheckpointPages).
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    int persist = 1;
+    sqlite3_file_control(db_, nullptr, SQLITE_FCNTL_PERSIST_WAL, &persist);
+    Statement version(*this, "PRAGMA user_version");
+    int schema = 0;
+    if (version && version.Row())
+        schema = sqlite3_column_int(version.get(), 0);
+    const bool read = version.ok() && (version.Done(), version.ok());
+    // The file keeps WAL once it is set, which is before its tables are made. Nothing is synced:
+    // a killed process still leaves every committed drop whole (the system holds its writes);
+    // only a power cut can damage the history, which is then set aside, never the saved files.
+    if (!read || !Exec("PRAGMA synchronous=OFF") || !Exec(kCheckpointPages) ||
+        (schema < kSchemaVersion && !(Exec("PRAGMA journal_mode=WAL") && CreateSchema()))) {
+        Close();
+        return Opened::Failed;
+    }
+    return Opened::Yes;
+}
+
+bool DropHistory::CreateSchema()
+{
+    if (!Exec("BEGIN IMMEDIATE"))
+        return false;
+    if (Exec(kSchema) && Exec("COMMIT"))
+        return true;
+    Exec("ROLLBACK");
+    return false;
+}
+
+void DropHistory::SetAside()
+{
+    Close();
+    struct stat st;
+    // Another process may have set it aside already and started the file now there.
+    if (::stat(file_.c_str(), &st) != 0 || st.st_dev != device_ || st.st_ino != inode_)
+        return;
+    std::string aside = file_ + ".damaged-" + LocalStamp();
+    std::error_code ec;
+    for (int n = 1; fs::exists(aside, ec); ++n)
+        aside = file_ + ".damaged-" + LocalStamp() + "-" + std::to_string(n);
+    fs::rename(file_, aside, ec);
+    if (ec)
+        return;
+    // The log goes with its file; the shared-memory index belongs to no file now.
+    fs::rename(file_ + "-wal", aside + "-wal", ec);
+    fs::remove(file_ + "-shm", ec);
+    if (onNotice_)
+        onNotice_(aside);
+}
+
+template <typename Step>
+bool DropHistory::Run(bool create, Step step)
+{
+    // Some of SQLite's waits for another writer (a log being recovered or restarted) answer "busy"
+    // at once instead of waiting: those are tried again, within the same bound as the others.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+    std::minstd_rand jitter(static_cast<unsigned>(::getpid()));
+    for (int setAside = 0;;) {
+        damaged_ = busy_ = false;
+        const Opened opened = Open(create);
+        if (opened == Opened::Absent)
+            return step(false);
+        if (opened == Opened::Yes && step(true))
+            return true;
+        if (busy_ && !damaged_ && std::chrono::steady_clock::now() < giveUp) {
+            Close();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2 + jitter() % 20));
+            continue;
+        }
+        if (!damaged_ || setAside++ > 0)
+            return false;
+        SetAside();
+        if (!create)
+            return false;  // read: what was there could not be read
+    }
+}
+
+bool DropHistory::Add(DropRecord& record)
+{
+    return Run(true, [&](bool) {
+        if (!Exec("BEGIN IMMEDIATE"))
+            return false;
+        Statement drop(*this, "INSERT INTO drops (time_ms, target, folder, origin, source, undone) VALUES (?,?,?,?,?,?)");
+        bool ok = drop && drop.Bind(1, record.timeMs)
+                              .Bind(2, record.target)
+                              .Bind(3, record.folder)
+                              .BindOrNull(4, record.origin)
+                              .BindOrNull(5, record.source)
+                              .Bind(6, std::int64_t{record.undone})
+                              .Done();
+        const std::int64_t id = sqlite3_last_insert_rowid(db_);
+        for (std::size_t i = 0; ok && i < record.paths.size(); ++i) {
+            Statement path(*this, "INSERT INTO paths (drop_id, seq, path, size, mtime_ns) VALUES (?,?,?,?,?)");
+            ok = path && path.Bind(1, id)
+                             .Bind(2, static_cast<std::int64_t>(i))
+                             .Bind(3, record.paths[i].path)
+                             .Bind(4, record.paths[i].size)
+                             .Bind(5, record.paths[i].mtimeNs)
+                             .Done();
+        }
+        // Ids run on without gaps (a drop taken off the list is only hidden, a failed one leaves
+        // no id behind), so the drops older than the newest kKeptDrops are found by their id.
+        if (ok && id > kKeptDrops) {
+            Statement paths(*this, "DELETE FROM paths WHERE drop_id <= ?");
+            Statement drops(*this, "DELETE FROM drops WHERE id <= ?");
+            ok = paths && paths.Bind(1, id - kKeptDrops).Done() && drops && drops.Bind(1, id - kKeptDrops).Done();
+        }
+        if (ok && Exec("COMMIT")) {
+            record.id = id;
+            return true;
+        }
+        const std::string error = error_;
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        error_ = error;
+        return false;
+    });
+}
+
+std::optional<std::vector<DropRecord>> DropHistory::Recent(int limit) { return Read(false, limit); }
+
+std::optional<std::optional<DropRecord>> DropHistory::LastNotUndone()
+{
+    auto last = Read(true, 1);
+    if (!last)
+        return std::nullopt;
+    return last->empty() ? std::optional<DropRecord>() : std::optional<DropRecord>(last->front());
+}
+
+std::optional<std::vector<DropRecord>> DropHistory::Read(bool notUndone, int limit)
+{
+    std::vector<DropRecord> drops;
+    const bool ok = Run(false, [&](bool present) {
+        drops.clear();
+        if (!present)
+            return true;
+        // One read transaction, so the paths belong to the drops listed.
+        if (!Exec("BEGIN"))
+            return false;
+        Statement list(*this, notUndone ? "SELECT id, time_ms, target, folder, origin, source, undone FROM drops "
+                                          "WHERE hidden = 0 AND undone = 0 ORDER BY id DESC LIMIT ?"
+                                        : "SELECT id, time_ms, target, folder, origin, source, undone FROM drops "
+                                          "WHERE hidden = 0 ORDER BY id DESC LIMIT ?");
+        bool read = static_cast<bool>(list);
+        if (read) {
+            list.Bind(1, std::int64_t{limit});
+            while (list.Row()) {
+                sqlite3_stmt* s = list.get();
+                drops.push_back(DropRecord{sqlite3_column_int64(s, 0), sqlite3_column_int64(s, 1), Text(s, 2),
+                                           Text(s, 3), {}, Text(s, 4), Text(s, 5), sqlite3_column_int(s, 6) != 0});
+            }
+            read = list.ok();
+        }
+        if (read && !drops.empty()) {
+            Statement paths(*this, "SELECT drop_id, path, size, mtime_ns FROM paths WHERE drop_id BETWEEN ? AND ? "
+                                   "ORDER BY drop_id DESC, seq");
+            read = static_cast<bool>(paths);
+            if (read) {
+                paths.Bind(1, drops.back().id).Bind(2, drops.front().id);
+                // Both run newest first; paths of drops not listed are passed over.
+                std::size_t at = 0;
+                while (paths.Row()) {
+                    const std::int64_t id = sqlite3_column_int64(paths.get(), 0);
+                    while (at < drops.size() && drops[at].id > id)
+                        ++at;
+                    if (at < drops.size() && drops[at].id == id)
+                        drops[at].paths.push_back(SavedPath{Text(paths.get(), 1), sqlite3_column_int64(paths.get(), 2),
+                                                            sqlite3_column_int64(paths.get(), 3)});
+                }
+                read = paths.ok();
+            }
+        }
+        const std::string error = error_;
+        sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+        error_ = error;
+        return read;
+    });
+    if (!ok)
+        return std::nullopt;
+    return drops;
+}
+
+bool DropHistory::MarkUndone(std::int64_t id)
+{
+    return Run(false, [&](bool present) {
+        Statement mark(*this, "UPDATE drops SET undone = 1 WHERE id = ?");
+        return present && mark && mark.Bind(1, id).Done();
+    });
+}
+
+bool DropHistory::Remove(std::int64_t id)
+{
+    return Run(false, [&](bool present) {
+        Statement hide(*this, "UPDATE drops SET hidden = 1 WHERE id = ?");
+        return present && hide && hide.Bind(1, id).Done();
+    });
+}

@@ -1,0 +1,151 @@
+#include "app/saving/DropRecording.h"
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+
+#include "app/history/HistoryPath.h"
+#include "platform/posix/Environment.h"
+#include "settings/BasketSettings.h"
+#include "settings/SettingsPath.h"
+
+namespace {
+
+std::string FirstLine(std::string text)
+{
+    text.resize(std::min(text.find_first_of(std::string("\r\n\0", 3)), text.size()));
+    return text;
+}
+
+// The SourceURL line of an HTML clipboard block's header, which ends where the markup starts.
+std::string SourceUrlOf(std::string_view block)
+{
+    const std::string_view header = block.substr(0, std::min(block.find('<'), block.size()));
+    constexpr std::string_view key = "SourceURL:";
+    for (std::size_t at = 0; at < header.size();) {
+        const std::size_t end = std::min(header.find_first_of("\r\n", at), header.size());
+        const std::string_view line = header.substr(at, end - at);
+        if (line.substr(0, key.size()) == key)
+            return std::string(line.substr(key.size()));
+        at = end + 1;
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string HistoryFileName()
+{
+    const std::string settings = SettingsFileName();
+    const std::string xdgConfig = platform::EnvironmentValue("XDG_CONFIG_HOME");
+    const std::string home = platform::EnvironmentValue("HOME");
+    const bool perUser = !SettingsFileGiven() && settings == ChooseSettingsFile("", "", false, xdgConfig, home);
+    return ChooseHistoryFile(settings, perUser, platform::EnvironmentValue("XDG_STATE_HOME"), home);
+}
+
+bool HistoryKept()
+{
+    BasketSettings settings;
+    settings.Load();
+    return settings.Options.KeepHistory;
+}
+
+DropOrigins OriginsOf(const DropSnapshot& drop, TMOleDragDrop& reader)
+{
+    DropOrigins origins;
+    IDataObject* data = drop.data.get();
+    if (!data)
+        return origins;
+    if (drop.types.Contains(dtURL)) {
+        reader.GetDropData(data, dtURL, origins.link);
+        origins.link = FirstLine(origins.link);
+    }
+    if (drop.types.Contains(dtHTML))
+        reader.ReadDropBytes(data, dtHTML, [&origins](std::string_view block) { origins.page = FirstLine(SourceUrlOf(block)); });
+    return origins;
+}
+
+DropRecord RecordOf(const DropSnapshot& drop, const DropOutcome& outcome, const DropOrigins& origins)
+{
+    DropRecord record;
+    record.timeMs = NowMs();
+    record.target = drop.target.Name;
+    std::error_code ec;
+    record.folder = std::filesystem::absolute(drop.target.Path, ec).lexically_normal().string();
+    if (record.folder.size() > 1 && record.folder.back() == '/')
+        record.folder.pop_back();
+    for (const std::string& path : outcome.written)
+        record.paths.push_back(SavedPathOf(path));
+    record.origin = origins.link.empty() ? origins.page : origins.link;
+    record.source = drop.source;
+    return record;
+}
+
+// Lives as long as the queue's event holds it, which may be longer than the recorder.
+struct DropRecorder::State {
+    const std::string file;
+    const bool background;
+    std::atomic<bool> kept{true};
+    std::mutex noticeMutex;
+    DropHistory::Notice onNotice;  // cleared when the recorder goes
+    std::mutex mutex;
+    std::unique_ptr<HistoryWriter> writer;
+    std::unique_ptr<DropHistory> history;
+
+    void Tell(const std::string& aside)
+    {
+        std::lock_guard lock(noticeMutex);
+        if (onNotice)
+            onNotice(aside);
+    }
+
+    void Record(DropRecord record)
+    {
+        std::lock_guard lock(mutex);
+        const auto tell = [this](const std::string& aside) { Tell(aside); };
+        if (background) {
+            if (!writer)
+                writer = std::make_unique<HistoryWriter>(file, tell);
+            writer->Add(std::move(record));
+            return;
+        }
+        if (!history)
+            history = std::make_unique<DropHistory>(file, tell);
+        history->Add(record);
+    }
+};
+
+DropRecorder::DropRecorder(DropQueue& queue, std::string historyFile, bool background, DropHistory::Notice onNotice)
+    : state_(std::make_shared<State>(std::move(historyFile), background))
+{
+    state_->onNotice = std::move(onNotice);
+    queue.SetSavedEvent([state = state_](const DropSnapshot& drop, const DropOutcome& outcome, TMOleDragDrop& reader) {
+        const DropOrigins origins = OriginsOf(drop, reader);
+        MarkOrigins(outcome.written, origins, drop.heldPictures != nullptr);
+        if (state->kept)
+            state->Record(RecordOf(drop, outcome, origins));
+    });
+}
+
+// The queue may be gone already (the basket's goes first); drops it still saves are recorded,
+// and told to nobody.
+DropRecorder::~DropRecorder()
+{
+    std::lock_guard lock(state_->noticeMutex);
+    state_->onNotice = nullptr;
+}
+
+void DropRecorder::SetKept(bool kept) { state_->kept = kept; }
+
+void DropRecorder::Flush()
+{
+    // Waited for without the lock, so a drop being recorded meanwhile does not wait. The writer,
+    // once made, lives as long as the state.
+    HistoryWriter* writer = nullptr;
+    {
+        std::lock_guard lock(state_->mutex);
+        writer = state_->writer.get();
+    }
+    if (writer)
+        writer->Flush();
+}
