@@ -96,9 +96,12 @@ bool SourceWrittenDrop::Save(const FileSavedEvent& onSaved, const FileNotSavedEv
 bool SourceWrittenDrop::WaitForSource(std::string& silence)
 {
     if (offer_.kind == platform::SourceWrittenOffer::Kind::ArkExtract) {
-        const std::string error = platform::ArkExtractTo(offer_.arkService, offer_.arkPath, staging_->Path());
-        silence = error.empty() ? "the program wrote nothing" : error;
-        return !Cancelled();
+        const std::optional<std::string> error =
+            platform::ArkExtraction(offer_.arkService, offer_.arkPath, staging_->Path()).Wait(Cancelled);
+        if (!error)
+            return false;
+        silence = error->empty() ? "the program wrote nothing" : *error;
+        return true;
     }
     const std::optional<Kind> kind = answer_->Wait(times_.answer, Cancelled);
     if (Cancelled())

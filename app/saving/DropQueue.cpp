@@ -93,7 +93,7 @@ DropQueue::~DropQueue()
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
-        waiting_.clear();
+        DiscardLocked();
         if (running_)
             running_->cancelled = true;
     }
@@ -124,12 +124,22 @@ void DropQueue::Add(DropSnapshot drop, FileSavedEvent onFileSaved)
 
 void DropQueue::Cancel()
 {
-    std::lock_guard lock(mutex_);
-    for (const auto& job : waiting_)
+    {
+        std::lock_guard lock(mutex_);
+        DiscardLocked();
+        if (running_)
+            running_->cancelled = true;
+    }
+    changed_.notify_all();
+}
+
+void DropQueue::DiscardLocked()
+{
+    for (auto& job : waiting_) {
         job->cancelled = true;  // one being sized meanwhile stops
+        discarded_.push_back(std::move(job));
+    }
     waiting_.clear();
-    if (running_)
-        running_->cancelled = true;
 }
 
 void DropQueue::CancelAndWait()
@@ -145,7 +155,10 @@ bool DropQueue::Busy() const
     return BusyLocked();
 }
 
-bool DropQueue::BusyLocked() const { return running_ || delivering_ || !waiting_.empty(); }
+bool DropQueue::BusyLocked() const
+{
+    return running_ || delivering_ || discarding_ || !waiting_.empty() || !discarded_.empty();
+}
 
 SaveProgress DropQueue::Progress() const
 {
@@ -180,7 +193,18 @@ void DropQueue::Work()
 {
     std::unique_lock lock(mutex_);
     for (;;) {
-        changed_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
+        changed_.wait(lock, [this] { return stopping_ || !waiting_.empty() || !discarded_.empty(); });
+        if (!discarded_.empty()) {
+            std::vector<std::shared_ptr<Job>> discarded = std::move(discarded_);
+            discarded_.clear();
+            discarding_ = true;
+            lock.unlock();
+            discarded.clear();
+            lock.lock();
+            discarding_ = false;
+            changed_.notify_all();
+            continue;
+        }
         if (waiting_.empty())
             return;
         running_ = waiting_.front();
@@ -194,9 +218,11 @@ void DropQueue::Work()
         lock.lock();
         finishedFiles_ += running_->done.files;
         finishedBytes_ += running_->done.bytes;
+        std::shared_ptr<Job> finished = std::move(running_);
         running_.reset();
         delivering_ = true;
         lock.unlock();
+        finished.reset();
         if (onDone_)
             onDone_(std::move(outcome));
         lock.lock();

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusContext>
 #include <QUrl>
 
 #include <xcb/xcb.h>
@@ -421,6 +422,22 @@ public slots:
     }
 };
 
+// An Ark that takes the call and never answers it.
+class SilentArkStandIn : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.ark.DndExtract")
+public:
+    using QObject::QObject;
+    std::atomic<bool> called{false};
+
+public slots:
+    void extractSelectedFilesTo(const QString&)
+    {
+        setDelayedReply(true);
+        called = true;
+    }
+};
+
 class ArkDrop : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -431,25 +448,53 @@ protected:
         QDBusConnection ark = QDBusConnection::connectToBus(QString::fromUtf8(address), QStringLiteral("ark"));
         ASSERT_TRUE(ark.registerService(QStringLiteral("org.kde.ark-4242")));
         ASSERT_TRUE(ark.registerObject(QStringLiteral("/DndExtract/1"), new ArkStandIn, QDBusConnection::ExportAllSlots));
+        silent_ = new SilentArkStandIn;
+        ASSERT_TRUE(ark.registerObject(QStringLiteral("/DndExtract/silent"), silent_, QDBusConnection::ExportAllSlots));
     }
     static void TearDownTestSuite()
     {
         delete bus_;
     }
 
-    static platform::SourceWrittenOffer Offer(const char* service)
+    static platform::SourceWrittenOffer Offer(const char* service, const char* path = "/DndExtract/1")
     {
         platform::SourceWrittenOffer offer;
         offer.kind = platform::SourceWrittenOffer::Kind::ArkExtract;
         offer.arkService = QString::fromLatin1(service);
-        offer.arkPath = QStringLiteral("/DndExtract/1");
+        offer.arkPath = QString::fromLatin1(path);
         return offer;
     }
 
     static PrivateSessionBus* bus_;
+    static SilentArkStandIn* silent_;
 };
 
 PrivateSessionBus* ArkDrop::bus_ = nullptr;
+SilentArkStandIn* ArkDrop::silent_ = nullptr;
+
+// The bus would give up on it after 30 s; a cancel must not wait for that.
+TEST_F(ArkDrop, ACancelEndsTheWaitForAnArkThatNeverAnswers)
+{
+    TempFolder target;
+    TestControl control;
+    std::thread canceller([&] {
+        const auto giveUp = std::chrono::steady_clock::now() + 20s;
+        while (!silent_->called && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(5ms);
+        control.cancelled = true;
+    });
+    std::string staging;
+    const Result result = Save(std::make_unique<SourceWrittenDrop>(Offer("org.kde.ark-4242", "/DndExtract/silent"),
+                                                                   target.Path().string(), kShort),
+                               &control, &staging);
+    canceller.join();
+    EXPECT_TRUE(silent_->called);
+    EXPECT_FALSE(result.saved);
+    EXPECT_TRUE(result.notSaved.empty());
+    EXPECT_LT(result.took, 10s);
+    EXPECT_FALSE(fs::exists(staging));
+    EXPECT_TRUE(Names(target.Path()).empty());
+}
 
 TEST_F(ArkDrop, ArkExtractsIntoTheStagingFolderAndTheMembersMoveOut)
 {
