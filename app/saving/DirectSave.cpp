@@ -21,11 +21,12 @@ bool Cancelled()
     return control && control->Cancelled();
 }
 
-// A name of the target folder's own: the source's suggestion may hold a path, or be missing.
+// A file name as a copy keeps one: the last part of the source's suggestion (which may hold a
+// path, or be missing) without control characters, cut at 255 bytes before its extension.
 std::string SafeName(const QString& suggested)
 {
-    const std::string name = GetValidFileName(platform::Utf8ToAnsi(suggested.toStdString()));
-    return name.empty() || name == "." || name == ".." ? std::string("file") : name;
+    const std::string name = WithoutControls(platform::Utf8ToAnsi(suggested.section(u'/', -1).toStdString()));
+    return name.empty() || name == "." || name == ".." ? std::string("file") : UniqueNames(name)(0);
 }
 
 }  // namespace

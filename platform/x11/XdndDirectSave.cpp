@@ -3,9 +3,10 @@
 #include <QAbstractNativeEventFilter>
 #include <QFile>
 #include <QGuiApplication>
-#include <QUrl>
 
 #include <xcb/xcb.h>
+
+#include "platform/x11/FileUri.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -106,9 +107,9 @@ public:
     std::shared_ptr<DirectSaveAnswer> Request(const XdndSource& source, const std::string& destination,
                                               bool fetchBytes)
     {
-        const QByteArray uri = QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(destination))).toEncoded();
+        const std::string uri = FileUriOf(destination);
         xcb_change_property(c_, XCB_PROP_MODE_REPLACE, source.window, directSave_, textPlain_, 8,
-                            static_cast<std::uint32_t>(uri.size()), uri.constData());
+                            static_cast<std::uint32_t>(uri.size()), uri.data());
         auto answer = std::make_shared<DirectSaveAnswer>();
         xcb_convert_selection(c_, requestor_, selection_, directSave_, answerProperty_, source.time);
         pending_[{answerProperty_, source.time}] = answer;

@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "app/saving/CopyControl.h"
+#include "platform/x11/FileUri.h"
 #include "support/PrivateSessionBus.h"
 #include "support/TempFolder.h"
 
@@ -62,10 +63,12 @@ void Append(const fs::path& file, const std::string& bytes)
     std::ofstream(file, std::ios::binary | std::ios::app) << bytes;
 }
 
-// A drag source that offers direct save of "m.txt" and behaves as told when asked.
+// A drag source that offers direct save of "m.txt" (or of name) and behaves as told when asked.
+// It takes the path from the URI as its bytes, as archivers do.
 class TestSource {
 public:
-    explicit TestSource(Behaviour behaviour) : behaviour_(behaviour), c_(xcb_connect(nullptr, nullptr))
+    explicit TestSource(Behaviour behaviour, const std::string& name = "m.txt")
+        : behaviour_(behaviour), c_(xcb_connect(nullptr, nullptr))
     {
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
         window_ = xcb_generate_id(c_);
@@ -73,7 +76,8 @@ public:
                           XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
         directSave_ = Atom(c_, "XdndDirectSave0");
         octets_ = Atom(c_, "application/octet-stream");
-        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window_, directSave_, Atom(c_, "text/plain"), 8, 5, "m.txt");
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window_, directSave_, Atom(c_, "text/plain"), 8,
+                            static_cast<std::uint32_t>(name.size()), name.data());
         xcb_set_selection_owner(c_, window_, Atom(c_, "XdndSelection"), XCB_CURRENT_TIME);
         xcb_flush(c_);
         thread_ = std::thread([this] { Serve(); });
@@ -113,10 +117,10 @@ private:
         if (request.target == directSave_) {
             auto* value = xcb_get_property_reply(
                 c_, xcb_get_property(c_, 0, window_, directSave_, XCB_GET_PROPERTY_TYPE_ANY, 0, 4096), nullptr);
-            const QByteArray uri(static_cast<const char*>(xcb_get_property_value(value)),
-                                 xcb_get_property_value_length(value));
+            const std::string uri(static_cast<const char*>(xcb_get_property_value(value)),
+                                  static_cast<std::size_t>(xcb_get_property_value_length(value)));
             std::free(value);
-            file = QUrl::fromEncoded(uri).toLocalFile().toStdString();
+            file = platform::LocalFilePath(uri).value_or("/nonexistent/not-a-file-uri");
             switch (behaviour_) {
             case Behaviour::WriteThenS: Append(file, "saved by S"); reply = "S"; break;
             case Behaviour::AnswerF:
@@ -392,6 +396,40 @@ TEST(DirectSave, CancelEndsTheWaitAtOnceTellingNothingAndLeavingNothing)
     EXPECT_FALSE(staging.empty());
     EXPECT_FALSE(fs::exists(staging));
     EXPECT_TRUE(Names(target.Path()).empty());
+}
+
+// Named as a copy would be: the extension kept, cut only where the file system needs it.
+TEST(DirectSave, TheSourcesNameIsKeptAsAFileName)
+{
+    const std::string longBase(300, 'x');
+    const struct {
+        std::string suggested, saved;
+    } cases[] = {
+        {"Quarterly report for the board, final version.pdf", "Quarterly report for the board, final version.pdf"},
+        {longBase + ".pdf", std::string(251, 'x') + ".pdf"},
+        {"sub/inner.txt", "inner.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.suggested.substr(0, 60));
+        TempFolder target;
+        TestSource source(Behaviour::WriteThenS, c.suggested);
+        const Result result = Drop(source, false, target.Path());
+        EXPECT_TRUE(result.saved);
+        EXPECT_EQ(Names(target.Path()), std::vector<std::string>{c.saved});
+    }
+}
+
+// The source is told the folder's own bytes, so it writes where the basket watches.
+TEST(DirectSave, ATargetFolderNamedInNoCharacterSetIsReachedByItsBytes)
+{
+    TempFolder root;
+    const fs::path target = root.Path() / "caf\xe9";
+    fs::create_directory(target);
+    TestSource source(Behaviour::WriteThenS);
+    const Result result = Drop(source, false, target);
+    EXPECT_TRUE(result.saved);
+    EXPECT_EQ(Names(target), std::vector<std::string>{"m.txt"});
+    EXPECT_EQ(ReadFileBytes(target / "m.txt"), "saved by S");
 }
 
 TEST(DirectSave, AnUnwritableTargetIsToldNotWaitedFor)
