@@ -160,6 +160,26 @@ TEST_F(DropCommand, ArgumentsAreTheFileSystemsBytesInAnyLocale)
         EXPECT_EQ(ReadFileBytes(Target() / name), name);
 }
 
+// "dir/." is dir, "dir/.." the folder holding it: each is copied under that folder's name.
+TEST_F(DropCommand, DotAndDotDotAreNamedAfterTheFolderTheyResolveTo)
+{
+    fs::create_directories(Sources() / "dir");
+    WriteFileBytes(Sources() / "dir" / "in.txt", "in");
+    for (const char* arg : {"dir/.", "dir/..", "./dir/."}) {
+        SCOPED_TRACE(arg);
+        fs::remove_all(Target());
+        fs::create_directories(Target());
+        const Result r = RunDrop({"--to", To(), arg}, {}, Sources());
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        const bool parent = std::string(arg).ends_with("..");
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(Target()))
+            names.insert(entry.path().filename().string());
+        EXPECT_EQ(names, std::set<std::string>{parent ? "sources" : "dir"});
+        EXPECT_EQ(ReadFileBytes(Target() / (parent ? "sources/dir/in.txt" : "dir/in.txt")), "in");
+    }
+}
+
 struct FailureCase {
     const char* name;
     std::vector<std::string> args;  // "{to}" and "{gone}" stand for folders
@@ -191,7 +211,8 @@ INSTANTIATE_TEST_SUITE_P(Commands, DropCommandFailure,
         FailureCase{"MissingValue", {"--to", "{to}", "--text"}, 2, "--text needs a value"},
         FailureCase{"TextOnHtmlTarget", {"--to", "{to}", "--type", "html", "--text", "x"}, 1, "nothing was saved"},
         FailureCase{"EmptyText", {"--to", "{to}", "--text", ""}, 1, "empty"},
-        FailureCase{"FolderMissing", {"--to", "{gone}", "--text", "x"}, 1, "Cannot create file"},
+        FailureCase{"FolderMissing", {"--to", "{gone}", "--text", "x"}, 1, "the folder /"},
+        FailureCase{"FolderMissingNamedNotTheFile", {"--to", "{gone}", "/etc/hostname"}, 1, "/gone does not exist"},
         FailureCase{"MissingInputFile", {"--to", "{to}", "--text-file", "/nonexistent/input"}, 1, "cannot read"},
         FailureCase{"HtmlHeaderBroken", {"--to", "{to}", "--type", "html", "--html-format-file", "/dev/null"}, 1,
                     "\xE9\x94\x99\xE8\xAF\xAF: '' is not a valid floating point value"}),
