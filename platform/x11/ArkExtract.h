@@ -14,7 +14,7 @@ class PendingDBusCall;
 
 // One call of org.kde.ark.DndExtract.extractSelectedFilesTo(folder) on Ark's service and object
 // path, sent when made, from any thread. Ark answers once the extraction has started; the files
-// may follow later.
+// may follow later. A folder whose name is not UTF-8 is not sent, and fails.
 class ArkExtraction {
 public:
     ArkExtraction(const QString& service, const QString& path, const std::string& folder);

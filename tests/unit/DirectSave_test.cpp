@@ -454,6 +454,7 @@ public slots:
     void extractSelectedFilesTo(const QString& path)
     {
         const fs::path folder = path.toStdString();
+        fs::create_directories(folder);  // as Ark makes a destination it is told
         WriteFileBytes(folder / "member.txt", "member bytes");
         fs::create_directory(folder / "dir");
         WriteFileBytes(folder / "dir" / "in.txt", "inner");
@@ -549,6 +550,18 @@ TEST_F(ArkDrop, ArkExtractsIntoTheStagingFolderAndTheMembersMoveOut)
     EXPECT_EQ(ReadFileBytes(target.Path() / "member(1).txt"), "member bytes");
     EXPECT_EQ(ReadFileBytes(target.Path() / "dir" / "in.txt"), "inner");
     EXPECT_EQ(Names(target.Path()), (std::vector<std::string>{"dir", "member(1).txt", "member.txt"}));
+}
+
+TEST_F(ArkDrop, ATargetNamedInNoCharacterSetIsRefusedNotSentMangled)
+{
+    TempFolder root;
+    const fs::path target = root.Path() / "caf\xe9";
+    fs::create_directory(target);
+    const Result result = Save(std::make_unique<SourceWrittenDrop>(Offer("org.kde.ark-4242"), target.string(), kShort));
+    EXPECT_FALSE(result.saved);
+    EXPECT_EQ(result.notSaved, std::vector<std::string>{"org.kde.ark-4242"});
+    EXPECT_TRUE(Names(target).empty());
+    EXPECT_EQ(Names(root.Path()).size(), 1u) << "Ark wrote nowhere else";
 }
 
 TEST_F(ArkDrop, AnArkThatIsGoneIsToldInTheBox)
