@@ -8,6 +8,8 @@
 
 #include "app/saving/CopyControl.h"
 #include "app/saving/DropSaver.h"
+#include "platform/winapi/BlockDataObject.h"
+#include "platform/winapi/ShellDrop.h"
 
 namespace {
 
@@ -251,6 +253,8 @@ DropOutcome DropQueue::Save(Job& job)
         };
         if (!job.drop.notGathered.empty())
             onNotSaved("?", job.drop.notGathered);
+        if (job.drop.portalFiles && !TakePortalFiles(job, onNotSaved))
+            throw SaveCancelled();
         if (job.drop.writtenBySource)
             outcome.saved = job.drop.writtenBySource->Save(onSaved, onNotSaved);
         else
@@ -265,6 +269,24 @@ DropOutcome DropQueue::Save(Job& job)
     outcome.boxes = boxes.Take();
     outcome.cancelled = job.cancelled;
     return outcome;
+}
+
+// The portal is waited for here, not where the drop came in: the files it names take the place
+// of the empty list the drop stood for. Answers false when cancelled meanwhile.
+bool DropQueue::TakePortalFiles(Job& job, const FileNotSavedEvent& onNotSaved)
+{
+    const std::optional<std::vector<std::string>> files =
+        job.drop.portalFiles->Wait([&job] { return job.cancelled.load(); });
+    if (!files)
+        return false;
+    auto* data = dynamic_cast<platform::BlockDataObject*>(job.drop.data.get());
+    if (files->empty() || !data)
+        onNotSaved("?", "the desktop portal handed over none of the dragged files");
+    else
+        data->Add(CF_HDROP, platform::DropFilesBytes(*files));
+    if (countTotals_)
+        SizeJob(job, [&job] { return job.cancelled.load(); });
+    return true;
 }
 
 void DropQueue::SizeJob(Job& job, const std::function<bool()>& stopped)

@@ -63,6 +63,7 @@ private:
     void Work();
     void DiscardLocked();
     DropOutcome Save(Job& job);
+    bool TakePortalFiles(Job& job, const FileNotSavedEvent& onNotSaved);
     bool BusyLocked() const;
     void SizeJob(Job& job, const std::function<bool()>& stopped);
     void SizeWaitingJobs(const Job& running);

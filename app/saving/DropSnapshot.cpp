@@ -128,6 +128,7 @@ DropSnapshot GatherDrop(IDataObject* drag, TMDropTypes types, const TargetItem& 
             snapshot.writtenBySource = std::make_shared<SourceWrittenDrop>(*mime->WrittenBySource(), target.Path);
         if (!mime->Failure().empty())
             snapshot.notGathered = mime->Failure();
+        snapshot.portalFiles = mime->PortalFiles();
     }
     return snapshot;
 }

@@ -7,6 +7,7 @@
 
 #include "Common/MOleDragDrop.h"
 #include "app/saving/DirectSave.h"
+#include "platform/x11/PortalFiles.h"
 #include "settings/TargetItem.h"
 
 struct DropSnapshot {
@@ -19,6 +20,8 @@ struct DropSnapshot {
     std::shared_ptr<SourceWrittenDrop> writtenBySource = nullptr;
     // Why part of the drop could not be had from the drag; told with what was not saved.
     std::string notGathered{};
+    // The desktop portal's answer naming the dropped files, listed meanwhile as none.
+    std::shared_ptr<platform::PortalFilesRequest> portalFiles = nullptr;
 };
 
 // Reads each listed format the target's saving steps will use (the first entry of each
