@@ -1,5 +1,7 @@
 #include "app/saving/ClipboardReader.h"
 
+#include <unistd.h>
+
 #include <QDataStream>
 #include <QDateTime>
 #include <QGuiApplication>
@@ -19,6 +21,7 @@ QProcess* StartChild(QClipboard::Mode mode, QObject* parent)
     if (mode == QClipboard::Selection)
         arguments << QStringLiteral("--primary");
     child->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child->setChildProcessModifier([] { ::setpgid(0, 0); });
     child->start(QStringLiteral("/proc/self/exe"), arguments);
     return child;
 }
@@ -115,17 +118,24 @@ void ReadClipboard(QClipboard::Mode mode, QObject* context, std::function<void(C
     patience->start(kClipboardPatience);
 }
 
-ClipboardRead ReadClipboardNow(QClipboard::Mode mode)
+ClipboardRead ReadClipboardNow(QClipboard::Mode mode, const std::function<bool()>& cancelled)
 {
     if (!ReadsInChild())
         return ReadInPlace(mode);
     const std::unique_ptr<QProcess> child(StartChild(mode, nullptr));
     if (!child->waitForStarted())
         return {};
-    if (!child->waitForFinished(static_cast<int>(std::chrono::milliseconds(kClipboardPatience).count()))) {
-        child->kill();
-        child->waitForFinished();
-        return Stalled();
+    const auto giveUp = std::chrono::steady_clock::now() + kClipboardPatience;
+    while (!child->waitForFinished(50)) {
+        const bool stop = cancelled && cancelled();
+        if (stop || std::chrono::steady_clock::now() >= giveUp) {
+            child->kill();
+            child->waitForFinished();
+            ClipboardRead read = Stalled();
+            if (stop)
+                read.state = ClipboardReadState::Cancelled;
+            return read;
+        }
     }
     return Finished(*child);
 }
