@@ -112,7 +112,7 @@ bool SourceWrittenDrop::WaitForSource(std::string& silence)
     } else if (*kind == Kind::Error) {
         silence = "the program reported an error";
     } else if (*kind == Kind::Fetch) {
-        silence = "the program handed over nothing";
+        silence = answer_->Refusal().empty() ? "the program handed over nothing" : answer_->Refusal();
         const QByteArray bytes = answer_->Bytes();
         if (!bytes.isEmpty())
             WriteNewFile(staging_->Path() + "/" + SafeName(name_),

@@ -33,7 +33,7 @@ namespace {
 
 enum class Behaviour {
     WriteThenS, AnswerF, WriteThenE, AnswerE, Refuse, Silent, SThenWriteLate, SNeverWrite,
-    SThenSecondAfterFirstMoved, SThenFillFolderSlowly, AnswerFInPieces
+    SThenSecondAfterFirstMoved, SThenFillFolderSlowly, AnswerFInPieces, AnswerFTooBig
 };
 
 // Bytes too many for one property, so that a source hands them over in pieces (INCR); no two
@@ -124,7 +124,8 @@ private:
             switch (behaviour_) {
             case Behaviour::WriteThenS: Append(file, "saved by S"); reply = "S"; break;
             case Behaviour::AnswerF:
-            case Behaviour::AnswerFInPieces: reply = "F"; break;
+            case Behaviour::AnswerFInPieces:
+            case Behaviour::AnswerFTooBig: reply = "F"; break;
             case Behaviour::WriteThenE: Append(file, "written, yet E"); reply = "E"; break;
             case Behaviour::AnswerE: reply = "E"; break;
             default: reply = "S"; break;
@@ -137,6 +138,14 @@ private:
             xcb_change_property(c_, XCB_PROP_MODE_REPLACE, request.requestor, request.property, Atom(c_, "INCR"), 32, 1,
                                 &size);
             pieces_ = {request.requestor, request.property, 0, true};
+            Notify(request, request.property);
+            return;
+        } else if (request.target == octets_ && behaviour_ == Behaviour::AnswerFTooBig) {
+            // One property past the limit, appended in requests the server takes.
+            const std::string block(4 << 20, 'b');
+            for (std::uint32_t given = 0; given <= platform::kMaxDirectSaveBytes; given += block.size())
+                xcb_change_property(c_, given ? XCB_PROP_MODE_APPEND : XCB_PROP_MODE_REPLACE, request.requestor,
+                                    request.property, octets_, 8, block.size(), block.data());
             Notify(request, request.property);
             return;
         } else if (request.target == octets_) {
@@ -233,6 +242,7 @@ struct Result {
     bool saved = false;
     std::vector<std::string> written;
     std::vector<std::string> notSaved;
+    std::vector<std::string> reasons;  // why, for each not saved
     std::chrono::milliseconds took{};
 };
 
@@ -250,7 +260,10 @@ Result Save(std::unique_ptr<SourceWrittenDrop> drop, TestControl* control = null
         TestControl none;
         ScopedCopyControl installed(control ? *control : none);
         return drop->Save([&](const std::string& p) { result.written.push_back(p); },
-                          [&](const std::string& p, const std::string&) { result.notSaved.push_back(p); });
+                          [&](const std::string& p, const std::string& why) {
+                              result.notSaved.push_back(p);
+                              result.reasons.push_back(why);
+                          });
     });
     while (saving.wait_for(10ms) != std::future_status::ready)
         QCoreApplication::processEvents();
@@ -396,6 +409,30 @@ TEST(DirectSave, CancelEndsTheWaitAtOnceTellingNothingAndLeavingNothing)
     EXPECT_FALSE(staging.empty());
     EXPECT_FALSE(fs::exists(staging));
     EXPECT_TRUE(Names(target.Path()).empty());
+}
+
+TEST(DirectSave, BytesPastTheLimitAreRefusedWithAMessage)
+{
+    TempFolder target;
+    TestSource source(Behaviour::AnswerFTooBig);
+    const Result result = Drop(source, true, target.Path());
+    EXPECT_FALSE(result.saved);
+    EXPECT_EQ(result.notSaved, std::vector<std::string>{"m.txt"});
+    EXPECT_EQ(result.reasons, std::vector<std::string>{"the program handed over more than 64 MiB"});
+    EXPECT_TRUE(Names(target.Path()).empty());
+}
+
+// A source that never replies leaves no request behind once its drop has gone.
+TEST(DirectSave, RequestsNeverAnsweredAreForgottenWithTheirDrop)
+{
+    TempFolder target;
+    {
+        TestSource silent(Behaviour::Silent);
+        Drop(silent, true, target.Path());
+    }
+    TestSource answering(Behaviour::WriteThenS);
+    EXPECT_TRUE(Drop(answering, false, target.Path()).saved);
+    EXPECT_EQ(platform::PendingDirectSaveRequests(), 0u);
 }
 
 // Named as a copy would be: the extension kept, cut only where the file system needs it.
