@@ -43,8 +43,8 @@ public:
     const QMimeData* Drag() const { return made_; }
     // A drag whose files its source writes itself, where the drop names; listed as an empty file list.
     const std::optional<SourceWrittenOffer>& WrittenBySource() const { return writtenBySource_; }
-    // Why data the drag named could not be had (a source that stopped answering, a portal that
-    // gave no files); empty when nothing went wrong.
+    // Why data the drag named could not be had (a source that stopped answering); empty when
+    // nothing went wrong.
     const std::string& Failure() const { return failure_; }
     // The portal's answer for a drag whose files it holds, asked for when the file list was first
     // read and listed meanwhile as an empty one; the saving waits for it.
