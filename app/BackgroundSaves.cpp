@@ -46,13 +46,20 @@ void BackgroundSaves::CancelAndWait() { queue_->CancelAndWait(); }
 
 bool BackgroundSaves::Saving() const { return queue_->Busy(); }
 
+void BackgroundSaves::SetRestingTip(const QString& tip)
+{
+    restingTip_ = tip;
+    if (!ticker_->isActive())
+        SetTip(tip);
+}
+
 void BackgroundSaves::Tick()
 {
     const SaveProgress progress = queue_->Progress();
     if (!queue_->Busy()) {
         ticker_->stop();
         overlay_->hide();
-        SetTip(QString());
+        SetTip(restingTip_);
         return;
     }
     if (progress.running < kShowAfter)

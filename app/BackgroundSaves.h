@@ -28,6 +28,8 @@ public:
     void Cancel();
     void CancelAndWait();
     bool Saving() const;
+    // The tooltip while nothing is being saved.
+    void SetRestingTip(const QString& tip);
 
     DropQueue& Queue() { return *queue_; }
     SaveProgressOverlay* Overlay() const { return overlay_; }
@@ -39,6 +41,7 @@ private:
 
     DoneEvent onDone_;
     QWidget* tipped_;
+    QString restingTip_;
     SaveProgressOverlay* overlay_;
     QTimer* ticker_;
     std::unique_ptr<DropQueue> queue_;

@@ -7,6 +7,10 @@
 #include "app/Autostart.h"
 #include "app/BackgroundSaves.h"
 #include "app/BevelPanel.h"
+#include "app/DropNotifier.h"
+#include "app/DropSummary.h"
+#include "app/TargetMark.h"
+#include "app/TargetTiles.h"
 #include "app/saving/DropSnapshot.h"
 #include "app/OpenFolder.h"
 #include "app/saving/ClipboardReader.h"
@@ -29,6 +33,7 @@
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QDateTime>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -99,16 +104,28 @@ TBasketDlg::TBasketDlg(QWidget* parent)
     imgDrop = Picture(":/assets/basket-drop.png", Panel1);
     imgDrop->hide();
     imgDef->installEventFilter(this);
+    Mark = new TargetMark(Panel1, imgDef->geometry());
+    // The tooltip says where drops go, also while another program is the active one.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
 
     BuildPopupMenu();
     Saves = new BackgroundSaves(imgDef, [this](const DropOutcome& outcome) { DropSaved(outcome); });
     AddCancelSaveItem();
+    Notifier = new DropNotifier(this);
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { SessionEnding(); });
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { SessionEnding(); });
 
     modd = new TMOleDragDrop(this);
     modd->SetDropControl(Panel1);
     modd->Loaded();
+    Tiles = new TargetTiles(this, [this](int row, IDataObject* data, DWORD, DWORD* effect, TMDropTypes types) {
+        Guarded([&] { DropInto(row, data, effect, types); });
+    });
+    modd->SetOnDragEnter([this](TObject*, IDataObject*, DWORD, POINTL, DWORD* pdwEffect, FORMATETC&, TMDropTypes types) {
+        *pdwEffect = types.Empty() ? DROPEFFECT_NONE : DROPEFFECT_COPY;
+        Tiles->BasketEntered();
+    });
+    modd->SetOnDragLeave([this](TObject*) { Tiles->BasketLeft(); });
     modd->SetOnSimpleDrop([this](TObject* Sender, IDataObject* aDataObj, DWORD grfKeyState, POINTL pt, DWORD* pdwEffect,
                                  TMDropTypes aDropTypes) {
         moddSimpleDrop(Sender, aDataObj, grfKeyState, pt, pdwEffect, aDropTypes);
@@ -169,6 +186,7 @@ void TBasketDlg::BuildPopupMenu()
 
 TBasketDlg::~TBasketDlg()
 {
+    delete Tiles;
     if (BasketDlg == this)
         BasketDlg = nullptr;
 }
@@ -330,11 +348,34 @@ int TBasketDlg::CheckedTargetRow()
     return row;
 }
 
-void TBasketDlg::moddSimpleDrop(TObject*, IDataObject* aDataObj, DWORD, POINTL, DWORD* pdwEffect, TMDropTypes aDropTypes)
+void TBasketDlg::moddSimpleDrop(TObject*, IDataObject* aDataObj, DWORD grfKeyState, POINTL pt, DWORD* pdwEffect,
+                                TMDropTypes aDropTypes)
 {
-    const int row = CheckedTargetRow();
-    if (row < 0)
+    Tiles->DragEnded();
+    const bool ask = (grfKeyState & MK_SHIFT) && !Settings().Targets.empty();
+    const int row = ask ? AskTarget(pt) : CheckedTargetRow();
+    if (row < 0) {
+        if (pdwEffect)
+            *pdwEffect = DROPEFFECT_NONE;
         return;
+    }
+    DropInto(row, aDataObj, pdwEffect, aDropTypes);
+}
+
+int TBasketDlg::AskTarget(POINTL pt)
+{
+    QMenu menu(this);
+    if (!testAttribute(Qt::WA_SetFont))
+        setFont(DialogFont());
+    for (std::size_t row = 0; row < Settings().Targets.size(); ++row)
+        menu.addAction(QStringLiteral("(&%1). ").arg(row) + platform::QStringFromAnsi(Settings().Targets[row].Name))
+            ->setData(static_cast<int>(row));
+    const QAction* chosen = menu.exec(QPoint(pt.x, pt.y));
+    return chosen ? chosen->data().toInt() : -1;
+}
+
+void TBasketDlg::DropInto(int row, IDataObject* aDataObj, DWORD* pdwEffect, TMDropTypes aDropTypes)
+{
     DropSnapshot drop = GatherDrop(aDataObj, aDropTypes, Settings().Targets[row]);
     // Nothing the steps would save: the source is told the drop was not taken.
     if (drop.types.Empty() && drop.notGathered.empty()) {
@@ -348,8 +389,14 @@ void TBasketDlg::DropSaved(const DropOutcome& outcome)
 {
     for (const platform::RaisedBox& box : outcome.boxes)
         MessageBoxA(this, box.text.c_str(), box.caption.c_str(), box.type);
-    if (outcome.saved && !outcome.written.empty() && outcome.failure.empty() && !outcome.cancelled)
+    if (outcome.saved && !outcome.written.empty() && outcome.failure.empty() && !outcome.cancelled) {
         ShowDropFeedback();
+        const DropSummary summary = SummarizeDrop(outcome.target, outcome.written);
+        FLastDrop = LastDropTip(summary, QDateTime::currentDateTime());
+        ShowTarget();
+        if (Settings().Options.Notify)
+            Notifier->Notify(summary);
+    }
     // A cancelled save leaves the rest unsaved on purpose.
     if (!outcome.notSaved.empty() && !outcome.cancelled) {
         std::vector<std::string> notSaved;
@@ -461,6 +508,23 @@ void TBasketDlg::BuildTargetsMenu(QMenu* m, const StringList& names)
         first->setChecked(true);
         Settings().Options.CurTarget = first->data().toInt();
     }
+    ShowTarget();
+}
+
+void TBasketDlg::ShowTarget()
+{
+    const int p = GetCheckedTarget(miTargets);
+    const int row = p < 1 ? -1 : miTargets->actions().at(p)->data().toInt();
+    if (row < 0 || row >= static_cast<int>(Settings().Targets.size())) {
+        Mark->SetMark({});
+        Tiles->SetTargets({}, -1);
+        Saves->SetRestingTip(FLastDrop);
+        return;
+    }
+    Tiles->SetTargets(Settings().Targets, row);
+    const TargetItem& target = Settings().Targets[row];
+    Mark->SetMark(TargetMarkOf(platform::QStringFromAnsi(target.Name)));
+    Saves->SetRestingTip(FLastDrop.isEmpty() ? TargetTip(target) : TargetTip(target) + QLatin1Char('\n') + FLastDrop);
 }
 
 int TBasketDlg::GetCheckedTarget(QMenu* m) const
@@ -477,6 +541,7 @@ void TBasketDlg::miTargetEmptyClick(QObject* Sender)
     if (auto* item = qobject_cast<QAction*>(Sender)) {
         item->setChecked(true);
         Settings().Options.CurTarget = item->data().toInt();
+        ShowTarget();
     }
 }
 

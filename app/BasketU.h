@@ -18,6 +18,9 @@ class TAboutDialog;
 class BackgroundSaves;
 struct DropOutcome;
 class TMUpdateChecker;
+class DropNotifier;
+class TargetMark;
+class TargetTiles;
 
 class TBasketDlg : public QWidget {
     Q_OBJECT
@@ -46,6 +49,9 @@ public:
     TAboutDialog* AboutDialog1;  // nullptr until AboutBox makes it
     TMUpdateChecker* MUpdateChecker1;  // checks at start-up; OnCheckDone → MUpdateChecker1CheckDone
     BackgroundSaves* Saves;  // saves the drops after the drop handler has gathered them
+    TargetMark* Mark;        // the current target's first letter over the picture's corner
+    TargetTiles* Tiles;      // the targets unfolded beside the basket while a drag lingers over it
+    DropNotifier* Notifier;  // with Notify on, tells the desktop about each drop that saved something
     QTimer* Timer1;
     // Radio groups of the Targets submenu: 1 holds the placeholder, 2 the target items.
     QActionGroup* TargetsGroup1;
@@ -85,6 +91,11 @@ public:
     // Gathers a drop for the current target and queues it for saving; the drag ends at once.
     void moddSimpleDrop(TObject* Sender, IDataObject* aDataObj, DWORD grfKeyState, POINTL pt, DWORD* pdwEffect,
                         TMDropTypes aDropTypes);
+    // Gathers a drop for the target of row and queues it for saving.
+    void DropInto(int row, IDataObject* aDataObj, DWORD* pdwEffect, TMDropTypes aDropTypes);
+    // A drop made with Shift held asks for its target with a menu at the pointer: the row picked,
+    // -1 when the menu was closed without a pick.
+    int AskTarget(POINTL pt);
     // A queued drop has been saved: its boxes, then the feedback when it wrote something.
     void DropSaved(const DropOutcome& outcome);
     void miCancelSaveClick(QObject* Sender);
@@ -100,6 +111,8 @@ public:
     // After a drop that saved something: the "dropped" picture for 500 ms from the first such
     // drop (a running timer is not restarted).
     void ShowDropFeedback();
+    // The tooltip names the current target and, after a drop, what it saved; the mark follows the target.
+    void ShowTarget();
 
 signals:
     // The basket was closed: as the main form, the program ends.
@@ -123,6 +136,7 @@ private:
     // True when nothing is being saved, or the user chose to cancel the save and it stopped.
     bool ConfirmExitDuringSave();
     bool FAskingExit = false;
+    QString FLastDrop;  // the tooltip's line about the last drop that saved something
 };
 
 // The one instance, the main form; null while none exists.

@@ -14,6 +14,7 @@ packages=(
   desktop-file-utils appstream xclip dpkg-dev file dosfstools fusefat
   qt6-tools-dev qt6-l10n-tools qt6-translations-l10n lintian
   xarchiver engrampa file-roller ark zip unzip
+  openbox
 )
 
 missing=()

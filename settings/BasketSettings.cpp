@@ -22,6 +22,7 @@ void BasketSettings::Load()
 
     Options.Opacity = ini.ReadString("Basket", "Opacity", defaults.Opacity);
     Options.NoTaskBar = ini.ReadBool("Basket", "NoTaskBar", defaults.NoTaskBar);
+    Options.Notify = ini.ReadBool("Basket", "Notify", defaults.Notify);
     Options.PosLeft = ini.ReadInteger("State", "PosLeft", defaults.PosLeft);
     Options.PosTop = ini.ReadInteger("State", "PosTop", defaults.PosTop);
     Options.CurTarget = ini.ReadInteger("State", "CurTarget", defaults.CurTarget);
@@ -47,6 +48,9 @@ void BasketSettings::Save() const
 
     ini.WriteString("Basket", "Opacity", Options.Opacity);
     ini.WriteBool("Basket", "NoTaskBar", Options.NoTaskBar);
+    // Files of baskets that never turned notifications on keep the keys they always had.
+    if (Options.Notify || ini.ReadString("Basket", "Notify", "\x01") != "\x01")
+        ini.WriteBool("Basket", "Notify", Options.Notify);
     ini.WriteInteger("State", "PosLeft", Options.PosLeft);
     ini.WriteInteger("State", "PosTop", Options.PosTop);
     ini.WriteInteger("State", "CurTarget", Options.CurTarget);

@@ -13,6 +13,7 @@ struct BasketOptions {
     int PosLeft = 200;
     int PosTop = 100;
     int CurTarget = 0;             // row index of the current save target
+    bool Notify = false;           // a desktop notification after each drop that saved something
 };
 
 // A string list entry with its associated object, here a target's row index.

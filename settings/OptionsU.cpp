@@ -61,7 +61,7 @@ QPushButton* HintedButton(const char* caption, const QString& hint, QRect geomet
 
 }  // namespace
 
-TOptionsDlg::TOptionsDlg(QWidget* parent) : FixedDialog(parent, 394, 300)
+TOptionsDlg::TOptionsDlg(QWidget* parent) : FixedDialog(parent, 394, 324)
 {
     setWindowTitle(tr("选项"));
     setFont(DialogFont());
@@ -69,7 +69,7 @@ TOptionsDlg::TOptionsDlg(QWidget* parent) : FixedDialog(parent, 394, 300)
     GroupBox1 = new QGroupBox(tr(" 保存目标 "), this);
     GroupBox1->setGeometry(16, 16, 361, 161);
     GroupBox2 = new QGroupBox(tr(" 拖放篮选项 "), this);
-    GroupBox2->setGeometry(16, 184, 361, 65);
+    GroupBox2->setGeometry(16, 184, 361, 89);
 
     ImageList1 = {QIcon(QStringLiteral(":/assets/text-document.png")),
                   QIcon(QStringLiteral(":/assets/web-page.png"))};
@@ -112,17 +112,19 @@ TOptionsDlg::TOptionsDlg(QWidget* parent) : FixedDialog(parent, 394, 300)
     chkNoTaskBar = new QCheckBox(tr("不在任务栏显示"), GroupBox2);
     chkNoTaskBar->setGeometry(224, 24, 113, 17);
     chkNoTaskBar->setChecked(true);
+    chkNotify = new QCheckBox(tr("保存后显示通知"), GroupBox2);
+    chkNotify->setGeometry(24, 56, 313, 17);
 
     Button5 = new QPushButton(tr("确定"), this);
-    Button5->setGeometry(200, 264, 75, 25);
+    Button5->setGeometry(200, 288, 75, 25);
     Button5->setDefault(true);
     Button6 = new QPushButton(tr("取消"), this);
-    Button6->setGeometry(296, 264, 75, 25);
+    Button6->setGeometry(296, 288, 75, 25);
     Button6->setAutoDefault(false);
     connect(Button5, &QPushButton::clicked, this, &QDialog::accept);
     connect(Button6, &QPushButton::clicked, this, &QDialog::reject);
 
-    QWidget* order[] = {lvTargets, btnAdd, btnDel, btnUp, btnDown, editBasOpacity, chkNoTaskBar, Button5, Button6};
+    QWidget* order[] = {lvTargets, btnAdd, btnDel, btnUp, btnDown, editBasOpacity, chkNoTaskBar, chkNotify, Button5, Button6};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
@@ -187,6 +189,7 @@ void TOptionsDlg::ShowSettings(const BasketSettings& settings)
     FOpacityBytes = settings.Options.Opacity;
     editBasOpacity->setText(platform::QStringFromAnsi(FOpacityBytes));
     chkNoTaskBar->setChecked(settings.Options.NoTaskBar);
+    chkNotify->setChecked(settings.Options.Notify);
     FPosLeft = settings.Options.PosLeft;
     FPosTop = settings.Options.PosTop;
     FCurTarget = settings.Options.CurTarget;
@@ -199,7 +202,7 @@ BasketSettings TOptionsDlg::TakeSettings() const
     for (int i = 0; i < lvTargets->topLevelItemCount(); ++i)
         settings.Targets.push_back(RowTarget(i));
     settings.Options = {EditedBytes(editBasOpacity->text(), FOpacityBytes), chkNoTaskBar->isChecked(), FPosLeft,
-                        FPosTop, FCurTarget};
+                        FPosTop, FCurTarget, chkNotify->isChecked()};
     return settings;
 }
 

@@ -39,6 +39,7 @@ public:
     QPushButton* Button6;
     QList<QIcon> ImageList1;   // 0 a text document, 1 a web page
     QCheckBox* chkNoTaskBar;
+    QCheckBox* chkNotify;  // a notification after each drop that saved something
 
     int FPosLeft = 0;
     int FPosTop = 0;

@@ -17,6 +17,40 @@
     </message>
 </context>
 <context>
+    <name>DropNotifier</name>
+    <message>
+        <source>到 %1（%2）</source>
+        <translation>to %1 (%2)</translation>
+    </message>
+    <message>
+        <source>在文件夹中显示</source>
+        <translation>Show in Folder</translation>
+    </message>
+    <message>
+        <source>已保存 %1</source>
+        <translation>Saved %1</translation>
+    </message>
+    <message>
+        <source>打开</source>
+        <translation>Open</translation>
+    </message>
+</context>
+<context>
+    <name>DropSummary</name>
+    <message>
+        <source>%1 个文件</source>
+        <translation>%1 files</translation>
+    </message>
+    <message>
+        <source>保存到 %1（%2）</source>
+        <translation>Saving to %1 (%2)</translation>
+    </message>
+    <message>
+        <source>已保存 %1 到 %2（%3），%4</source>
+        <translation>Saved %1 to %2 (%3), %4</translation>
+    </message>
+</context>
+<context>
     <name>HtmlClipDocument</name>
     <message>
         <source>错误</source>
@@ -70,6 +104,13 @@
     <message>
         <source>，%1 / %2</source>
         <translation>, %1 / %2</translation>
+    </message>
+</context>
+<context>
+    <name>TargetTiles</name>
+    <message>
+        <source>选择目标</source>
+        <translation>Choose Target</translation>
     </message>
 </context>
 <context>
@@ -207,6 +248,10 @@
     <message>
         <source>不在任务栏显示</source>
         <translation>No taskbar button</translation>
+    </message>
+    <message>
+        <source>保存后显示通知</source>
+        <translation>Notify after saving</translation>
     </message>
     <message>
         <source>确定</source>

@@ -268,6 +268,7 @@ DropOutcome DropQueue::Save(Job& job)
     }
     outcome.boxes = boxes.Take();
     outcome.cancelled = job.cancelled;
+    outcome.target = job.drop.target;
     return outcome;
 }
 

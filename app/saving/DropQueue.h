@@ -26,6 +26,7 @@ struct DropOutcome {
     std::vector<platform::RaisedBox> boxes;  // boxes the steps raised, to be shown now
     std::string failure;                   // what ended the drop early; empty when nothing did
     bool cancelled = false;
+    TargetItem target;                     // where the drop was saved
 };
 
 class DropQueue {

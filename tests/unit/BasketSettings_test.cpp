@@ -2,6 +2,7 @@
 #include "settings/BasketSettings.h"
 
 #include "settings/SettingsPath.h"
+#include "support/TempFolder.h"
 
 #include <QTemporaryDir>
 
@@ -35,6 +36,7 @@ TEST_F(BasketSettingsFile, WithoutAFileEverythingHasItsDefault)
     EXPECT_EQ(settings.Options.PosLeft, 200);
     EXPECT_EQ(settings.Options.PosTop, 100);
     EXPECT_EQ(settings.Options.CurTarget, 0);
+    EXPECT_FALSE(settings.Options.Notify) << "notifications are asked for, never imposed";
     EXPECT_FALSE(fs::exists(path)) << "loading never creates the file";
 }
 
@@ -43,7 +45,7 @@ TEST_F(BasketSettingsFile, LoadReadsBackWhatSaveWrote)
     BasketSettings saved;
     // A GBK name and bytes that are no text in any code page.
     saved.Targets = {{"\xCA\xD5\xBC\xAF", "/home/u/\xff\xfe", 1, "TU"}, {"Notes", ".", 0, ""}, {"Odd", "/o", 7, "U"}};
-    saved.Options = {"$80", false, -30, 2000, 2};
+    saved.Options = {"$80", false, -30, 2000, 2, true};
     saved.Save();
 
     BasketSettings loaded;
@@ -60,12 +62,28 @@ TEST_F(BasketSettingsFile, LoadReadsBackWhatSaveWrote)
     EXPECT_EQ(loaded.Options.PosLeft, -30);
     EXPECT_EQ(loaded.Options.PosTop, 2000);
     EXPECT_EQ(loaded.Options.CurTarget, 2);
+    EXPECT_TRUE(loaded.Options.Notify);
 
     StringList names;
     loaded.GetTargetNames(names);
     ASSERT_EQ(names.size(), 3u);
     EXPECT_EQ(names[2].String, "Odd");
     EXPECT_EQ(names[2].Object, 2);
+}
+
+TEST_F(BasketSettingsFile, NotifyIsWrittenOnceItHasBeenOn)
+{
+    BasketSettings settings;
+    settings.Save();
+    EXPECT_EQ(ReadFileBytes(path.string()).find("Notify"), std::string::npos) << "a file without it stays as it was";
+    settings.Options.Notify = true;
+    settings.Save();
+    EXPECT_NE(ReadFileBytes(path.string()).find("Notify=1\r\n"), std::string::npos);
+    settings.Options.Notify = false;
+    settings.Save();
+    EXPECT_NE(ReadFileBytes(path.string()).find("Notify=0\r\n"), std::string::npos) << "switched off, it stays off";
+    settings.Load();
+    EXPECT_FALSE(settings.Options.Notify);
 }
 
 }  // namespace

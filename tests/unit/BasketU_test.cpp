@@ -7,6 +7,8 @@
 #include "Common/MtCommon.h"
 #include "app/BackgroundSaves.h"
 #include "app/BevelPanel.h"
+#include "app/TargetMark.h"
+#include "app/TargetTiles.h"
 #include "app/SaveProgressOverlay.h"
 #include "app/saving/NewFiles.h"
 #include "app/saving/SaveProgress.h"
@@ -19,10 +21,13 @@
 #include "support/FakeDataObject.h"
 #include "support/FileUrlRecorder.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/NotificationsStandIn.h"
+#include "support/PrivateSessionBus.h"
 #include "support/TempFolder.h"
 #include "support/UrlRecorder.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDesktopServices>
@@ -811,7 +816,7 @@ TEST_F(BasketSaving, ProgressShowsOverThePictureAndTheFeedbackWhenTheSaveEnds)
     EXPECT_EQ(fs::file_size(Target() / "big.bin"), 3 * kCopyChunkBytes);
     EXPECT_TRUE(basket.imgDrop->isVisible());
     EXPECT_TRUE(basket.Saves->Overlay()->isHidden());
-    EXPECT_TRUE(basket.imgDef->toolTip().isEmpty());
+    EXPECT_TRUE(basket.imgDef->toolTip().contains("已保存 big.bin")) << "the progress gives way to the last drop";
 }
 
 TEST_F(BasketSaving, ADropThatWroteNothingShowsNoFeedback)
@@ -965,6 +970,173 @@ TEST(BasketSignal, SigtermMidCopyEndsTheLoopAndLeavesNoPartialFile)
 
     EXPECT_EQ(Names(root / "target"), std::set<std::string>{"first.txt"});
     SetSettingsFile("");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BasketSaving, TheTooltipAndTheMarkNameTheCurrentTargetAndTheLastDrop)
+{
+    ShowWithTarget();
+    const QString where = "T（" + QString::fromStdString(Target().string()) + "）";
+    EXPECT_TRUE(basket.testAttribute(Qt::WA_AlwaysShowToolTips)) << "also while another program is active";
+    EXPECT_EQ(basket.imgDef->toolTip(), "保存到 " + where);
+    EXPECT_EQ(basket.Mark->Mark(), QChar('T'));
+
+    gate.Open();
+    DropFiles({"first.txt"});
+    WaitForSaves();
+    const QStringList lines = basket.imgDef->toolTip().split('\n');
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], "保存到 " + where);
+    EXPECT_TRUE(lines[1].startsWith("已保存 first.txt 到 " + where + "，")) << lines[1].toStdString();
+}
+
+TEST_F(Basket, TheMarkFollowsTheTargetChosenInTheMenu)
+{
+    Prepare("[Targets]\nTarget_0=notes\nTarget_1=网页\n[State]\nCurTarget=0\n");
+    basket.show();
+    EXPECT_EQ(basket.Mark->Mark(), QChar('N'));
+    basket.miTargets->actions().at(2)->trigger();
+    EXPECT_EQ(basket.Mark->Mark(), QChar(0x7F51));
+    EXPECT_TRUE(basket.imgDef->toolTip().startsWith("保存到 网页"));
+}
+
+class BasketNotify : public ::testing::TestWithParam<bool> {};
+
+// One notification per drop that saved something, only with Notify on; none for a drop that saved nothing.
+TEST_P(BasketNotify, FollowsTheOption)
+{
+    PrivateSessionBus bus;
+    ASSERT_FALSE(bus.Address().isEmpty());
+    QDBusConnection server = QDBusConnection::connectToBus(QString::fromUtf8(bus.Address()), "server");
+    NotificationsStandIn notifications;
+    ASSERT_TRUE(server.registerObject("/org/freedesktop/Notifications", &notifications, QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(server.registerService("org.freedesktop.Notifications"));
+
+    QTemporaryDir dir;
+    const fs::path root(dir.path().toStdString());
+    fs::create_directories(root / "target");
+    SetSettingsFile((root / "dropbasket.ini").string());
+    WriteFileBytes(root / "dropbasket.ini", "[Targets]\nTarget_0=Notes\n[Target_0]\nPath=" + (root / "target").string() +
+                                                "\n[Basket]\nNotify=" + (GetParam() ? "1" : "0") + "\n");
+    TBasketDlg basket;
+    basket.show();
+    MessageBoxRecorder boxes;
+    for (const char* text : {"one\0", "two\0"}) {
+        FakeDataObject drag;
+        drag.Add(CF_TEXT, std::string(text, 4));
+        basket.moddSimpleDrop(basket.modd, &drag, 0, {0, 0}, nullptr, {dtText});
+        QTRY_VERIFY_WITH_TIMEOUT(!basket.Saves->Saving(), 20000);
+        QCoreApplication::sendPostedEvents();
+    }
+    FakeDataObject vanished;
+    vanished.Add(CF_HDROP, platform::DropFilesBytes({(root / "vanished").string()}));
+    basket.moddSimpleDrop(basket.modd, &vanished, 0, {0, 0}, nullptr, {dtFiles});
+    QTRY_VERIFY_WITH_TIMEOUT(!basket.Saves->Saving(), 20000);
+    QCoreApplication::sendPostedEvents();
+
+    if (GetParam()) {
+        QTRY_COMPARE_WITH_TIMEOUT(notifications.shown.size(), std::size_t(2), 10000);
+        EXPECT_EQ(notifications.shown[0].summary, "已保存 one.txt");
+        EXPECT_EQ(notifications.shown[1].summary, "已保存 two.txt");
+        EXPECT_TRUE(notifications.shown[0].body.startsWith("到 Notes（"));
+    }
+    // What a wrongly sent notification would need to arrive: a round trip through the bus.
+    QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                                      "org.freedesktop.DBus", "ListNames"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(notifications.shown.size(), GetParam() ? 2u : 0u);
+    SetSettingsFile("");
+}
+
+INSTANTIATE_TEST_SUITE_P(Option, BasketNotify, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "On" : "Off"; });
+
+}  // namespace
+
+namespace {
+
+class BasketChoosing : public Basket {
+protected:
+    void SetUp() override
+    {
+        Basket::SetUp();
+        for (const char* name : {"a", "b", "c"})
+            fs::create_directories(Root() / name);
+        Prepare("[Targets]\nTarget_0=A\nTarget_1=B\nTarget_2=C\n[Target_0]\nPath=" + (Root() / "a").string() +
+                "\n[Target_1]\nPath=" + (Root() / "b").string() + "\n[Target_2]\nPath=" + (Root() / "c").string() +
+                "\n[State]\nCurTarget=0\n");
+        basket.show();
+        drag.Add(CF_TEXT, std::string("chosen\0", 7));
+    }
+    fs::path Root() const { return fs::path(dir.path().toStdString()); }
+
+    // Answers the menu the Shift drop opens: the item of row, or Esc when row is -1.
+    void AnswerMenu(int row)
+    {
+        QTimer::singleShot(0, [row] {
+            QWidget* popup = QApplication::activePopupWidget();
+            ASSERT_NE(popup, nullptr) << "the drop asks with a menu";
+            auto* menu = qobject_cast<QMenu*>(popup);
+            ASSERT_NE(menu, nullptr);
+            if (row < 0)
+                QTest::keyClick(menu, Qt::Key_Escape);
+            else
+                QTest::keyClick(menu, static_cast<char>('0' + row));  // the item's accelerator
+        });
+    }
+
+    FakeDataObject drag;
+};
+
+TEST_F(BasketChoosing, ADropOnATileSavesIntoItsTargetAndKeepsTheCurrentOne)
+{
+    ASSERT_EQ(basket.Tiles->TileCount(), 3);
+    DWORD effect = DROPEFFECT_COPY;
+    basket.Tiles->TileTarget(2)->DropTarget()->DragEnter(&drag, 0, {0, 0}, &effect);
+    basket.Tiles->TileTarget(2)->DropTarget()->Drop(&drag, 0, {0, 0}, &effect);
+    WaitForSaves();
+    EXPECT_EQ(ReadFileBytes(Root() / "c" / "chosen.txt"), "chosen\r\n");
+    EXPECT_TRUE(fs::is_empty(Root() / "a"));
+    EXPECT_EQ(basket.GetCheckedTarget(basket.miTargets), 1) << "the current target stays";
+    EXPECT_EQ(Settings().Options.CurTarget, 0);
+}
+
+TEST_F(BasketChoosing, AQuickDropSavesIntoTheCurrentTargetAndNeverUnfolds)
+{
+    DWORD effect = DROPEFFECT_COPY;
+    basket.modd->DropTarget()->DragEnter(&drag, 0, {0, 0}, &effect);
+    EXPECT_EQ(effect, DROPEFFECT_COPY);
+    EXPECT_TRUE(basket.Tiles->LingerTimer().isActive());
+    basket.modd->DropTarget()->Drop(&drag, 0, {0, 0}, &effect);
+    EXPECT_FALSE(basket.Tiles->LingerTimer().isActive());
+    EXPECT_TRUE(basket.Tiles->isHidden());
+    WaitForSaves();
+    EXPECT_EQ(ReadFileBytes(Root() / "a" / "chosen.txt"), "chosen\r\n");
+}
+
+TEST_F(BasketChoosing, ShiftAtTheDropAsksAndSavesIntoThePickedTarget)
+{
+    AnswerMenu(1);
+    DWORD effect = DROPEFFECT_COPY;
+    basket.moddSimpleDrop(basket.modd, &drag, MK_SHIFT, {200, 200}, &effect, {dtText});
+    WaitForSaves();
+    EXPECT_EQ(ReadFileBytes(Root() / "b" / "chosen.txt"), "chosen\r\n");
+    EXPECT_TRUE(fs::is_empty(Root() / "a"));
+    EXPECT_EQ(Settings().Options.CurTarget, 0);
+}
+
+TEST_F(BasketChoosing, EscInTheShiftMenuSavesNothingAndRefusesTheDrop)
+{
+    AnswerMenu(-1);
+    DWORD effect = DROPEFFECT_COPY;
+    basket.moddSimpleDrop(basket.modd, &drag, MK_SHIFT, {200, 200}, &effect, {dtText});
+    WaitForSaves();
+    EXPECT_EQ(effect, DROPEFFECT_NONE);
+    for (const char* name : {"a", "b", "c"})
+        EXPECT_TRUE(fs::is_empty(Root() / name)) << name;
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The settings half of the Options dialog: loading, saving and listing the targets and options.
 #include "settings/OptionsU.h"
 
+#include <QGroupBox>
+
 #include "platform/winapi/CodePage.h"
 #include "platform/posix/Exception.h"
 #include "settings/SettingsPath.h"
@@ -294,6 +296,21 @@ TEST(TargetRow, ImageIndexSetsTheIconOnlyForKnownFormats)
     EXPECT_TRUE(odd->icon(0).isNull());
     EXPECT_EQ(TOptionsDlg::ImageIndex(odd), 5);
     EXPECT_EQ(text->columnCount(), 3) << "caption and exactly two sub-items";
+}
+
+TEST_F(SettingsTest, TheNotifyBoxShowsAndTakesTheOption)
+{
+    for (const bool notify : {true, false}) {
+        BasketSettings settings;
+        settings.Options.Notify = notify;
+        dlg.ShowSettings(settings);
+        EXPECT_EQ(dlg.chkNotify->isChecked(), notify);
+        EXPECT_EQ(dlg.TakeSettings().Options.Notify, notify);
+        dlg.chkNotify->setChecked(!notify);
+        EXPECT_EQ(dlg.TakeSettings().Options.Notify, !notify) << "the box's state is what OK takes";
+    }
+    EXPECT_EQ(dlg.chkNotify->text(), "保存后显示通知");
+    EXPECT_TRUE(dlg.GroupBox2->geometry().contains(dlg.chkNotify->geometry().translated(dlg.GroupBox2->pos())));
 }
 
 }  // namespace
