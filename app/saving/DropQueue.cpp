@@ -1,6 +1,8 @@
 #include "app/saving/DropQueue.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
@@ -8,6 +10,7 @@
 
 #include "app/saving/CopyControl.h"
 #include "app/saving/DropSaver.h"
+#include "platform/posix/HiddenTemporary.h"
 #include "platform/winapi/BlockDataObject.h"
 #include "platform/winapi/ShellDrop.h"
 
@@ -41,6 +44,17 @@ void AddSize(const std::string& path, Size& size, const std::function<bool()>& s
             size.bytes += it->file_size(ignored);
         }
     }
+}
+
+// What a save killed before it was done left in the folder goes with the next save into it,
+// whether or not that one makes a hidden temporary of its own.
+void SweepTargetFolder(const std::string& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    platform::SweepHiddenTemporaries(fd);
+    ::close(fd);
 }
 
 }  // namespace
@@ -238,6 +252,7 @@ DropOutcome DropQueue::Save(Job& job)
     if (!job.sized && countTotals_)
         SizeJob(job, [&job] { return job.cancelled.load(); });
 
+    SweepTargetFolder(job.drop.target.Path);
     DropOutcome outcome;
     platform::BoxCollector boxes;
     Control control(*this, job);

@@ -184,6 +184,19 @@ TEST_F(DropQueueTest, CancelledDropsAreLetGoOfOnTheWorkerNotWhereTheCancelCame)
         EXPECT_NE(thread, std::this_thread::get_id());
 }
 
+// A killed save's partial folder, which nobody holds any more, goes with the next save there,
+// even one that makes no hidden temporary itself.
+TEST_F(DropQueueTest, ALeftPartialFolderGoesWithTheNextSaveIntoItsFolder)
+{
+    const fs::path left = Target() / ".dropbasket-partial-0123456789abcdef";
+    fs::create_directories(left / "inner");
+    WriteFileBytes(left / "inner" / "half.bin", "half");
+    gate_.Open();
+    queue_.Add(Drop({}, "a line"));
+    ASSERT_TRUE(WaitForOutcomes(1));
+    EXPECT_EQ(Names(Target()), std::set<std::string>{"a line.txt"});
+}
+
 TEST_F(DropQueueTest, ProgressCountsTheRunningAndTheWaitingDrops)
 {
     constexpr std::uint64_t kBig = 3 * kCopyChunkBytes;
