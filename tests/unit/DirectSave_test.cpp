@@ -33,7 +33,7 @@ namespace {
 
 enum class Behaviour {
     WriteThenS, AnswerF, WriteThenE, AnswerE, Refuse, Silent, SThenWriteLate, SNeverWrite,
-    SThenSecondAfterFirstMoved, SThenFillFolderSlowly, AnswerFInPieces, AnswerFTooBig
+    SThenSecondAfterFirstMoved, SThenFillFolderSlowly, AnswerFInPieces, AnswerFTooBig, AnswerFInEndlessPieces
 };
 
 // Bytes too many for one property, so that a source hands them over in pieces (INCR); no two
@@ -125,12 +125,14 @@ private:
             case Behaviour::WriteThenS: Append(file, "saved by S"); reply = "S"; break;
             case Behaviour::AnswerF:
             case Behaviour::AnswerFInPieces:
+            case Behaviour::AnswerFInEndlessPieces:
             case Behaviour::AnswerFTooBig: reply = "F"; break;
             case Behaviour::WriteThenE: Append(file, "written, yet E"); reply = "E"; break;
             case Behaviour::AnswerE: reply = "E"; break;
             default: reply = "S"; break;
             }
-        } else if (request.target == octets_ && behaviour_ == Behaviour::AnswerFInPieces) {
+        } else if (request.target == octets_ &&
+                   (behaviour_ == Behaviour::AnswerFInPieces || behaviour_ == Behaviour::AnswerFInEndlessPieces)) {
             // Each deletion of the property by the requestor asks for the next piece.
             const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
             xcb_change_window_attributes(c_, request.requestor, XCB_CW_EVENT_MASK, &events);
@@ -203,6 +205,14 @@ private:
         if (!pieces_.giving || change.state != XCB_PROPERTY_DELETE || change.window != pieces_.requestor ||
             change.atom != pieces_.property)
             return;
+        if (behaviour_ == Behaviour::AnswerFInEndlessPieces) {
+            // Pieces as long as they are taken.
+            static const std::string piece(4 << 20, 'p');
+            xcb_change_property(c_, XCB_PROP_MODE_REPLACE, pieces_.requestor, pieces_.property, octets_, 8,
+                                static_cast<std::uint32_t>(piece.size()), piece.data());
+            xcb_flush(c_);
+            return;
+        }
         const std::size_t size = std::min(kPiece, ManyBytes().size() - pieces_.given);
         xcb_change_property(c_, XCB_PROP_MODE_REPLACE, pieces_.requestor, pieces_.property, octets_, 8,
                             static_cast<std::uint32_t>(size), ManyBytes().data() + pieces_.given);
@@ -413,13 +423,16 @@ TEST(DirectSave, CancelEndsTheWaitAtOnceTellingNothingAndLeavingNothing)
 
 TEST(DirectSave, BytesPastTheLimitAreRefusedWithAMessage)
 {
-    TempFolder target;
-    TestSource source(Behaviour::AnswerFTooBig);
-    const Result result = Drop(source, true, target.Path());
-    EXPECT_FALSE(result.saved);
-    EXPECT_EQ(result.notSaved, std::vector<std::string>{"m.txt"});
-    EXPECT_EQ(result.reasons, std::vector<std::string>{"the program handed over more than 64 MiB"});
-    EXPECT_TRUE(Names(target.Path()).empty());
+    for (const Behaviour behaviour : {Behaviour::AnswerFTooBig, Behaviour::AnswerFInEndlessPieces}) {
+        SCOPED_TRACE(behaviour == Behaviour::AnswerFTooBig ? "at once" : "in pieces");
+        TempFolder target;
+        TestSource source(behaviour);
+        const Result result = Drop(source, true, target.Path());
+        EXPECT_FALSE(result.saved);
+        EXPECT_EQ(result.notSaved, std::vector<std::string>{"m.txt"});
+        EXPECT_EQ(result.reasons, std::vector<std::string>{"the program handed over more than 64 MiB"});
+        EXPECT_TRUE(Names(target.Path()).empty());
+    }
 }
 
 // A source that never replies leaves no request behind once its drop has gone.
