@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # A drag of an archive member from an Ark that takes the extraction call and never answers it (a
 # stand-in on a private session bus). While the basket waits, its window answers the window
-# manager's ping; Exit (and Yes to the question) ends it within a second, so does SIGTERM, and
-# neither leaves a staging folder.
+# manager's ping; Exit or the window manager's close (and Yes to the question) ends it within a
+# second, so does SIGTERM, and none leaves a staging folder.
 set -euo pipefail
 if [ -z "${ARK_TEST_BUS:-}" ]; then
     exec env ARK_TEST_BUS=1 dbus-run-session -- bash "$0" "$@"
@@ -54,6 +54,18 @@ check "Yes ends the waiting basket within a second" wait_gone "$basket_pid" 1
 check "no staging folder is left after Exit" test -z "$(ls -A "$target")"
 
 check "Ark is asked again" drop_on_waiting_basket
+"$E2E_TOOLS_DIR/wm_delete" "$window"
+question=$(window_titled "$basket_pid" "退出") || true
+check "closing the waiting basket asks the Exit question" test -n "$question"
+if [ -n "$question" ]; then
+    xdotool mousemove --window "$question" 10 10 click 1
+    sleep 0.3
+    xdotool key Return
+fi
+check "Yes to the close ends the waiting basket within a second" wait_gone "$basket_pid" 1
+check "no staging folder is left after the close" test -z "$(ls -A "$target")"
+
+check "Ark is asked a third time" drop_on_waiting_basket
 kill -TERM "$basket_pid"
 check "SIGTERM ends the waiting basket within a second" wait_gone "$basket_pid" 1
 check "no staging folder is left after SIGTERM" test -z "$(ls -A "$target")"
