@@ -6,9 +6,9 @@
 #include "platform/x11/DisplayEnvironment.h"
 #include "platform/winapi/MessageBox.h"
 #include "platform/posix/TerminationSignals.h"
-#include "settings/OptionsU.h"
+#include "settings/dialogs/OptionsU.h"
 #include "settings/SettingsPath.h"
-#include "settings/TargetItemU.h"
+#include "settings/dialogs/TargetItemU.h"
 
 #include <QApplication>
 #include <QIcon>

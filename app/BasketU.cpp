@@ -1,6 +1,6 @@
 #include "app/BasketU.h"
 
-#include "Common/About.h"
+#include "Common/window/About.h"
 #include "Common/MUpdChkr.h"
 #include "Common/MtCommon.h"
 #include "app/Agreement.h"
@@ -13,8 +13,8 @@
 #include "app/TargetTiles.h"
 #include "app/saving/DropSnapshot.h"
 #include "app/OpenFolder.h"
-#include "app/saving/ClipboardReader.h"
-#include "app/saving/Paste.h"
+#include "app/gathering/ClipboardReader.h"
+#include "app/gathering/Paste.h"
 #include "app/saving/StagingFolder.h"
 #include "Common/UpdatePage.h"
 #include "app/WorkArea.h"
@@ -23,11 +23,11 @@
 #include "platform/winapi/MessageLoop.h"
 #include "platform/posix/Numbers.h"
 #include "platform/winapi/QtAnsi.h"
-#include "platform/winapi/Shell.h"
+#include "platform/x11/Shell.h"
 #include "platform/x11/XdndDirectSave.h"
-#include "settings/DialogFont.h"
+#include "settings/dialogs/DialogFont.h"
 #include "settings/NoTargetBox.h"
-#include "settings/OptionsU.h"
+#include "settings/dialogs/OptionsU.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -8,8 +8,8 @@
 #include "app/BasketApp.h"
 #include "app/cli/CheckUpdateCommand.h"
 #include "app/cli/DropCommand.h"
-#include "app/cli/PasteCommand.h"
-#include "app/cli/ReadClipboardCommand.h"
+#include "app/cli/clipboard/PasteCommand.h"
+#include "app/cli/clipboard/ReadClipboardCommand.h"
 #include "platform/posix/ProcessExit.h"
 #include "platform/posix/ProcessUmask.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "Common/MOleDragDrop.h"
-#include "app/saving/DirectSave.h"
+#include "app/gathering/DirectSave.h"
 #include "platform/x11/PortalFiles.h"
 #include "settings/TargetItem.h"
 

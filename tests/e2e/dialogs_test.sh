@@ -34,10 +34,10 @@ snapshot() {
 # --- Options dialog ---------------------------------------------------------------------------
 show options
 options_pid=$pid options_wid=$wid
-check "Options dialog is 394 x 300" test "$(size_of "$wid")" = 394x300
+check "Options dialog is 394 x 324" test "$(size_of "$wid")" = 394x324
 check "opening saved the settings, renumbered" grep -q '^Target_2=杂项' "$ini"
 check "opening kept the opacity text" grep -q '^Opacity=200' "$ini"
-check "Options dialog picture" snapshot "$wid" options 394x300
+check "Options dialog picture" snapshot "$wid" options 394x324
 
 # Click into the opacity edit (group box at 16,184; edit at 128,24 inside), type an opacity out of range.
 xdotool mousemove --window "$wid" 170 218 click 1

@@ -1,5 +1,5 @@
 // This test program carries the version block 1.0.4.1208 with the texts of tests/CMakeLists.txt.
-#include "Common/About.h"
+#include "Common/window/About.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -15,7 +15,7 @@
 #include <unistd.h>
 
 #include "BuildSettings.h"
-#include "Common/dlgAbout.h"
+#include "Common/window/dlgAbout.h"
 #include "platform/winapi/CodePage.h"
 #include "support/UrlRecorder.h"
 

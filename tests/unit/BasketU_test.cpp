@@ -1,7 +1,7 @@
 // The basket window driven with real mouse events on the offscreen platform.
 #include "app/BasketU.h"
 
-#include "Common/About.h"
+#include "Common/window/About.h"
 #include "Common/MUpdChkr.h"
 
 #include "Common/MtCommon.h"
@@ -14,7 +14,7 @@
 #include "app/saving/SaveProgress.h"
 #include "platform/winapi/ShellDrop.h"
 #include "platform/posix/TerminationSignals.h"
-#include "settings/OptionsU.h"
+#include "settings/dialogs/OptionsU.h"
 #include "settings/SettingsPath.h"
 #include "platform/winapi/CodePage.h"
 #include "support/CopyGate.h"

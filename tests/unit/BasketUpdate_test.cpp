@@ -1,9 +1,9 @@
 // The basket's update question and About box, on the offscreen platform.
 #include "app/BasketU.h"
 
-#include "Common/About.h"
+#include "Common/window/About.h"
 #include "Common/MUpdChkr.h"
-#include "Common/dlgAbout.h"
+#include "Common/window/dlgAbout.h"
 #include "app/Agreement.h"
 #include "Common/UpdatePage.h"
 #include "platform/winapi/CodePage.h"

@@ -1,6 +1,6 @@
 // Runs under its own Xvfb server: the source is an X client of its own in a thread, offering
 // direct save on a window of its own and answering the basket's requests as told.
-#include "app/saving/DirectSave.h"
+#include "app/gathering/DirectSave.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include "app/BasketU.h"
 #include "platform/winapi/MessageBox.h"
-#include "settings/OptionsU.h"
+#include "settings/dialogs/OptionsU.h"
 #include "settings/SettingsPath.h"
 #include "support/TempFolder.h"
 

@@ -1,7 +1,7 @@
-#include "settings/OptionsU.h"
-#include "settings/RadioGroup.h"
+#include "settings/dialogs/OptionsU.h"
+#include "settings/dialogs/RadioGroup.h"
 #include "settings/SettingsPath.h"
-#include "settings/TargetItemU.h"
+#include "settings/dialogs/TargetItemU.h"
 
 #include "platform/winapi/CodePage.h"
 #include "support/MessageBoxRecorder.h"

@@ -1,5 +1,5 @@
 // The settings half of the Options dialog: loading, saving and listing the targets and options.
-#include "settings/OptionsU.h"
+#include "settings/dialogs/OptionsU.h"
 
 #include <QGroupBox>
 

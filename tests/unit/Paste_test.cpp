@@ -1,6 +1,6 @@
 // Paste: the clipboard's formats copied for the drag adapter, then saved through a drop target
 // as a drop of the same data, on the offscreen platform's own clipboard.
-#include "app/saving/Paste.h"
+#include "app/gathering/Paste.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "Common/MOleDragDrop.h"
-#include "app/saving/ClipboardReader.h"
+#include "app/gathering/ClipboardReader.h"
 #include "app/saving/DropSaver.h"
 #include "platform/winapi/CodePage.h"
 #include "support/SaveFolders.h"

@@ -1,5 +1,5 @@
-#include "settings/RadioGroup.h"
-#include "settings/TargetItemU.h"
+#include "settings/dialogs/RadioGroup.h"
+#include "settings/dialogs/TargetItemU.h"
 
 #include "platform/winapi/CodePage.h"
 #include "support/MessageBoxRecorder.h"

@@ -3,10 +3,10 @@
 // stdout gets "ready" once the dialog is up.
 //
 // dialogshow options|targetitem SETTINGS_FILE
-#include "settings/OptionsU.h"
-#include "settings/RadioGroup.h"
+#include "settings/dialogs/OptionsU.h"
+#include "settings/dialogs/RadioGroup.h"
 #include "settings/SettingsPath.h"
-#include "settings/TargetItemU.h"
+#include "settings/dialogs/TargetItemU.h"
 
 #include "platform/winapi/QtAnsi.h"
 

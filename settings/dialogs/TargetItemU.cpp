@@ -1,10 +1,10 @@
-#include "settings/TargetItemU.h"
+#include "settings/dialogs/TargetItemU.h"
 
 #include "platform/winapi/CodePage.h"
 #include "platform/winapi/MessageBox.h"
 #include "platform/winapi/QtAnsi.h"
-#include "settings/DialogFont.h"
-#include "settings/RadioGroup.h"
+#include "settings/dialogs/DialogFont.h"
+#include "settings/dialogs/RadioGroup.h"
 
 #include <QCheckBox>
 #include <QDir>

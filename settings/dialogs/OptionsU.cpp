@@ -1,12 +1,12 @@
-#include "settings/OptionsU.h"
+#include "settings/dialogs/OptionsU.h"
 
 #include "platform/winapi/MessageBox.h"
 #include "platform/posix/Numbers.h"
 #include "platform/winapi/QtAnsi.h"
-#include "settings/DialogFont.h"
-#include "settings/RadioGroup.h"
+#include "settings/dialogs/DialogFont.h"
+#include "settings/dialogs/RadioGroup.h"
 #include "settings/SettingsPath.h"
-#include "settings/TargetItemU.h"
+#include "settings/dialogs/TargetItemU.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -1,4 +1,4 @@
-#include "app/saving/ClipboardReader.h"
+#include "app/gathering/ClipboardReader.h"
 
 #include <unistd.h>
 
@@ -8,7 +8,7 @@
 #include <QProcess>
 #include <QTimer>
 
-#include "app/saving/Paste.h"
+#include "app/gathering/Paste.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Common/About.h"
+#include "Common/window/About.h"
 
 #include <QApplication>
 #include <QDate>
@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-#include "Common/dlgAbout.h"
+#include "Common/window/dlgAbout.h"
 #include "platform/winapi/Module.h"
 #include "platform/winapi/QtAnsi.h"
 #include "platform/winapi/VersionInfo.h"

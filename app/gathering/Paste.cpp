@@ -1,4 +1,4 @@
-#include "app/saving/Paste.h"
+#include "app/gathering/Paste.h"
 
 #include <algorithm>
 

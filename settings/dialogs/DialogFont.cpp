@@ -1,4 +1,4 @@
-#include "settings/DialogFont.h"
+#include "settings/dialogs/DialogFont.h"
 
 #include <QApplication>
 #include <QFontDatabase>

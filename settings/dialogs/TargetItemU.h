@@ -1,7 +1,7 @@
 #pragma once
 // The target item dialog: name, folder, text save format and the two extra-information flags
 // of one save target. The Options dialog fills it before showing it and reads it after OK.
-#include "settings/FixedDialog.h"
+#include "settings/dialogs/FixedDialog.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "app/cli/PasteCommand.h"
+#include "app/cli/clipboard/PasteCommand.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,8 +13,8 @@
 #include "app/cli/CommandLineSave.h"
 #include "app/cli/TargetOptions.h"
 #include "app/saving/DropSnapshot.h"
-#include "app/saving/ClipboardReader.h"
-#include "app/saving/Paste.h"
+#include "app/gathering/ClipboardReader.h"
+#include "app/gathering/Paste.h"
 
 const char kPasteUsage[] =
     "usage: dropbasket paste [OPTIONS]\n"

@@ -1,4 +1,4 @@
-#include "app/cli/ReadClipboardCommand.h"
+#include "app/cli/clipboard/ReadClipboardCommand.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,8 +8,8 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 
-#include "app/saving/ClipboardReader.h"
-#include "app/saving/Paste.h"
+#include "app/gathering/ClipboardReader.h"
+#include "app/gathering/Paste.h"
 #include "platform/x11/DisplayEnvironment.h"
 
 namespace {

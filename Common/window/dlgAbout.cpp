@@ -1,4 +1,4 @@
-#include "Common/dlgAbout.h"
+#include "Common/window/dlgAbout.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -9,9 +9,9 @@
 #include <QStyle>
 
 #include "BuildSettings.h"
-#include "Common/About.h"
+#include "Common/window/About.h"
 #include "platform/winapi/QtAnsi.h"
-#include "platform/winapi/Shell.h"
+#include "platform/x11/Shell.h"
 
 namespace {
 

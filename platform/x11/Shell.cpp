@@ -1,4 +1,4 @@
-#include "platform/winapi/Shell.h"
+#include "platform/x11/Shell.h"
 
 #include <QDesktopServices>
 #include <QString>

@@ -2,7 +2,7 @@
 // The Options dialog: its list rows are the target list, its opacity edit, taskbar check box and
 // three fields the basket's options, shown from and taken back into BasketSettings.
 #include "settings/BasketSettings.h"
-#include "settings/FixedDialog.h"
+#include "settings/dialogs/FixedDialog.h"
 
 #include <QIcon>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "app/saving/DirectSave.h"
+#include "app/gathering/DirectSave.h"
 
 #include <algorithm>
 #include <thread>

@@ -1,4 +1,4 @@
-#include "settings/FixedDialog.h"
+#include "settings/dialogs/FixedDialog.h"
 
 FixedDialog::FixedDialog(QWidget* parent, int width, int height) : QDialog(parent)
 {
