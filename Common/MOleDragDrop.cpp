@@ -3,14 +3,12 @@
 #include "Common/HrCheck.h"
 #include "platform/winapi/Clipboard.h"
 #include "platform/winapi/CodePage.h"
-#include "platform/winapi/GdiObjects.h"
 #include "platform/winapi/GlobalMemory.h"
-#include "platform/x11/OleDragDrop.h"
+#include "platform/winapi/Ole.h"
 #include "platform/winapi/ShellDrop.h"
 #include "platform/posix/Utf8.h"
 
-#include <QBuffer>
-#include <QWidget>
+#include <QVariant>
 
 #include <cstring>
 #include <optional>
@@ -160,7 +158,7 @@ TMOleDropTarget::TMOleDropTarget(TMOleDragDrop* ADragDrop)
     CF_HTML = RegisterClipboardFormatA("HTML Format");
 }
 
-TMOleDropTarget::~TMOleDropTarget() { FDragDrop->SetDropControl(nullptr); }
+TMOleDropTarget::~TMOleDropTarget() { FDragDrop->ReleaseDropControl(); }
 
 DWORD TMOleDropTarget::DefaultEffect() const
 {
@@ -289,43 +287,6 @@ void TMOleDropTarget::ReadFileNames(IDataObject* aDataObj, FORMATETC* fe, TStrin
     ReleaseStgMedium(&medium);
 }
 
-void TMOleDropTarget::ReadBitmap(IDataObject* aDataObj, FORMATETC* fe, TBitmap* bitmap)
-{
-    STGMEDIUM medium{};
-    if (FAILED(aDataObj->GetData(fe, &medium)))
-        return;
-    STGMEDIUM palette{};
-    bool hasPalette = false;
-    try {
-        if (fe->cfFormat == CF_BITMAP && medium.tymed == TYMED_GDI) {
-            FORMATETC paletteFormat = *fe;
-            paletteFormat.cfFormat = CF_PALETTE;
-            hasPalette = SUCCEEDED(aDataObj->GetData(&paletteFormat, &palette));
-            QImage image = platform::ImageFromBitmapHandle(medium.hBitmap, hasPalette ? palette.hBitmap : nullptr);
-            if (!image.isNull())
-                *bitmap = image;
-        } else if (fe->cfFormat == CF_DIB && medium.tymed == TYMED_HGLOBAL) {
-            std::size_t size = GlobalSize(medium.hGlobal);
-            if (const void* dib = GlobalLock(medium.hGlobal)) {
-                LoadDIB(bitmap, dib, size);
-                GlobalUnlock(medium.hGlobal);
-            }
-        }
-    } catch (...) {
-    }
-    if (hasPalette)
-        ReleaseStgMedium(&palette);
-    ReleaseStgMedium(&medium);
-}
-
-void TMOleDropTarget::LoadDIB(TBitmap* bitmap, const void* dib, std::size_t size)
-{
-    TMauto_ptr<QBuffer> stream(new QBuffer);
-    stream->setData(BmpFileOfDIB(dib, size));
-    stream->open(QIODevice::ReadOnly);
-    bitmap->load(stream.get(), "BMP");
-}
-
 QByteArray BmpFileOfDIB(const void* dib, std::size_t size)
 {
     constexpr std::size_t kFileHeader = 14;
@@ -365,7 +326,7 @@ TMOleDragDrop::TMOleDragDrop(TComponent* AOwner) : QObject(AOwner)
 
 TMOleDragDrop::~TMOleDragDrop()
 {
-    SetDropControl(nullptr);
+    ReleaseDropControl();
     delete FDropTarget;
 }
 
@@ -373,32 +334,6 @@ bool TMOleDragDrop::IsDesigning() const
 {
     const QObject* owner = parent();
     return owner && owner->property(DesigningProperty).toBool();
-}
-
-void TMOleDragDrop::SetDropControl(TWinControl* Value)
-{
-    if (Value == FDropControl.get())
-        return;
-    if (FDropTarget && FDropControl && !Value) {
-        try {
-            HRCHECK( ::RevokeDragDrop( FDropControl->Handle ) );
-        } catch (...) {
-        }
-    }
-    FollowControl(Value);
-    FDropControl = Value;
-    if (FDropTarget && FDropControl)
-        ::RegisterDragDrop(FDropControl->Handle, FDropTarget);
-}
-
-// The control's removal clears the drop control while the control still exists, so no
-// pointer to a destroyed widget is ever kept or revoked later.
-void TMOleDragDrop::FollowControl(TWinControl* control)
-{
-    QObject::disconnect(FControlWatch);
-    if (control)
-        FControlWatch = connect(control, &QObject::destroyed, this,
-                                [this, control] { Notification(control, opRemove); });
 }
 
 void TMOleDragDrop::SetEnabledTarget(bool Value)
@@ -416,8 +351,14 @@ void TMOleDragDrop::Loaded()
 
 void TMOleDragDrop::Notification(TComponent* AComponent, TOperation Operation)
 {
-    if (FDropControl && Operation == opRemove && (AComponent == FDropControl.get() || AComponent == parent()))
-        SetDropControl(nullptr);
+    if (FDropControl && Operation == opRemove && (AComponent == FDropControlObject || AComponent == parent()))
+        ReleaseDropControl();
+}
+
+void TMOleDragDrop::ReleaseDropControl()
+{
+    if (FDropControl)
+        FReleaseControl(this);
 }
 
 bool TMOleDragDrop::GetDropData(IDataObject* aDataObj, TMDropType aType, FORMATETC* fe)
@@ -457,15 +398,6 @@ bool TMOleDragDrop::GetDropData(IDataObject* aDataObj, TMDropType aType, TString
     if (!FDropTarget || !GetDropData(aDataObj, aType, &fe))
         return false;
     FDropTarget->ReadFileNames(aDataObj, &fe, list);
-    return true;
-}
-
-bool TMOleDragDrop::GetDropData(IDataObject* aDataObj, TMDropType aType, TBitmap* bitmap)
-{
-    FORMATETC fe;
-    if (!FDropTarget || !GetDropData(aDataObj, aType, &fe))
-        return false;
-    FDropTarget->ReadBitmap(aDataObj, &fe, bitmap);
     return true;
 }
 

@@ -5,9 +5,7 @@
 #include "platform/winapi/ComObject.h"
 
 #include <QByteArray>
-#include <QImage>
 #include <QObject>
-#include <QWidget>
 
 #include <cstdint>
 #include <functional>
@@ -104,7 +102,6 @@ private:
 
 class TMOleDragDrop : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QWidget* DropControl READ DropControl WRITE SetDropControl)
     Q_PROPERTY(bool EnabledTarget READ EnabledTarget WRITE SetEnabledTarget)
     Q_PROPERTY(bool Ansicode READ Ansicode WRITE SetAnsicode)
 
@@ -116,6 +113,7 @@ public:
     ~TMOleDragDrop() override;
 
     TWinControl* DropControl() const { return FDropControl.get(); }
+    // Binding a control needs the window system: Common/window/MOleDragDropControl.cpp.
     void SetDropControl(TWinControl* Value);
     bool EnabledTarget() const { return FEnabledTarget; }
     void SetEnabledTarget(bool Value);
@@ -180,9 +178,13 @@ private:
 
     bool IsDesigning() const;
     void FollowControl(TWinControl* control);
+    // SetDropControl(nullptr), reached without linking the window side when no control was set.
+    void ReleaseDropControl();
 
     TMOleDropTarget* FDropTarget = nullptr;
     TDropControlRef FDropControl;
+    TComponent* FDropControlObject = nullptr;  // the same control, as its component
+    void (*FReleaseControl)(TMOleDragDrop*) = nullptr;
     bool FEnabledTarget = true;
     bool FAnsicode = true;
     TMDropTypes FDropTypes;

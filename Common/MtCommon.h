@@ -1,5 +1,5 @@
 #pragma once
-// Small common pieces: the visible work area of the primary screen, file version values.
+// Small common pieces: work areas, file version values.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,9 +15,6 @@ struct TRect {
 // The part of a screenWidth × screenHeight screen that a taskbar with the given rectangle leaves free;
 // the whole screen when there is no taskbar.
 TRect VisibleRectFor(const std::optional<TRect>& taskbar, int screenWidth, int screenHeight);
-
-// The visible work area of the primary screen, written into r.
-void GetVisibleRect(TRect& r);
 
 // A four-part version: read from a file's version block, parsed from text, printed, compared.
 class TMFileVersion {

@@ -2,6 +2,7 @@
 
 #include "app/BasketU.h"
 #include "app/InterfaceLanguage.h"
+#include "app/pictures/Pictures.h"
 #include "Common/UpdatePage.h"
 #include "platform/x11/DisplayEnvironment.h"
 #include "platform/winapi/MessageBox.h"
@@ -9,9 +10,11 @@
 #include "settings/dialogs/OptionsU.h"
 #include "settings/SettingsPath.h"
 #include "settings/dialogs/TargetItemU.h"
+#include "platform/x11/ScreenMessageBox.h"
 
 #include <QApplication>
 #include <QIcon>
+#include <QPixmap>
 
 #include <memory>
 
@@ -58,8 +61,9 @@ int RunBasket(int& argc, char** argv, const BasketCommandLine& options)
     SetUpdatePageUrl(options.UpdateUrl);
 
     BasketApplication app(argc, argv);
+    platform::UseScreenMessageBoxes();
     app.setQuitOnLastWindowClosed(false);
-    app.setWindowIcon(QIcon(QStringLiteral(":/assets/dropbasket.png")));
+    app.setWindowIcon(QIcon(QPixmap::fromImage(ProgramPicture())));
     InstallInterfaceLanguage();
     QuitOnTerminationSignals();
     try {

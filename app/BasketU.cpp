@@ -11,10 +11,11 @@
 #include "app/DropSummary.h"
 #include "app/TargetMark.h"
 #include "app/TargetTiles.h"
-#include "app/saving/DropSnapshot.h"
+#include "app/gathering/GatherDrop.h"
 #include "app/OpenFolder.h"
 #include "app/gathering/ClipboardReader.h"
 #include "app/gathering/Paste.h"
+#include "app/pictures/Pictures.h"
 #include "app/saving/StagingFolder.h"
 #include "Common/UpdatePage.h"
 #include "app/WorkArea.h"
@@ -65,10 +66,10 @@ void Guarded(F&& handler)
     }
 }
 
-QLabel* Picture(const char* resource, QWidget* parent)
+QLabel* Picture(const QImage& image, QWidget* parent)
 {
     auto* picture = new QLabel(parent);
-    picture->setPixmap(QPixmap(QString::fromUtf8(resource)));
+    picture->setPixmap(QPixmap::fromImage(image));
     picture->setGeometry(BevelPanel::FrameWidth, BevelPanel::FrameWidth, kPictureSize, kPictureSize);
     return picture;
 }
@@ -100,8 +101,8 @@ TBasketDlg::TBasketDlg(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Panel1);
 
-    imgDef = Picture(":/assets/basket.png", Panel1);
-    imgDrop = Picture(":/assets/basket-drop.png", Panel1);
+    imgDef = Picture(BasketPicture(), Panel1);
+    imgDrop = Picture(DroppedPicture(), Panel1);
     imgDrop->hide();
     imgDef->installEventFilter(this);
     Mark = new TargetMark(Panel1, imgDef->geometry());

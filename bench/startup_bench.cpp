@@ -3,8 +3,9 @@
 // the idle time RSS and PSS (/proc/PID/smaps_rollup) and the context switches of all threads
 // during the last two idle seconds (wake-ups). Prints medians and the basket / bare ratios.
 //
-// startup_bench [--binary PATH] [--bare PATH] [--runs N] [--idle SECONDS]
+// startup_bench [--binary PATH] [--other PATH] [--bare PATH] [--runs N] [--idle SECONDS]
 //   --binary  the dropbasket executable (default $DROPBASKET_BINARY)
+//   --other   another build's dropbasket, measured in the same turns, for a before and after
 //   --bare    the bare_window executable (default bare_window beside this program)
 #include <X11/Xlib.h>
 #include <fcntl.h>
@@ -166,6 +167,7 @@ Medians Of(const std::vector<Sample>& samples)
 int main(int argc, char** argv)
 {
     std::string binary = std::getenv("DROPBASKET_BINARY") ? std::getenv("DROPBASKET_BINARY") : "";
+    std::string other;
     std::string bare = (fs::canonical("/proc/self/exe").parent_path() / "bare_window").string();
     int runs = 7;
     double idle = 5;
@@ -173,6 +175,8 @@ int main(int argc, char** argv)
         const std::string word = argv[i];
         if (word == "--binary")
             binary = argv[i + 1];
+        else if (word == "--other")
+            other = argv[i + 1];
         else if (word == "--bare")
             bare = argv[i + 1];
         else if (word == "--runs")
@@ -197,17 +201,23 @@ int main(int argc, char** argv)
     const fs::path folder = fs::temp_directory_path() / ("startup_bench." + std::to_string(getpid()));
     fs::create_directories(folder);
     // No settings yet (the first start), and an update page on loopback where nothing listens.
-    const std::vector<std::string> basketArgv = {binary, "--settings", (folder / "basket.ini").string(),
-                                                 "--update-url", "http://127.0.0.1:9/update/qev.htm"};
+    const auto basketArgv = [&](const std::string& program) {
+        return std::vector<std::string>{program, "--settings", (folder / "basket.ini").string(), "--update-url",
+                                        "http://127.0.0.1:9/update/qev.htm"};
+    };
     const std::vector<std::string> bareArgv = {bare};
-    std::vector<Sample> basket, anchor;
+    std::vector<Sample> basket, anchor, others;
     bool ok = true;
     for (int i = 0; i < runs && ok; ++i) {
         Sample s;
         ok = RunOnce(x, display, bareArgv, idle, s);
         anchor.push_back(s);
-        ok = ok && RunOnce(x, display, basketArgv, idle, s);
+        ok = ok && RunOnce(x, display, basketArgv(binary), idle, s);
         basket.push_back(s);
+        if (ok && !other.empty()) {
+            ok = RunOnce(x, display, basketArgv(other), idle, s);
+            others.push_back(s);
+        }
     }
     XCloseDisplay(x);
     kill(xvfb, SIGTERM);
@@ -218,12 +228,17 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    const Medians a = Of(anchor), b = Of(basket);
+    const Medians a = Of(anchor), b = Of(basket), o = Of(others);
     std::printf("%d interleaved runs each, medians; memory and wake-ups after %.0f s idle\n", runs, idle);
-    std::printf("%-22s %12s %12s %8s\n", "", "bare window", "basket", "ratio");
-    std::printf("%-22s %12.1f %12.1f %7.2fx\n", "start-up to map (ms)", a.startMs, b.startMs, b.startMs / a.startMs);
-    std::printf("%-22s %12.0f %12.0f %7.2fx\n", "RSS (KiB)", a.rssKb, b.rssKb, b.rssKb / a.rssKb);
-    std::printf("%-22s %12.0f %12.0f %7.2fx\n", "PSS (KiB)", a.pssKb, b.pssKb, b.pssKb / a.pssKb);
-    std::printf("%-22s %12.0f %12.0f\n", "switches, last 2 s", a.idleSwitches, b.idleSwitches);
+    const auto table = [&a](const char* title, const Medians& m) {
+        std::printf("%-22s %12s %12s %8s\n", title, "bare window", "basket", "ratio");
+        std::printf("%-22s %12.1f %12.1f %7.2fx\n", "start-up to map (ms)", a.startMs, m.startMs, m.startMs / a.startMs);
+        std::printf("%-22s %12.0f %12.0f %7.2fx\n", "RSS (KiB)", a.rssKb, m.rssKb, m.rssKb / a.rssKb);
+        std::printf("%-22s %12.0f %12.0f %7.2fx\n", "PSS (KiB)", a.pssKb, m.pssKb, m.pssKb / a.pssKb);
+        std::printf("%-22s %12.0f %12.0f\n", "switches, last 2 s", a.idleSwitches, m.idleSwitches);
+    };
+    table(binary.c_str(), b);
+    if (!other.empty())
+        table(other.c_str(), o);
     return 0;
 }

@@ -36,6 +36,9 @@ endforeach()
 add_custom_target(compressed_docs ALL DEPENDS ${compressed_docs})
 
 install(TARGETS dropbasket RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# Loaded by the program, never run: not executable, as Debian wants its shared objects.
+install(TARGETS dropbasket-commands dropbasket-window LIBRARY DESTINATION ${DROPBASKET_MODULE_INSTALL_DIR}
+  PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 install(FILES ${PROJECT_SOURCE_DIR}/data/dropbasket.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_BINARY_DIR}/data/${DROPBASKET_APPSTREAM_ID}.metainfo.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)

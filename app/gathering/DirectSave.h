@@ -10,6 +10,7 @@
 #include <QString>
 
 #include "app/saving/NewFiles.h"
+#include "app/saving/WrittenBySource.h"
 #include "platform/x11/SourceWrittenOffer.h"
 #include "platform/x11/XdndDirectSave.h"
 
@@ -27,7 +28,7 @@ struct DirectSaveTimes {
     std::chrono::milliseconds filesSettled{30};
 };
 
-class SourceWrittenDrop {
+class SourceWrittenDrop : public WrittenBySource {
 public:
     // At the drop, inside the drop event: makes the staging folder and asks the source to write
     // there (Ark is asked later, on the saving thread). A failure is kept and told when the drop
@@ -38,13 +39,11 @@ public:
     SourceWrittenDrop(const platform::XdndSource& source, bool offersBytes, const std::string& targetFolder,
                       DirectSaveTimes times = {});
     // The staging folder goes with the drop, whatever it still holds.
-    ~SourceWrittenDrop();
+    ~SourceWrittenDrop() override;
     SourceWrittenDrop(const SourceWrittenDrop&) = delete;
     SourceWrittenDrop& operator=(const SourceWrittenDrop&) = delete;
 
-    // On the saving thread: answers whether anything was saved. What was not is told to
-    // onNotSaved. The calling thread's CopyControl cancels the waits.
-    bool Save(const FileSavedEvent& onSaved, const FileNotSavedEvent& onNotSaved);
+    bool Save(const FileSavedEvent& onSaved, const FileNotSavedEvent& onNotSaved) override;
 
     // Empty when the staging folder could not be made.
     std::string StagingPath() const;

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "Common/MOleDragDrop.h"
-#include "app/gathering/DirectSave.h"
-#include "platform/x11/PortalFiles.h"
+#include "app/saving/PortalFileList.h"
+#include "app/saving/WrittenBySource.h"
 #include "settings/TargetItem.h"
 
 struct DropSnapshot {
@@ -17,16 +17,12 @@ struct DropSnapshot {
     // Pictures the drag wrote as files for its file list, kept until the drop has been saved.
     std::shared_ptr<void> heldPictures;
     // Files the drag's source writes itself, begun at the drop.
-    std::shared_ptr<SourceWrittenDrop> writtenBySource = nullptr;
+    std::shared_ptr<WrittenBySource> writtenBySource = nullptr;
     // Why part of the drop could not be had from the drag; told with what was not saved.
     std::string notGathered{};
     // The desktop portal's answer naming the dropped files, listed meanwhile as none.
-    std::shared_ptr<platform::PortalFilesRequest> portalFiles = nullptr;
+    std::shared_ptr<PortalFileList> portalFiles = nullptr;
 };
-
-// Reads each listed format the target's saving steps will use (the first entry of each
-// format), all in memory; the types are those it holds.
-DropSnapshot GatherDrop(IDataObject* drag, TMDropTypes types, const TargetItem& target);
 
 // Holds a data object made with a count of 1, releasing it with the last holder.
 std::shared_ptr<IDataObject> HoldDataObject(IDataObject* made);

@@ -7,8 +7,6 @@
 #include <string>
 #include <string_view>
 
-class QImage;
-
 namespace platform {
 
 // Whether a MIME payload is UTF-16: it starts with a UTF-16 byte-order mark, or (as some
@@ -24,10 +22,6 @@ QString DecodeMimeText(const QByteArray& bytes);
 // and the fragment, then the document in UTF-8, then a NUL. A bare fragment is wrapped in a
 // document; a leading charset <meta> (as Firefox prefixes its fragments) moves into its head.
 std::string HtmlFormatBlock(const QString& html);
-
-// A packed 24-bit bottom-up DIB (info header and pixels, no file header); transparent
-// parts are laid on white.
-std::string DibBlock(const QImage& image);
 
 // A name that is safe as a single file name on every system: no path separators, reserved
 // or control characters, no leading dots, at most 255 bytes in UTF-8 (the encoding Qt gives

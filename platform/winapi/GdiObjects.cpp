@@ -5,60 +5,53 @@
 
 namespace {
 
-struct GdiObject {
-    virtual ~GdiObject() = default;
+struct PaletteObject : platform::GdiObject {
+    QList<unsigned int> colours;
 };
 
-struct BitmapObject : GdiObject {
-    QImage image;
-};
-
-struct PaletteObject : GdiObject {
-    QList<QRgb> colours;
-};
-
-// Live handles, so a stale or foreign handle is recognised instead of dereferenced.
 std::mutex liveMutex;
-std::set<GdiObject*>& Live()
+std::set<platform::GdiObject*>& Live()
 {
-    static std::set<GdiObject*> live;
+    static std::set<platform::GdiObject*> live;
     return live;
 }
 
-template <typename T>
-T* Find(HGDIOBJ handle)
-{
-    std::lock_guard lock(liveMutex);
-    auto* object = static_cast<GdiObject*>(handle);
-    return Live().count(object) ? dynamic_cast<T*>(object) : nullptr;
-}
+}  // namespace
 
-HGDIOBJ Keep(GdiObject* object)
+namespace platform {
+
+HGDIOBJ KeepGdiObject(GdiObject* object)
 {
     std::lock_guard lock(liveMutex);
     Live().insert(object);
     return object;
 }
 
-}  // namespace
-
-HBITMAP CreateBitmapHandle(const QImage& image)
+GdiObject* LiveGdiObject(HGDIOBJ handle)
 {
-    auto* object = new BitmapObject;
-    object->image = image;
-    return Keep(object);
+    std::lock_guard lock(liveMutex);
+    auto* object = static_cast<GdiObject*>(handle);
+    return Live().count(object) ? object : nullptr;
 }
 
-HPALETTE CreatePaletteHandle(const QList<QRgb>& colours)
+QList<unsigned int> PaletteColours(HPALETTE palette)
+{
+    const auto* p = dynamic_cast<const PaletteObject*>(LiveGdiObject(palette));
+    return p ? p->colours : QList<unsigned int>{};
+}
+
+}  // namespace platform
+
+HPALETTE CreatePaletteHandle(const QList<unsigned int>& colours)
 {
     auto* object = new PaletteObject;
     object->colours = colours;
-    return Keep(object);
+    return platform::KeepGdiObject(object);
 }
 
 BOOL DeleteObject(HGDIOBJ handle)
 {
-    auto* object = static_cast<GdiObject*>(handle);
+    auto* object = static_cast<platform::GdiObject*>(handle);
     {
         std::lock_guard lock(liveMutex);
         if (!Live().erase(object))
@@ -67,19 +60,3 @@ BOOL DeleteObject(HGDIOBJ handle)
     delete object;
     return TRUE;
 }
-
-namespace platform {
-
-QImage ImageFromBitmapHandle(HBITMAP bitmap, HPALETTE palette)
-{
-    const BitmapObject* b = Find<BitmapObject>(bitmap);
-    if (!b)
-        return {};
-    QImage image = b->image;
-    const PaletteObject* p = Find<PaletteObject>(palette);
-    if (p && image.format() == QImage::Format_Indexed8 && !p->colours.isEmpty())
-        image.setColorTable(p->colours);
-    return image;
-}
-
-}  // namespace platform

@@ -1,21 +1,30 @@
 #pragma once
-// GDI objects that travel in TYMED_GDI media: bitmaps and palettes, held as Qt images and colour tables.
+// GDI objects that travel in TYMED_GDI media: palettes here, bitmaps in platform/x11/GdiBitmaps.h.
+// Every handle is checked against the live ones, so a stale or foreign handle is recognised
+// instead of dereferenced.
 #include "platform/winapi/ComTypes.h"
 
-#include <QImage>
 #include <QList>
 
 using HPALETTE = void*;
 using HGDIOBJ = void*;
 
-HBITMAP CreateBitmapHandle(const QImage& image);
-HPALETTE CreatePaletteHandle(const QList<QRgb>& colours);
+// Colours as 0xAARRGGBB.
+HPALETTE CreatePaletteHandle(const QList<unsigned int>& colours);
 BOOL DeleteObject(HGDIOBJ object);
 
 namespace platform {
 
-// The picture behind a bitmap handle, with the palette's colours when both are indexed;
-// a null image for a handle that is not a bitmap.
-QImage ImageFromBitmapHandle(HBITMAP bitmap, HPALETTE palette);
+struct GdiObject {
+    virtual ~GdiObject() = default;
+};
+
+// Takes the object; DeleteObject deletes it.
+HGDIOBJ KeepGdiObject(GdiObject* object);
+// The live object behind handle; nullptr for any other handle.
+GdiObject* LiveGdiObject(HGDIOBJ handle);
+
+// The colours of a palette handle; empty for a handle that is not one.
+QList<unsigned int> PaletteColours(HPALETTE palette);
 
 }  // namespace platform

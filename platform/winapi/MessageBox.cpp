@@ -3,9 +3,6 @@
 #include "platform/posix/Exception.h"
 #include "platform/winapi/QtAnsi.h"
 
-#include <QApplication>
-#include <QMessageBox>
-#include <QString>
 
 #include <cstdio>
 
@@ -16,6 +13,12 @@ MessageBoxHook& Hook()
 {
     static MessageBoxHook hook;
     return hook;
+}
+
+ScreenMessageBox& Screen()
+{
+    static ScreenMessageBox screen = nullptr;
+    return screen;
 }
 
 thread_local BoxCollector* collector = nullptr;
@@ -37,6 +40,8 @@ BoxCollector::BoxCollector() : previous_(collector) { collector = this; }
 
 BoxCollector::~BoxCollector() { collector = previous_; }
 
+void SetScreenMessageBox(ScreenMessageBox show) { Screen() = show; }
+
 MessageBoxHook SetMessageBoxHook(MessageBoxHook hook)
 {
     MessageBoxHook previous = std::move(Hook());
@@ -46,43 +51,11 @@ MessageBoxHook SetMessageBoxHook(MessageBoxHook hook)
 
 int ShowMessageBox(HWND owner, const std::string& text, const std::string& caption, unsigned type)
 {
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        std::fprintf(stderr, "%s: %s\n", AnsiToUtf8(caption).c_str(), AnsiToUtf8(text).c_str());
-        return DefaultAnswer(type);
-    }
-
-    QMessageBox box(owner);
-    box.setWindowTitle(QStringFromAnsi(caption));
-    box.setText(QStringFromAnsi(text));
-    switch (type & MB_ICONMASK) {
-    case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
-    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
-    case MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
-    case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
-    default: break;
-    }
-    switch (type & MB_TYPEMASK) {
-    case MB_OKCANCEL:
-        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-        break;
-    case MB_YESNO:
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        break;
-    case MB_YESNOCANCEL:
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        break;
-    default:
-        box.setStandardButtons(QMessageBox::Ok);
-        break;
-    }
-    if (type & MB_TASKMODAL)
-        box.setWindowModality(Qt::ApplicationModal);
-    switch (box.exec()) {
-    case QMessageBox::Yes: return IDYES;
-    case QMessageBox::No: return IDNO;
-    case QMessageBox::Cancel: return IDCANCEL;
-    default: return (type & MB_TYPEMASK) == MB_OKCANCEL && box.clickedButton() == nullptr ? IDCANCEL : IDOK;
-    }
+    if (const ScreenMessageBox screen = Screen())
+        if (const int answer = screen(owner, text, caption, type))
+            return answer;
+    std::fprintf(stderr, "%s: %s\n", AnsiToUtf8(caption).c_str(), AnsiToUtf8(text).c_str());
+    return DefaultAnswer(type);
 }
 
 void ShowException(const std::exception& e)

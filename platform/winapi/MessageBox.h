@@ -38,8 +38,13 @@ using MessageBoxHook = std::function<int(const std::string& text, const std::str
 // Installs a hook (an empty one restores the default) and returns the previous one.
 MessageBoxHook SetMessageBoxHook(MessageBoxHook hook);
 
-// The default when no hook is set: a QMessageBox when a QApplication exists, else the box
-// printed to stderr as "CAPTION: TEXT", answered with its default button.
+// Shows a box on screen and answers with a button id; 0 when there is no screen to show it on.
+using ScreenMessageBox = int (*)(HWND owner, const std::string& text, const std::string& caption, unsigned type);
+// Installed by the programs that have a window system; none by default.
+void SetScreenMessageBox(ScreenMessageBox show);
+
+// The default when no hook is set: the screen's box when one is installed and can be shown,
+// else the box printed to stderr as "CAPTION: TEXT", answered with its default button.
 int ShowMessageBox(HWND owner, const std::string& text, const std::string& caption, unsigned type);
 
 // The application's standard error box for an exception that reached it.

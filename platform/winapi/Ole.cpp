@@ -1,4 +1,4 @@
-#include "platform/x11/OleDragDrop.h"
+#include "platform/winapi/Ole.h"
 
 namespace {
 

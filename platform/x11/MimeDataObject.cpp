@@ -3,6 +3,7 @@
 #include "platform/winapi/ClipboardBlocks.h"
 #include "platform/winapi/Clipboard.h"
 #include "platform/winapi/CodePage.h"
+#include "platform/x11/DibBlock.h"
 #include "platform/x11/DraggedPicture.h"
 #include "platform/x11/FileUri.h"
 #include "platform/winapi/GlobalMemory.h"

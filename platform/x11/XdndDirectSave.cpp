@@ -6,11 +6,12 @@
 
 #include <xcb/xcb.h>
 
-#include "platform/x11/FileUri.h"
-
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+
+#include "platform/x11/FileUri.h"
 
 namespace platform {
 
@@ -22,13 +23,20 @@ xcb_connection_t* Connection()
     return x11 ? x11->connection() : nullptr;
 }
 
-xcb_atom_t Atom(xcb_connection_t* c, const char* name)
+// The atoms of names, in one round trip: every request is sent before the first reply is read.
+template <std::size_t N>
+std::array<xcb_atom_t, N> Atoms(xcb_connection_t* c, const std::array<const char*, N>& names)
 {
-    xcb_intern_atom_reply_t* reply =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(strlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : XCB_NONE;
-    std::free(reply);
-    return atom;
+    std::array<xcb_intern_atom_cookie_t, N> cookies;
+    for (std::size_t i = 0; i < N; ++i)
+        cookies[i] = xcb_intern_atom(c, 0, static_cast<std::uint16_t>(strlen(names[i])), names[i]);
+    std::array<xcb_atom_t, N> atoms;
+    for (std::size_t i = 0; i < N; ++i) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, cookies[i], nullptr);
+        atoms[i] = reply ? reply->atom : XCB_NONE;
+        std::free(reply);
+    }
+    return atoms;
 }
 
 struct PropertyValue {
@@ -71,16 +79,23 @@ std::string TooLong()
 class Watcher final : public QAbstractNativeEventFilter {
 public:
     explicit Watcher(xcb_connection_t* c)
+        : Watcher(c, Atoms<9>(c, {"XdndEnter", "XdndDrop", "INCR", "DROPBASKET_DIRECT_SAVE",
+                                  "DROPBASKET_DIRECT_SAVE_BYTES", "XdndDirectSave0", "text/plain", "XdndSelection",
+                                  "application/octet-stream"}))
+    {
+    }
+
+    Watcher(xcb_connection_t* c, const std::array<xcb_atom_t, 9>& atoms)
         : c_(c),
-          enter_(Atom(c, "XdndEnter")),
-          drop_(Atom(c, "XdndDrop")),
-          incr_(Atom(c, "INCR")),
-          answerProperty_(Atom(c, "DROPBASKET_DIRECT_SAVE")),
-          bytesProperty_(Atom(c, "DROPBASKET_DIRECT_SAVE_BYTES")),
-          directSave_(Atom(c, "XdndDirectSave0")),
-          textPlain_(Atom(c, "text/plain")),
-          selection_(Atom(c, "XdndSelection")),
-          octets_(Atom(c, "application/octet-stream"))
+          enter_(atoms[0]),
+          drop_(atoms[1]),
+          incr_(atoms[2]),
+          answerProperty_(atoms[3]),
+          bytesProperty_(atoms[4]),
+          directSave_(atoms[5]),
+          textPlain_(atoms[6]),
+          selection_(atoms[7]),
+          octets_(atoms[8])
     {
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
         requestor_ = xcb_generate_id(c);

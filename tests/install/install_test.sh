@@ -12,7 +12,7 @@ DESTDIR="$dest" cmake --install "$build" --prefix /usr >/dev/null
 
 listed=$(cd "$dest" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort)
 check "the installed files are the expected ones" \
-    diff <(LC_ALL=C sort "$source_dir/tests/install/installed-files.txt") <(echo "$listed")
+    diff <(expected_files) <(echo "$listed")
 
 check "desktop-file-validate accepts the desktop entry" \
     desktop-file-validate "$dest/usr/share/applications/dropbasket.desktop"
@@ -48,5 +48,20 @@ done
 
 check "the installed program runs and tells its version" \
     prints "dropbasket $version" "$dest/usr/bin/dropbasket" --version
+mkdir "$dest/drops"
+check "the installed program saves a drop from the command line" \
+    prints "$dest/drops/hi.txt" "$dest/usr/bin/dropbasket" drop --to "$dest/drops" --text hi
+
+# The libraries a command line maps, as the loader names them (LD_DEBUG=files), in every
+# process it starts.
+loaded() { LD_DEBUG=files "$@" 2>&1 >/dev/null | sed -n 's/.*file=\([^ ]*\).*/\1/p' | sort -u; }
+maps_display() { local libraries; libraries=$(loaded "$@"); grep -Eq 'libQt6(Gui|Widgets)' <<<"$libraries"; }
+maps_no_display() { ! maps_display "$@"; }
+program="$dest/usr/bin/dropbasket"
+check "--version maps no display library" maps_no_display "$program" --version
+check "drop --text maps no display library" maps_no_display "$program" drop --to "$dest/drops" --text hi
+check "check-update maps no display library" maps_no_display "$program" check-update --update-url http://127.0.0.1:9/
+# The check sees them where they are mapped: paste loads the window side even without a display.
+check "paste maps the display libraries" env DISPLAY= bash -c "$(declare -f loaded maps_display); maps_display '$program' paste --to '$dest/drops'"
 
 [ "$failures" -eq 0 ]

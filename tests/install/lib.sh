@@ -1,6 +1,11 @@
 # What the install tests share; source it after `set -euo pipefail`.
 
 failures=0
+
+# The expected files, the multiarch folder (@MULTIARCH@) filled in for this machine.
+expected_files() {
+    sed "s|@MULTIARCH@|$(dpkg-architecture -qDEB_HOST_MULTIARCH)|" "$source_dir/tests/install/installed-files.txt" | LC_ALL=C sort
+}
 check() {  # check DESCRIPTION COMMAND...
     local what=$1; shift
     if "$@"; then echo "ok   $what"; else echo "FAIL $what"; failures=$((failures + 1)); fi

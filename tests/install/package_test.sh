@@ -16,7 +16,7 @@ check "the package is named after the name, version and architecture" test -f "$
 
 files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $NF}' | sed 's|^\./||' | LC_ALL=C sort)
 check "the package holds exactly the installed files" \
-    diff <(LC_ALL=C sort "$source_dir/tests/install/installed-files.txt") <(echo "$files")
+    diff <(expected_files) <(echo "$files")
 
 field() { dpkg-deb -f "$deb" "$1"; }
 check "Package: dropbasket" test "$(field Package)" = dropbasket

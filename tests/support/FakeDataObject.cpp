@@ -1,7 +1,7 @@
 #include "support/FakeDataObject.h"
 
 #include "platform/winapi/FormatEtcEnumerator.h"
-#include "platform/winapi/GdiObjects.h"
+#include "platform/x11/GdiBitmaps.h"
 #include "platform/winapi/GlobalMemory.h"
 
 #include <cstring>

@@ -7,6 +7,7 @@
 
 #include "Common/UpdatePage.h"
 #include "platform/posix/ProcessExit.h"
+#include "platform/x11/ScreenMessageBox.h"
 
 int main(int argc, char** argv)
 {
@@ -16,6 +17,7 @@ int main(int argc, char** argv)
     setenv("DROPBASKET_HTTP_GET", DROPBASKET_HTTP_GET_PATH, 0);
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    platform::UseScreenMessageBoxes();
     // A basket made by a test checks for updates at once; keep that on loopback (nothing listens on port 9).
     SetUpdatePageUrl("http://127.0.0.1:9/update/qev.htm");
     // Baskets made by the tests leave update checks running.

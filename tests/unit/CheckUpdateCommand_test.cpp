@@ -1,7 +1,9 @@
 // `dropbasket check-update` against pages served on 127.0.0.1; the built binary is 1.0.0.1 or newer
 // and far below 9.
 #include <QEventLoop>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -141,7 +143,11 @@ TEST(CheckUpdateCommandOwnVersion, IsReadFromTheRunningImageAfterItsFileIsReplac
 {
     QTemporaryDir dir;
     const QString program = dir.filePath("dropbasket");
-    ASSERT_TRUE(QFile::copy(QString::fromLocal8Bit(std::getenv("DROPBASKET_BINARY")), program));
+    const QFileInfo built(QString::fromLocal8Bit(std::getenv("DROPBASKET_BINARY")));
+    ASSERT_TRUE(QFile::copy(built.filePath(), program));
+    // The modules the program loads come along, found beside it.
+    for (const char* module : {"dropbasket-commands.so", "dropbasket-window.so"})
+        ASSERT_TRUE(QFile::copy(built.dir().filePath(module), dir.filePath(module))) << module;
     QProcess version;
     version.start(program, {"--version"});
     ASSERT_TRUE(version.waitForFinished(30000));

@@ -1,5 +1,5 @@
 #include "platform/winapi/Clipboard.h"
-#include "platform/winapi/GdiObjects.h"
+#include "platform/x11/GdiBitmaps.h"
 #include "platform/winapi/GlobalMemory.h"
 
 #include <gtest/gtest.h>

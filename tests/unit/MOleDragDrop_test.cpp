@@ -775,7 +775,7 @@ TEST_F(DropControlTest, FailedRevokeIsReportedAndTheControlClearedWhateverTheAns
     const RecordedBox& box = boxes.Boxes()[0];
     EXPECT_EQ(box.caption, "HRCHECK: ");
     EXPECT_EQ(box.text.rfind("'::RevokeDragDrop( FDropControl->Handle )': Trying to revoke a drop target that has "
-                             "not been registered\r\n @ Common/MOleDragDrop.cpp/",
+                             "not been registered\r\n @ Common/window/MOleDragDropControl.cpp/",
                              0),
               0u)
         << box.text;

@@ -1,4 +1,5 @@
 #include "Common/MtCommon.h"
+#include "Common/window/VisibleRect.h"
 
 #include <QTemporaryDir>
 

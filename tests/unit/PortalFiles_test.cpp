@@ -16,9 +16,9 @@
 #include <filesystem>
 #include <future>
 
+#include "app/gathering/GatherDrop.h"
 #include "app/gathering/Paste.h"
 #include "app/saving/DropQueue.h"
-#include "app/saving/DropSnapshot.h"
 #include "platform/winapi/GlobalMemory.h"
 #include "platform/x11/MimeDataObject.h"
 #include "platform/winapi/ShellDrop.h"

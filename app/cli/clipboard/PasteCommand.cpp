@@ -12,7 +12,7 @@
 #include "platform/x11/DisplayEnvironment.h"
 #include "app/cli/CommandLineSave.h"
 #include "app/cli/TargetOptions.h"
-#include "app/saving/DropSnapshot.h"
+#include "app/gathering/GatherDrop.h"
 #include "app/gathering/ClipboardReader.h"
 #include "app/gathering/Paste.h"
 

@@ -9,6 +9,7 @@
 #include "settings/dialogs/TargetItemU.h"
 
 #include "platform/winapi/QtAnsi.h"
+#include "platform/x11/ScreenMessageBox.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -22,6 +23,7 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    platform::UseScreenMessageBoxes();
     if (argc != 3 || (std::strcmp(argv[1], "options") != 0 && std::strcmp(argv[1], "targetitem") != 0)) {
         std::fprintf(stderr, "usage: dialogshow options|targetitem SETTINGS_FILE\n");
         return 2;

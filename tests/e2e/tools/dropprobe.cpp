@@ -8,6 +8,7 @@
 #include "Common/MOleDragDrop.h"
 #include "platform/x11/DraggedPicture.h"
 #include "platform/winapi/GlobalMemory.h"
+#include "platform/x11/ScreenMessageBox.h"
 
 #include <QApplication>
 #include <QDir>
@@ -125,6 +126,7 @@ private:
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    platform::UseScreenMessageBoxes();
     const QStringList args = app.arguments();
     if (args.size() != 2 && args.size() != 6) {
         std::fprintf(stderr, "usage: dropprobe OUT [X Y W H]\n");

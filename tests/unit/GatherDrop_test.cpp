@@ -1,5 +1,5 @@
 // The first half of a drop: what is copied out of the drag.
-#include "app/saving/DropSnapshot.h"
+#include "app/gathering/GatherDrop.h"
 
 #include <gtest/gtest.h>
 
