@@ -2,6 +2,7 @@
 
 #include "app/BasketU.h"
 #include "app/InterfaceLanguage.h"
+#include "app/SingleInstance.h"
 #include "app/pictures/Pictures.h"
 #include "Common/UpdatePage.h"
 #include "platform/x11/DisplayEnvironment.h"
@@ -16,6 +17,7 @@
 #include <QIcon>
 #include <QPixmap>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -65,8 +67,25 @@ int RunBasket(int& argc, char** argv, const BasketCommandLine& options)
     app.setQuitOnLastWindowClosed(false);
     app.setWindowIcon(QIcon(QPixmap::fromImage(ProgramPicture())));
     InstallInterfaceLanguage();
-    QuitOnTerminationSignals();
+    // A logout or kill keeps what Exit keeps.
+    QuitOnTerminationSignals([] {
+        if (BasketDlg)
+            BasketDlg->StoreAtLogout();
+    });
     try {
+        SingleInstance instance;
+        switch (instance.ClaimOrTell(SettingsFileName(), PrivateRuntimeFolder(), [] {
+            if (BasketDlg)
+                BasketDlg->NoticeFromAnotherStart();
+        })) {
+        case SingleInstance::Claim::First:
+            break;
+        case SingleInstance::Claim::Told:
+            return 0;
+        case SingleInstance::Claim::Unanswered:
+            std::fputs("dropbasket: a basket runs on this settings file already, but does not answer\n", stderr);
+            return 1;
+        }
         // The first form is the main form: closing it ends the program.
         auto basket = std::make_unique<TBasketDlg>();
         // The dialogs are made when first opened.

@@ -12,5 +12,7 @@ struct BasketCommandLine {
 bool ParseBasketCommandLine(int argc, char** argv, BasketCommandLine& options);
 
 // Runs the basket until its window closes or the program is told to quit. Returns the exit
-// code, 0 on every way out; an exception that escapes is shown in the standard error box.
+// code: 0 on every way out, also when a basket on the same settings file was told to come to
+// notice instead; 1 when that basket does not answer. An exception that escapes is shown in the
+// standard error box.
 int RunBasket(int& argc, char** argv, const BasketCommandLine& options);

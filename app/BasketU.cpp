@@ -25,10 +25,13 @@
 #include "platform/posix/Numbers.h"
 #include "platform/winapi/QtAnsi.h"
 #include "platform/x11/Shell.h"
+#include "platform/x11/WindowManagerState.h"
 #include "platform/x11/XdndDirectSave.h"
 #include "settings/dialogs/DialogFont.h"
+#include "settings/FirstTarget.h"
 #include "settings/NoTargetBox.h"
 #include "settings/dialogs/OptionsU.h"
+#include "settings/SettingsPath.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -43,7 +46,10 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 TBasketDlg* BasketDlg = nullptr;
@@ -113,7 +119,7 @@ TBasketDlg::TBasketDlg(QWidget* parent)
     Saves = new BackgroundSaves(imgDef, [this](const DropOutcome& outcome) { DropSaved(outcome); });
     AddCancelSaveItem();
     Notifier = new DropNotifier(this);
-    connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { SessionEnding(); });
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { StoreAtLogout(); });
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { SessionEnding(); });
 
     modd = new TMOleDragDrop(this);
@@ -143,6 +149,8 @@ TBasketDlg::TBasketDlg(QWidget* parent)
     Timer1 = new QTimer(this);
     Timer1->setInterval(500);
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(Timer1); });
+
+    FTruePosition = std::make_unique<TrueWindowPosition>([this] { return windowHandle(); });
 
     BasketDlg = this;
 }
@@ -203,9 +211,15 @@ void TBasketDlg::setVisible(bool visible)
 
 void TBasketDlg::FormShow(QObject*)
 {
-    resize(kBasketSize, kBasketSize);
+    // A fixed size (minimum = maximum) is what makes tiling window managers float the basket.
+    setFixedSize(kBasketSize, kBasketSize);
     FDragX = FDragY = -1;
+    std::error_code error;
+    const bool firstStart = !std::filesystem::exists(SettingsFileName(), error) && !error;
     Settings().Load();
+    FSettingsLoaded = true;
+    if (firstStart)
+        StartWithDownloadFolder();
     platform::WatchXdndMessages();
     // Staging folders a crashed basket left behind.
     for (const TargetItem& target : Settings().Targets)
@@ -220,7 +234,34 @@ void TBasketDlg::FormShow(QObject*)
 
     const QPoint saved(Settings().Options.PosLeft, Settings().Options.PosTop);
     // A position on a monitor that is gone comes back onto the primary screen.
-    move(ClampedInto(VisibleRectAt(QRect(saved, size()), OffScreen::Primary), saved, size()));
+    const QPoint at = ClampedInto(VisibleRectAt(QRect(saved, size()), OffScreen::Primary), saved, size());
+    move(at);
+    FTruePosition->WantAtNextMap(at);
+}
+
+void TBasketDlg::StartWithDownloadFolder()
+{
+    const QString name = tr("下载");
+    const TargetItem target = FirstStartTarget(platform::AnsiFromQString(name));
+    Settings().Targets.push_back(target);
+    // The tooltip's last line tells of it until the first drop has its own to tell.
+    FLastDrop = tr("已新建存放目标“%1”：%2").arg(name, QString::fromLocal8Bit(target.Path));
+    try {
+        Settings().Save();
+    } catch (...) {
+        platform::ShowCurrentException();
+    }
+}
+
+void TBasketDlg::showEvent(QShowEvent* event)
+{
+    PrepareWindowStates(windowHandle(), Settings().Options.NoTaskBar);
+    QWidget::showEvent(event);
+}
+
+QPoint TBasketDlg::RealPosition()
+{
+    return ServerFramePosition(windowHandle()).value_or(pos());
 }
 
 void TBasketDlg::ApplyOptions()
@@ -238,9 +279,10 @@ void TBasketDlg::SetTaskbarButton(bool shown)
     if ((windowFlags() & Qt::WindowType_Mask) == wanted)
         return;
     const bool wasVisible = isVisible();
-    const QPoint at = pos();
+    const QPoint at = wasVisible ? RealPosition() : pos();
     setWindowFlags((windowFlags() & ~Qt::WindowType_Mask) | wanted);
     move(at);
+    FTruePosition->WantAtNextMap(at);
     if (wasVisible)
         QWidget::setVisible(true);
 }
@@ -252,6 +294,10 @@ void TBasketDlg::imgDefMouseDown(QObject*, Qt::MouseButton Button, Qt::KeyboardM
         return;
     }
     if (Button == Qt::LeftButton) {
+        FTruePosition->StopAsking();
+        // A move computed from a position Qt was never told of would jump.
+        if (FTruePosition->Correct())
+            move(RealPosition());
         FDragX = X;
         FDragY = Y;
         // Read once per drag: each read asks the X server several times, too slow for every move.
@@ -284,13 +330,16 @@ void TBasketDlg::miOptionsClick(QObject*)
     // Cancel reloads the rows from the file, which may hold other rows than the menu was built from.
     TOptionsDlg* dialog = OptionsDialog();
     dialog->ShowSettings(Settings());
-    dialog->exec();
+    const bool confirmed = dialog->exec() == QDialog::Accepted;
     Settings() = dialog->TakeSettings();
     StringList names;
     Settings().GetTargetNames(names);
     BuildTargetsMenu(miTargets, names);
     ApplyOptions();
     FDragX = FDragY = -2;
+    // What OK confirmed is kept at once, not only at Exit: a logout or crash would lose it.
+    if (confirmed)
+        Settings().Save();
 }
 
 TAboutDialog* TBasketDlg::AboutBox()
@@ -324,8 +373,9 @@ void TBasketDlg::miExitClick(QObject*)
 {
     if (!ConfirmExitDuringSave())
         return;
-    Settings().Options.PosLeft = x();
-    Settings().Options.PosTop = y();
+    const QPoint at = RealPosition();
+    Settings().Options.PosLeft = at.x();
+    Settings().Options.PosTop = at.y();
     Settings().Save();
     close();
 }
@@ -342,11 +392,13 @@ int TBasketDlg::CheckedTargetRow()
     const int p = GetCheckedTarget(miTargets);
     // An item whose row has gone since the menu was built names no target either.
     const int row = p < 1 ? -1 : miTargets->actions().at(p)->data().toInt();
-    if (row < 0 || row >= static_cast<int>(Settings().Targets.size())) {
-        ShowNoTargetBox(this);
-        return -1;
-    }
-    return row;
+    return row < 0 || row >= static_cast<int>(Settings().Targets.size()) ? -1 : row;
+}
+
+void TBasketDlg::AnswerNoTarget()
+{
+    if (OfferOptionsForNoTarget(this))
+        miOptionsClick(miOptions);
 }
 
 void TBasketDlg::moddSimpleDrop(TObject*, IDataObject* aDataObj, DWORD grfKeyState, POINTL pt, DWORD* pdwEffect,
@@ -356,8 +408,16 @@ void TBasketDlg::moddSimpleDrop(TObject*, IDataObject* aDataObj, DWORD grfKeySta
     const bool ask = (grfKeyState & MK_SHIFT) && !Settings().Targets.empty();
     const int row = ask ? AskTarget(pt) : CheckedTargetRow();
     if (row < 0) {
+        // The drag is refused and ends now; a box inside the drop would hold the dragging program.
         if (pdwEffect)
             *pdwEffect = DROPEFFECT_NONE;
+        if (!ask && !FNoTargetPending) {
+            FNoTargetPending = true;
+            QTimer::singleShot(0, this, [this] {
+                FNoTargetPending = false;
+                Guarded([this] { AnswerNoTarget(); });
+            });
+        }
         return;
     }
     DropInto(row, aDataObj, pdwEffect, aDropTypes);
@@ -431,6 +491,8 @@ void TBasketDlg::miOpenFolderClick(QObject*)
     const int row = CheckedTargetRow();
     if (row >= 0)
         OpenTargetFolder(Settings().Targets[row].Path);
+    else
+        AnswerNoTarget();
 }
 
 void TBasketDlg::miAutostartClick(QObject*)
@@ -473,6 +535,27 @@ bool TBasketDlg::ConfirmExitDuringSave()
 void TBasketDlg::SessionEnding()
 {
     Saves->CancelAndWait();
+}
+
+void TBasketDlg::StoreAtLogout()
+{
+    Saves->CancelAndWait();
+    if (!FSettingsLoaded)
+        return;
+    const QPoint at = RealPosition();
+    Settings().Options.PosLeft = at.x();
+    Settings().Options.PosTop = at.y();
+    try {
+        Settings().Save();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "dropbasket: %s\n", e.what());
+    }
+}
+
+void TBasketDlg::NoticeFromAnotherStart()
+{
+    raise();
+    ShowDropFeedback();
 }
 
 void TBasketDlg::ShowDropFeedback()
@@ -543,6 +626,8 @@ void TBasketDlg::miTargetEmptyClick(QObject* Sender)
         item->setChecked(true);
         Settings().Options.CurTarget = item->data().toInt();
         ShowTarget();
+        // The choice is kept at once, so that it survives a logout.
+        Settings().Save();
     }
 }
 

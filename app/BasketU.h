@@ -8,6 +8,8 @@
 #include <QClipboard>
 #include <QWidget>
 
+#include <memory>
+
 class QAction;
 class QActionGroup;
 class QLabel;
@@ -18,6 +20,7 @@ class TAboutDialog;
 class BackgroundSaves;
 struct DropOutcome;
 class TMUpdateChecker;
+class TrueWindowPosition;
 class DropNotifier;
 class TargetMark;
 class TargetTiles;
@@ -84,9 +87,11 @@ public:
     // Position (1 … n) of the checked target item, 0 when none is checked.
     int GetCheckedTarget(QMenu* m) const;
     void miTargetEmptyClick(QObject* Sender);
-    // The row of the checked target item; -1 after the "no target" box when there is none or
-    // its row has gone since the menu was built.
+    // The row of the checked target item; -1 when there is none or its row has gone since the
+    // menu was built.
     int CheckedTargetRow();
+    // The "no target" box, with the offer to open Options; a drop shows it once it has been answered.
+    void AnswerNoTarget();
 
     // Gathers a drop for the current target and queues it for saving; the drag ends at once.
     void moddSimpleDrop(TObject* Sender, IDataObject* aDataObj, DWORD grfKeyState, POINTL pt, DWORD* pdwEffect,
@@ -102,6 +107,14 @@ public:
     // The session is logging out: the save is cancelled without a question, as on SIGTERM, so no
     // partial file is left when the session manager ends the program.
     void SessionEnding();
+    // A logout, SIGTERM or SIGHUP: the save is cancelled, then the position and the settings are
+    // stored as Exit stores them; a failure is told on standard error, as no box can wait now.
+    void StoreAtLogout();
+    // Another start on the same settings file: the basket comes to the front and shows its
+    // "dropped" picture once.
+    void NoticeFromAnotherStart();
+    // Where the basket's frame stands as the X server has it (Qt's idea off X11).
+    QPoint RealPosition();
 
     // Paste, open the target folder, start with the desktop: built around the drop, in files of their own.
     void miPasteClick(QClipboard::Mode mode);
@@ -126,6 +139,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // The window manager learns the basket's states before each map.
+    void showEvent(QShowEvent* event) override;
 
 private:
     void SetTaskbarButton(bool shown);
@@ -136,6 +151,12 @@ private:
     // True when nothing is being saved, or the user chose to cancel the save and it stopped.
     bool ConfirmExitDuringSave();
     bool FAskingExit = false;
+    // Whether FormShow has read the settings, so that a signal never stores defaults over them.
+    bool FSettingsLoaded = false;
+    bool FNoTargetPending = false;
+    std::unique_ptr<TrueWindowPosition> FTruePosition;
+    // No settings file yet: the download folder becomes the one target, and the tooltip says so.
+    void StartWithDownloadFolder();
     QString FLastDrop;  // the tooltip's line about the last drop that saved something
 };
 

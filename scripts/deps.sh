@@ -14,11 +14,15 @@ packages=(
   desktop-file-utils appstream xclip dpkg-dev file dosfstools fusefat
   qt6-tools-dev qt6-l10n-tools qt6-translations-l10n lintian
   xarchiver engrampa file-roller ark zip unzip
-  openbox
+)
+
+# Window managers the end-to-end tests run the basket under (marco needs MATE's settings schemas).
+window_manager_packages=(
+  openbox xfwm4 fluxbox icewm marco mate-settings-daemon-common metacity kwin-x11 mutter i3-wm awesome
 )
 
 missing=()
-for p in "${packages[@]}"; do
+for p in "${packages[@]}" "${window_manager_packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0

@@ -4,3 +4,7 @@
 #include "platform/winapi/ComTypes.h"
 
 void ShowNoTargetBox(HWND owner);
+
+// The basket's form of it, shown once the drop has been answered: the same words, and the offer
+// to open Options at once. True when the user takes it.
+bool OfferOptionsForNoTarget(HWND owner);

@@ -64,6 +64,10 @@
         <translation>No save target is defined yet. Please define one in the Options first!</translation>
     </message>
     <message>
+        <source>现在打开选项吗？</source>
+        <translation>Open the Options now?</translation>
+    </message>
+    <message>
         <source>错误</source>
         <translation>Error</translation>
     </message>
@@ -197,6 +201,14 @@
     <message>
         <source>退出</source>
         <translation>Exit</translation>
+    </message>
+    <message>
+        <source>下载</source>
+        <translation>Downloads</translation>
+    </message>
+    <message>
+        <source>已新建存放目标“%1”：%2</source>
+        <translation>Created the save target “%1”: %2</translation>
     </message>
 </context>
 <context>

@@ -20,15 +20,17 @@ void OnSignal(int)
 
 }  // namespace
 
-void QuitOnTerminationSignals()
+void QuitOnTerminationSignals(std::function<void()> beforeQuit)
 {
     if (signalPipe[0] >= 0 || ::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
     auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
-    QObject::connect(notifier, &QSocketNotifier::activated, [] {
+    QObject::connect(notifier, &QSocketNotifier::activated, [beforeQuit = std::move(beforeQuit)] {
         char byte;
         while (::read(signalPipe[0], &byte, 1) > 0) {
         }
+        if (beforeQuit)
+            beforeQuit();
         QCoreApplication::exit(0);
     });
     struct sigaction action {};

@@ -55,11 +55,13 @@ value() { tr -d '\r' <"$ini" | awk -F= -v key="$1" '$1 == key {print $2; exit}';
 [ "$(value CurTarget)" = 0 ] || fail "CurTarget=$(value CurTarget)"
 [ "$(value Target_1)" = Web ] || fail "the targets were not saved back"
 
-# A logout's SIGTERM ends the basket through its message loop: exit code 0, nothing saved.
-saved=$(cat "$ini")
+# A logout's SIGTERM ends the basket through its message loop with exit code 0, and stores the
+# position as Exit does.
+sed -i 's/^PosTop=300/PosTop=250/' "$ini"
 start_basket "$ini"
 kill -TERM "$basket_pid"
 ended_with_zero
-[ "$(cat "$ini")" = "$saved" ] || fail "SIGTERM wrote the settings"
+[ "$(value PosTop)" = 250 ] || fail "SIGTERM stored PosTop=$(value PosTop)"
+[ "$(value Target_1)" = Web ] || fail "SIGTERM lost the targets"
 
-echo "PASS: basket shown at 0,300 as 54x54; target chosen and Exit saved the settings; SIGTERM ends it cleanly"
+echo "PASS: basket shown at 0,300 as 54x54; target chosen and Exit saved the settings; SIGTERM ends it cleanly and keeps them"

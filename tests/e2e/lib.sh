@@ -69,7 +69,7 @@ basket_menu() {
 
 # basket_settings FILE LEFT TOP TARGET...: writes a settings file for a basket saved at LEFT, TOP,
 # with one target per TARGET given as "NAME|FOLDER|TYPE|INFO", the first current. It is fully
-# opaque and has no task bar button; opacity=N and current=N before the call change those two.
+# opaque and has no task bar button; opacity=N, current=N and notaskbar=0 before the call change those.
 basket_settings() {
     local file=$1 left=$2 top=$3 i=0 target name folder type info list="" sections="" crlf=$'\r\n'
     shift 3
@@ -79,8 +79,8 @@ basket_settings() {
         sections+="[Target_$i]${crlf}Path=$folder${crlf}Type=$type${crlf}Info=$info$crlf"
         i=$((i + 1))
     done
-    printf '[Targets]\r\n%s%s[Basket]\r\nOpacity=%s\r\nNoTaskBar=1\r\n[State]\r\nPosLeft=%s\r\nPosTop=%s\r\nCurTarget=%s\r\n' \
-        "$list" "$sections" "${opacity:-256}" "$left" "$top" "${current:-0}" >"$file"
+    printf '[Targets]\r\n%s%s[Basket]\r\nOpacity=%s\r\nNoTaskBar=%s\r\n[State]\r\nPosLeft=%s\r\nPosTop=%s\r\nCurTarget=%s\r\n' \
+        "$list" "$sections" "${opacity:-256}" "${notaskbar:-1}" "$left" "$top" "${current:-0}" >"$file"
 }
 
 # start_basket SETTINGS [NAME=VALUE...]: starts the real program on that settings file, with the

@@ -7,6 +7,7 @@
 #include "Common/MtCommon.h"
 #include "app/BackgroundSaves.h"
 #include "app/BevelPanel.h"
+#include "app/DropNotifier.h"
 #include "app/TargetMark.h"
 #include "app/TargetTiles.h"
 #include "app/SaveProgressOverlay.h"
@@ -57,6 +58,18 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The "no target" box the basket shows once a drop or paste has been answered: the message, and
+// Yes or No to opening Options.
+::testing::AssertionResult IsNoTargetOffer(const RecordedBox& box)
+{
+    const std::string text = platform::Ansi("尚未定义存放目标，请先到选项里定义存放目标！") + "\n\n" + platform::Ansi("现在打开选项吗？");
+    if (box.text != text)
+        return ::testing::AssertionFailure() << "text \"" << box.text << '"';
+    if (box.caption != platform::Ansi("错误") || box.type != (MB_YESNO | MB_ICONERROR))
+        return ::testing::AssertionFailure() << "caption \"" << box.caption << "\", type " << box.type;
+    return ::testing::AssertionSuccess();
+}
 
 class Basket : public ::testing::Test {
 protected:
@@ -390,12 +403,39 @@ TEST_F(Basket, ADropWithoutTargetsIsRefusedWithTheMessage)
     data.Add(CF_TEXT, std::string("hello\0", 6));
     MessageBoxRecorder boxes;
 
-    basket.moddSimpleDrop(basket.modd, &data, 0, {0, 0}, nullptr, TMDropTypes{dtText});
+    DWORD effect = DROPEFFECT_COPY;
+    basket.moddSimpleDrop(basket.modd, &data, 0, {0, 0}, &effect, TMDropTypes{dtText});
 
-    ASSERT_EQ(boxes.Boxes().size(), 1u);
-    EXPECT_TRUE(IsErrorBox(boxes.Boxes()[0], platform::Ansi("尚未定义存放目标，请先到选项里定义存放目标！")));
+    EXPECT_EQ(effect, DROPEFFECT_NONE) << "the drop is refused";
+    EXPECT_TRUE(boxes.Boxes().empty()) << "no box while the drop is answered";
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.Boxes().size(), 1u, 5000);
+    EXPECT_TRUE(IsNoTargetOffer(boxes.Boxes()[0]));
     EXPECT_TRUE(basket.imgDef->isVisible()) << "no feedback";
     EXPECT_EQ(data.getDataCalls, 0);
+}
+
+TEST_F(Basket, QuickDropsWithoutTargetsAskOnceAndYesOpensOptions)
+{
+    ShowAt(200, 150);
+    FakeDataObject data;
+    data.Add(CF_TEXT, std::string("hello\0", 6));
+    MessageBoxRecorder boxes;
+    boxes.QueueAnswer(IDYES);
+    // Options, opened by Yes, is cancelled once it is up.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [this] {
+        if (options.isVisible())
+            options.reject();
+    });
+    closer.start(10);
+    QSignalSpy finished(&options, &QDialog::finished);
+
+    basket.moddSimpleDrop(basket.modd, &data, 0, {0, 0}, nullptr, TMDropTypes{dtText});
+    basket.moddSimpleDrop(basket.modd, &data, 0, {0, 0}, nullptr, TMDropTypes{dtText});
+
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 5000);
+    ASSERT_EQ(boxes.Boxes().size(), 1u) << "one box for drops in a row";
+    EXPECT_TRUE(IsNoTargetOffer(boxes.Boxes()[0]));
 }
 
 TEST_F(Basket, ADropGoesToTheTargetChosenInTheMenu)
@@ -480,8 +520,8 @@ TEST_F(BasketExtras, PasteWithoutTargetsTellsAsADropDoes)
     QGuiApplication::clipboard()->setText(QStringLiteral("text"));
     MessageBoxRecorder boxes;
     basket.miPaste->trigger();
-    ASSERT_EQ(boxes.Boxes().size(), 1u);
-    EXPECT_EQ(boxes.Boxes()[0].text, platform::Ansi("尚未定义存放目标，请先到选项里定义存放目标！"));
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.Boxes().size(), 1u, 5000);
+    EXPECT_TRUE(IsNoTargetOffer(boxes.Boxes()[0]));
 }
 
 TEST_F(BasketExtras, PastingAnEmptyClipboardDoesNothing)
@@ -521,7 +561,7 @@ TEST_F(BasketExtras, OpenFolderTellsWhenTheFolderIsMissingOrNoTargetExists)
     boxes.Clear();
     empty.miOpenFolder->trigger();
     ASSERT_EQ(boxes.Boxes().size(), 1u);
-    EXPECT_EQ(boxes.Boxes()[0].text, platform::Ansi("尚未定义存放目标，请先到选项里定义存放目标！"));
+    EXPECT_TRUE(IsNoTargetOffer(boxes.Boxes()[0]));
     EXPECT_TRUE(opener.opened.isEmpty());
 }
 
@@ -592,8 +632,8 @@ TEST_F(Basket, ADropOntoAnItemWhoseRowIsGoneIsRefusedWithTheMessage)
 
     basket.moddSimpleDrop(basket.modd, &data, 0, {0, 0}, nullptr, TMDropTypes{dtText});
 
-    ASSERT_EQ(boxes.Boxes().size(), 1u);
-    EXPECT_EQ(boxes.Boxes()[0].text, platform::Ansi("尚未定义存放目标，请先到选项里定义存放目标！"));
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.Boxes().size(), 1u, 5000);
+    EXPECT_TRUE(IsNoTargetOffer(boxes.Boxes()[0]));
     EXPECT_EQ(data.getDataCalls, 0);
     EXPECT_TRUE(basket.imgDef->isVisible()) << "no feedback";
 }
@@ -1010,7 +1050,9 @@ TEST_P(BasketNotify, FollowsTheOption)
 {
     PrivateSessionBus bus;
     ASSERT_FALSE(bus.Address().isEmpty());
-    QDBusConnection server = QDBusConnection::connectToBus(QString::fromUtf8(bus.Address()), "server");
+    // Named after the case: a connection's name outlives its bus.
+    const QString suffix = GetParam() ? "-on" : "-off";
+    QDBusConnection server = QDBusConnection::connectToBus(QString::fromUtf8(bus.Address()), "server" + suffix);
     NotificationsStandIn notifications;
     ASSERT_TRUE(server.registerObject("/org/freedesktop/Notifications", &notifications, QDBusConnection::ExportAllSlots));
     ASSERT_TRUE(server.registerService("org.freedesktop.Notifications"));
@@ -1022,6 +1064,9 @@ TEST_P(BasketNotify, FollowsTheOption)
     WriteFileBytes(root / "dropbasket.ini", "[Targets]\nTarget_0=Notes\n[Target_0]\nPath=" + (root / "target").string() +
                                                 "\n[Basket]\nNotify=" + (GetParam() ? "1" : "0") + "\n");
     TBasketDlg basket;
+    // The process's session bus may have been looked for before this bus existed.
+    delete basket.Notifier;
+    basket.Notifier = new DropNotifier(&basket, QDBusConnection::connectToBus(QString::fromUtf8(bus.Address()), "basket" + suffix));
     basket.show();
     MessageBoxRecorder boxes;
     for (const char* text : {"one\0", "two\0"}) {
@@ -1049,6 +1094,97 @@ TEST_P(BasketNotify, FollowsTheOption)
     QCoreApplication::processEvents();
     EXPECT_EQ(notifications.shown.size(), GetParam() ? 2u : 0u);
     SetSettingsFile("");
+}
+
+// ---- settings that outlive the session
+
+TEST_F(Basket, OkInOptionsAndATargetChoiceWriteTheFileAtOnce)
+{
+    Prepare("[Targets]\nTarget_0=Notes\nTarget_1=Web\n[Target_0]\nPath=/n\n[Target_1]\nPath=/w\n");
+    basket.show();
+    auto opacityIn = [this] { return ReadFileBytes(path).find("Opacity=200") != std::string::npos; };
+
+    QTimer::singleShot(0, &options, [this] {
+        options.editBasOpacity->setText(QStringLiteral("200"));
+        options.reject();
+    });
+    basket.miOptions->trigger();
+    EXPECT_FALSE(opacityIn()) << "Cancel writes nothing new";
+
+    QTimer::singleShot(0, &options, [this] {
+        options.editBasOpacity->setText(QStringLiteral("200"));
+        options.accept();
+    });
+    basket.miOptions->trigger();
+    EXPECT_TRUE(opacityIn()) << "OK wrote the file";
+
+    basket.miTargets->actions().at(2)->trigger();
+    EXPECT_NE(ReadFileBytes(path).find("CurTarget=1"), std::string::npos) << "the target choice is in the file";
+}
+
+TEST_F(Basket, ALogoutStoresThePositionButNeverBeforeTheSettingsWereRead)
+{
+    Prepare("[Targets]\nTarget_0=Notes\n[Target_0]\nPath=/n\n[State]\nPosLeft=5\n");
+    const std::string before = ReadFileBytes(path);
+    TBasketDlg unshown;
+    unshown.StoreAtLogout();
+    EXPECT_EQ(ReadFileBytes(path), before) << "defaults stored over the file";
+
+    ShowAt(300, 200);
+    basket.move(320, 240);
+    basket.StoreAtLogout();
+    const std::string after = ReadFileBytes(path);
+    EXPECT_NE(after.find("PosLeft=320"), std::string::npos) << after;
+    EXPECT_NE(after.find("PosTop=240"), std::string::npos) << after;
+}
+
+TEST_F(Basket, AnotherStartShowsTheDroppedPictureOnce)
+{
+    ShowAt(200, 150);
+    basket.NoticeFromAnotherStart();
+    EXPECT_TRUE(basket.imgDrop->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(basket.imgDef->isVisible(), 2000);
+    EXPECT_FALSE(basket.imgDrop->isVisible());
+}
+
+TEST(BasketFirstStart, NoSettingsFileGivesTheDownloadFolderAsTheOneTarget)
+{
+    QTemporaryDir dir;
+    const fs::path root(dir.path().toStdString());
+    const fs::path downloads = root / "home" / "下载文件";
+    fs::create_directories(downloads);
+    fs::create_directories(root / "config");
+    WriteFileBytes(root / "config" / "user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"$HOME/下载文件\"\n");
+    const QByteArray savedHome = qgetenv("HOME"), savedConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QByteArray::fromStdString((root / "home").string()));
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((root / "config").string()));
+    const fs::path ini = root / "dropbasket.ini";
+    SetSettingsFile(ini.string());
+
+    {
+        TBasketDlg basket;
+        basket.show();
+        ASSERT_EQ(Settings().Targets.size(), 1u);
+        EXPECT_EQ(Settings().Targets[0].Name, platform::Ansi("下载"));
+        EXPECT_EQ(Settings().Targets[0].Path, downloads.string());
+        EXPECT_TRUE(fs::exists(ini)) << "kept at once";
+        EXPECT_TRUE(basket.imgDef->toolTip().contains(QString::fromStdString(downloads.string())))
+            << basket.imgDef->toolTip().toStdString();
+    }
+    {
+        // The file exists now: a second start takes what it holds, and makes nothing.
+        WriteFileBytes(ini, "[Targets]\n");
+        TBasketDlg again;
+        again.show();
+        EXPECT_TRUE(Settings().Targets.empty());
+    }
+
+    SetSettingsFile("");
+    qputenv("HOME", savedHome);
+    if (savedConfig.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", savedConfig);
 }
 
 INSTANTIATE_TEST_SUITE_P(Option, BasketNotify, ::testing::Bool(),
