@@ -222,9 +222,11 @@ void TBasketDlg::FormShow(QObject*)
         StartWithDownloadFolder();
     platform::WatchXdndMessages();
     // Staging folders a crashed basket left behind.
+    std::vector<std::string> targetFolders;
     for (const TargetItem& target : Settings().Targets)
         if (!target.Path.empty())
-            RemoveLeftStagingFolders(target.Path);
+            targetFolders.push_back(target.Path);
+    SweepLeftStagingFoldersAside(std::move(targetFolders));
     {
         StringList names;
         Settings().GetTargetNames(names);

@@ -38,6 +38,23 @@ settle_disk() {
     cat "$work/t.zip" >/dev/null
 }
 
+# in_own_tmp COMMAND...: Xarchiver's single-instance socket is /tmp/.xarchiver-socket, shared by
+# the whole machine, so it runs with a /tmp of its own that still holds the work folder (root only).
+in_own_tmp() {
+    if [ "$(id -u)" -ne 0 ]; then exec "$@"; fi
+    exec unshare --mount --propagation private -- bash -c '
+        set -e
+        stash=$(mktemp -d /run/dropbasket-bench.XXXXXX)
+        mount --bind "$1" "$stash"
+        mount -t tmpfs tmpfs /tmp
+        mkdir -p "$1"
+        mount --bind "$stash" "$1"
+        umount "$stash"
+        rmdir "$stash"
+        shift
+        exec "$@"' _ "$work" "$@"
+}
+
 runs=3
 bytes=$((512 << 20))
 head -c "$bytes" /dev/urandom >"$work/src/big.bin"
@@ -59,7 +76,7 @@ sleep 0.3
 # runs, so it is shown for each drop alone.
 show_archiver() {
     HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" GSETTINGS_BACKEND=memory GDK_BACKEND=x11 NO_AT_BRIDGE=1 \
-        dbus-run-session -- xarchiver "$work/t.zip" >>"$work/xarchiver.log" 2>&1 &
+        in_own_tmp dbus-run-session -- xarchiver "$work/t.zip" >>"$work/xarchiver.log" 2>&1 &
     archiver_session=$!
     pids+=("$archiver_session")
     archiver_window=$(timeout 40 xdotool search --sync --limit 1 --onlyvisible --class xarchiver)
@@ -67,8 +84,8 @@ show_archiver() {
     sleep 2
 }
 close_archiver() {
-    kill "$(xdotool getwindowpid "$archiver_window")"
-    wait_gone "$archiver_session" 10 || kill "$archiver_session"
+    end_processes "$archiver_session"
+    wait_gone "$archiver_session" 10 || true
 }
 
 # Prints when the member stood whole in the staging folder and when it stood in the target folder.
@@ -100,7 +117,8 @@ for run in $(seq "$runs"); do
     rm -f "$work/cli/big.bin"
     settle_disk
     start=$(now)
-    HOME="$work/home" GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 xarchiver -x "$work/cli" "$work/t.zip" >>"$work/cli.log" 2>&1
+    (HOME="$work/home" GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 in_own_tmp xarchiver -x "$work/cli" "$work/t.zip") \
+        >>"$work/cli.log" 2>&1
     cli_runs+=("$(ms_between "$start" "$(now)")")
     [ "$(stat -c %s "$work/cli/big.bin" 2>/dev/null || echo 0)" -eq "$bytes" ] || { echo "  (run $run: xarchiver -x did not extract the member whole)"; cat "$work/cli.log"; }
 

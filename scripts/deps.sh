@@ -13,7 +13,7 @@ packages=(
   python3 python3-gi gir1.2-gtk-3.0 pcmanfm locales nautilus dbus-daemon
   desktop-file-utils appstream xclip dpkg-dev file dosfstools fusefat
   qt6-tools-dev qt6-l10n-tools qt6-translations-l10n lintian
-  xarchiver engrampa file-roller ark zip unzip
+  xarchiver engrampa file-roller ark zip unzip bzip2
 )
 
 # Window managers the end-to-end tests run the basket under (marco needs MATE's settings schemas).

@@ -1,19 +1,31 @@
 #include "app/gathering/DirectSave.h"
 
-#include <algorithm>
-#include <thread>
+#include <cerrno>
+#include <cstring>
 
 #include "app/saving/CopyControl.h"
 #include "app/saving/Mpluginscomm.h"
+#include "app/saving/ProcessActivity.h"
+#include "app/saving/StagedPublish.h"
 #include "app/saving/StagingFolder.h"
-#include "platform/x11/ArkExtract.h"
-#include "platform/winapi/CodePage.h"
+#include "app/saving/StagingWatch.h"
 #include "platform/posix/Exception.h"
+#include "platform/winapi/CodePage.h"
+#include "platform/x11/ArkExtract.h"
+#include "platform/x11/WindowProcess.h"
 
 namespace {
 
 using Kind = platform::DirectSaveAnswer::Kind;
 using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// How often the folder's events and the answer are looked at, and at most how often the
+// processes are asked whether one is still at work in the folder.
+constexpr milliseconds kLook{20};
+constexpr milliseconds kAskProcesses{100};
+// Over how long a source's processor time is measured.
+constexpr milliseconds kSourceBusy{250};
 
 bool Cancelled()
 {
@@ -53,18 +65,28 @@ SourceWrittenDrop::SourceWrittenDrop(const platform::XdndSource& source, bool of
 void SourceWrittenDrop::BeginDirectSave(const platform::XdndSource& source)
 {
     name_ = platform::DirectSaveSuggestedName(source.window);
+    if (const std::optional<int> pid = platform::WindowProcess(source.window))
+        source_ = std::make_unique<ProcessActivity>(*pid);
+    silence_ = "the program did not answer";
     // Archive managers extract into the folder of the path, so it always has a name part.
     answer_ = platform::RequestDirectSave(source, staging_->Path() + "/" + SafeName(name_), offer_.offersBytes);
     if (!answer_)
         failure_ = "the drag's source cannot be reached";
 }
 
-SourceWrittenDrop::~SourceWrittenDrop() = default;
+SourceWrittenDrop::~SourceWrittenDrop()
+{
+    watch_.reset();
+    staging_.reset();
+}
 
 bool SourceWrittenDrop::MakeStaging(const std::string& targetFolder)
 {
     try {
         staging_ = std::make_unique<StagingFolder>(targetFolder);
+        // Watched before anyone is told of it, so nothing written there goes unseen.
+        watch_ = std::make_unique<StagingWatch>(staging_->Descriptor());
+        requested_ = Clock::now();
         return true;
     } catch (const std::exception& e) {
         failure_ = e.what();
@@ -74,6 +96,15 @@ bool SourceWrittenDrop::MakeStaging(const std::string& targetFolder)
 
 std::string SourceWrittenDrop::StagingPath() const { return staging_ ? staging_->Path() : std::string(); }
 
+void SourceWrittenDrop::SourceDone(const std::string& error)
+{
+    std::lock_guard lock(doneMutex_);
+    if (done_)
+        return;
+    done_ = error;
+    doneAt_ = Clock::now();
+}
+
 bool SourceWrittenDrop::Save(const FileSavedEvent& onSaved, const FileNotSavedEvent& onNotSaved)
 {
     const std::string what = name_.isEmpty() ? std::string("?") : platform::Utf8ToAnsi(name_.toStdString());
@@ -82,120 +113,157 @@ bool SourceWrittenDrop::Save(const FileSavedEvent& onSaved, const FileNotSavedEv
             onNotSaved(what, failure_);
         return false;
     }
-    std::string silence;
-    if (!WaitForSource(silence))
-        return false;
-    if (MoveOutWhenWritten(onSaved, onNotSaved) > 0)
-        return true;
-    if (!Cancelled() && onNotSaved)
-        onNotSaved(what, silence);
-    return false;
-}
-
-// Answers false only when cancelled; silence tells what the source said, for a drop that
-// ends up empty.
-bool SourceWrittenDrop::WaitForSource(std::string& silence)
-{
     if (offer_.kind == platform::SourceWrittenOffer::Kind::ArkExtract) {
+        // Ark answers once its extraction has started; the files may follow later.
         const std::optional<std::string> error =
             platform::ArkExtraction(offer_.arkService, offer_.arkPath, staging_->Path()).Wait(Cancelled);
         if (!error)
             return false;
-        silence = error->empty() ? "the program wrote nothing" : *error;
+        silence_ = error->empty() ? "the program wrote nothing" : *error;
+        SourceDone(*error);
+    }
+    int moved = 0;
+    for (;;) {
+        if (!WaitUntilWritten())
+            return moved > 0;
+        std::optional<std::string> error;
+        {
+            std::lock_guard lock(doneMutex_);
+            if (done_ && !done_->empty())
+                error = *done_;
+        }
+        if (error) {
+            // Nothing of it is known to be whole.
+            const std::vector<std::string> left = staging_->Entries();
+            for (const std::string& name : left)
+                if (onNotSaved)
+                    onNotSaved(name, *error);
+            if (left.empty() && moved == 0 && onNotSaved)
+                onNotSaved(what, *error);
+            return moved > 0;
+        }
+        const int now = MoveOut(onSaved, onNotSaved);
+        moved += now;
+        if (now == 0 || moveFailed_ || !LingerForLateMembers())
+            break;
+    }
+    if (moveFailed_)
+        staging_->Keep();
+    if (moved > 0)
         return true;
-    }
-    const std::optional<Kind> kind = answer_->Wait(times_.answer, Cancelled);
-    if (Cancelled())
-        return false;
-    if (!kind || *kind == Kind::None) {
-        silence = "the program did not answer";
-    } else if (*kind == Kind::Error) {
-        silence = "the program reported an error";
-    } else if (*kind == Kind::Fetch) {
-        silence = answer_->Refusal().empty() ? "the program handed over nothing" : answer_->Refusal();
-        const QByteArray bytes = answer_->Bytes();
-        if (!bytes.isEmpty())
-            WriteNewFile(staging_->Path() + "/" + SafeName(name_),
-                         std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-    } else {
-        silence = "the program wrote nothing";
-    }
-    return true;
+    if (!Cancelled() && !moveFailed_ && onNotSaved)
+        onNotSaved(what, silence_);
+    return false;
 }
 
-// Waits for the first entry, then moves the entries out once nothing has changed for the quiet
-// time, or for the shorter settled time once no program holds a file there open (so a big file
-// that is done is not kept waiting; files alone sooner still). Then watches on until the folder
-// has been empty and unchanged for the settled time, so a member written after the first is not
-// lost with the staging folder. Answers the number moved; what the folder still holds when the
-// wait is cancelled goes with it. The progress hears of the bytes as they appear in the folder
-// and of each file moved out: how much the source will write is not known.
-int SourceWrittenDrop::MoveOutWhenWritten(const FileSavedEvent& onSaved, const FileNotSavedEvent& onNotSaved)
+void SourceWrittenDrop::TakeAnswer()
 {
-    const auto pollOf = [](std::chrono::milliseconds settle) { return std::max(settle / 4, std::chrono::milliseconds(1)); };
-    const Clock::time_point giveUp = Clock::now() + times_.firstEntry;
-    while (staging_->Empty()) {
-        if (Cancelled() || Clock::now() >= giveUp)
-            return 0;
-        std::this_thread::sleep_for(pollOf(times_.filesSettled));
+    if (!answer_ || answered_)
+        return;
+    const std::optional<Kind> kind = answer_->Wait(milliseconds(0), {});
+    if (!kind)
+        return;
+    answered_ = true;
+    switch (*kind) {
+    case Kind::Saved:
+        silence_ = "the program wrote nothing";
+        SourceDone();
+        break;
+    case Kind::Fetch: {
+        silence_ = answer_->Refusal().empty() ? "the program handed over nothing" : answer_->Refusal();
+        expectEntries_ = false;
+        const QByteArray bytes = answer_->Bytes();
+        if (!bytes.isEmpty() &&
+            !staging_->WriteFile(SafeName(name_), std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))))
+            silence_ = std::strerror(errno);
+        SourceDone();
+        break;
     }
-    CopyControl* progress = CurrentCopyControl();
-    std::uint64_t movedBytes = 0, toldBytes = 0;
-    const auto tell = [&](const EntryLook& staged) {
-        if (progress && movedBytes + staged.bytes > toldBytes) {
-            progress->Copied(movedBytes + staged.bytes - toldBytes);
-            toldBytes = movedBytes + staged.bytes;
-        }
-    };
-    int moved = 0;
-    EntryLook look = staging_->Look();
-    tell(look);
-    Clock::time_point changed = Clock::now();
+    case Kind::Error:
+        silence_ = "the program reported an error";
+        expectEntries_ = false;
+        SourceDone(silence_);
+        break;
+    case Kind::None:
+        silence_ = "the program refused to save";
+        expectEntries_ = false;
+        SourceDone();
+        break;
+    }
+}
+
+// Until the source is done with the staging folder: it has answered, or it never answers but has
+// written and then been quiet; and no program is still at work in the folder. Answers false
+// when cancelled.
+bool SourceWrittenDrop::WaitUntilWritten()
+{
+    Clock::time_point asked{};
     for (;;) {
         if (Cancelled())
-            return moved;
-        const Clock::duration still = Clock::now() - changed;
-        const std::chrono::milliseconds settle =
-            look.fingerprint.empty() || staging_->HoldsFolder() ? times_.settled : times_.filesSettled;
-        if (still >= times_.quiet || (still >= settle && !staging_->HeldOpen())) {
-            // Looked at once more: a file may have come and closed since the last look.
-            if (EntryLook now = staging_->Look(); now.fingerprint != look.fingerprint) {
-                look = std::move(now);
-                tell(look);
-                changed = Clock::now();
-                continue;
-            }
-            if (look.fingerprint.empty())
-                return moved;
-            // An entry that cannot be renamed would fail again each time round.
-            bool failed = false;
-            moved += staging_->MoveEntriesOut(
-                [&](const std::string& path) {
-                    const EntryLook entry = LookAt(path);
-                    movedBytes += entry.bytes;
-                    for (int i = 0; progress && i < entry.files; ++i)
-                        progress->FileEnded();
-                    if (onSaved)
-                        onSaved(path);
-                },
-                [&](const std::string& name, const std::string& why) {
-                    failed = true;
-                    if (onNotSaved)
-                        onNotSaved(name, why);
-                });
-            if (failed)
-                return moved;
-            // Whatever comes from now on has its own settle time.
-            look = staging_->Look();
-            tell(look);
-            changed = Clock::now();
+            return false;
+        watch_->Wait(kLook);
+        TellProgress();
+        TakeAnswer();
+        std::optional<Clock::time_point> doneAt;
+        bool failed = false;
+        {
+            std::lock_guard lock(doneMutex_);
+            if (done_)
+                doneAt = doneAt_;
+            failed = done_ && !done_->empty();
+        }
+        const Clock::time_point now = Clock::now();
+        const bool written = watch_->EverWritten();
+        bool ready;
+        if (doneAt)
+            ready = written ? now - watch_->LastChange() >= times_.settled
+                            : failed || !expectEntries_ || now - *doneAt >= times_.firstEntry;
+        else
+            ready = (written ? now - watch_->LastChange() >= times_.quiet : now - requested_ >= times_.answer) &&
+                    !(source_ && source_->Busy(kSourceBusy));
+        if (!ready || now - asked < kAskProcesses)
             continue;
-        }
-        std::this_thread::sleep_for(pollOf(settle));
-        if (EntryLook now = staging_->Look(); now.fingerprint != look.fingerprint) {
-            look = std::move(now);
-            tell(look);
-            changed = Clock::now();
-        }
+        asked = now;
+        // What was written before the last file was closed counts from then on.
+        if (!watch_->Held() && !watch_->Wait(milliseconds(0)))
+            return true;
+        TellProgress();
     }
+}
+
+// Answers true when an entry came within the linger time.
+bool SourceWrittenDrop::LingerForLateMembers()
+{
+    const Clock::time_point until = Clock::now() + times_.linger;
+    while (!Cancelled()) {
+        const Clock::time_point now = Clock::now();
+        if (now >= until)
+            return false;
+        watch_->Wait(std::min(kLook, std::chrono::duration_cast<milliseconds>(until - now) + milliseconds(1)));
+        TellProgress();
+        if (!watch_->Empty())
+            return true;
+    }
+    return false;
+}
+
+// The progress hears of the bytes as they appear in the folder and of each file moved out: how
+// much the source will write is not known.
+void SourceWrittenDrop::TellProgress()
+{
+    CopyControl* progress = CurrentCopyControl();
+    const std::uint64_t seen = movedBytes_ + watch_->Bytes();
+    if (progress && seen > toldBytes_) {
+        progress->Copied(seen - toldBytes_);
+        toldBytes_ = seen;
+    }
+}
+
+int SourceWrittenDrop::MoveOut(const FileSavedEvent& onSaved, const FileNotSavedEvent& onNotSaved)
+{
+    const Published published = PublishStaged(*staging_, *watch_, CurrentCopyControl(), onSaved, onNotSaved);
+    movedBytes_ += published.bytes;
+    moveFailed_ = moveFailed_ || published.failed;
+    TellProgress();
+    return published.entries;
 }

@@ -1,10 +1,13 @@
 #pragma once
-// A drop whose files the source program writes itself (X direct save, Ark): begun at the drop with a fresh staging
-// folder in the target folder, finished on the save queue's thread by waiting for the source,
-// renaming what the staging folder holds into the target folder once it is written, and
-// watching a while longer for entries that come late.
+// A drop whose files the source program writes itself (X direct save, Ark): begun at the drop
+// with a fresh staging folder in the target folder, watched from then on, and finished on the
+// save queue's thread: once the source is done and nothing in the folder is still being
+// written, what it holds is renamed into the target folder; members that come late follow.
 #include <chrono>
+#include <cstdint>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 
 #include <QString>
@@ -14,18 +17,20 @@
 #include "platform/x11/SourceWrittenOffer.h"
 #include "platform/x11/XdndDirectSave.h"
 
+class ProcessActivity;
 class StagingFolder;
+class StagingWatch;
 
 // How long the steps wait. A source may answer late, write before or after answering (even
-// after answering "E"), or never. The folder is looked at four times within each settle time.
+// after answering "E"), or never answer. None of these times runs out while a program still holds a
+// file of the staging folder open for writing, or one of its folders open; nor, for a source
+// that has not answered, while the source's process is at work.
 struct DirectSaveTimes {
-    std::chrono::milliseconds answer{30000};     // for the source's answer
-    std::chrono::milliseconds firstEntry{15000};  // after the answer, for anything to appear
-    std::chrono::milliseconds quiet{1000};       // with nothing changing before the entries count as written
-    std::chrono::milliseconds settled{150};      // the same, once no program holds a file there open
-    // The same again for a staging folder that holds files alone: a file closed is written, and
-    // an archiver sets its time right after closing it.
-    std::chrono::milliseconds filesSettled{30};
+    std::chrono::milliseconds answer{30000};      // from the request, for a source that neither answers nor writes
+    std::chrono::milliseconds firstEntry{15000};  // from the answer, for the first entry
+    std::chrono::milliseconds quiet{500};         // from the last write, for a source that never answers
+    std::chrono::milliseconds settled{150};       // from the last change, once the source is done
+    std::chrono::milliseconds linger{500};        // after moving entries out, for members that come late
 };
 
 class SourceWrittenDrop : public WrittenBySource {
@@ -45,19 +50,38 @@ public:
 
     bool Save(const FileSavedEvent& onSaved, const FileNotSavedEvent& onNotSaved) override;
 
+    // From any thread: the source has finished writing (its answer came, Ark's job ended). With
+    // an error, nothing of the drop is moved out and what the source left is named instead.
+    void SourceDone(const std::string& error = {});
+
     // Empty when the staging folder could not be made.
     std::string StagingPath() const;
 
 private:
     bool MakeStaging(const std::string& targetFolder);
     void BeginDirectSave(const platform::XdndSource& source);
-    bool WaitForSource(std::string& silence);
-    int MoveOutWhenWritten(const FileSavedEvent& onSaved, const FileNotSavedEvent& onNotSaved);
+    void TakeAnswer();
+    bool WaitUntilWritten();
+    bool LingerForLateMembers();
+    int MoveOut(const FileSavedEvent& onSaved, const FileNotSavedEvent& onNotSaved);
+    void TellProgress();
 
     platform::SourceWrittenOffer offer_;
     DirectSaveTimes times_;
     std::unique_ptr<StagingFolder> staging_;
+    std::unique_ptr<StagingWatch> watch_;
+    std::unique_ptr<ProcessActivity> source_;  // the process showing the drag's window, when known
     std::string failure_;
     QString name_;  // what the source calls the file
     std::shared_ptr<platform::DirectSaveAnswer> answer_;
+    std::chrono::steady_clock::time_point requested_;
+    std::string silence_;         // what the source said, for a drop that ends up empty
+    bool answered_ = false;
+    bool expectEntries_ = true;   // whether the answer promises that entries are coming
+    bool moveFailed_ = false;
+    std::uint64_t movedBytes_ = 0, toldBytes_ = 0;
+
+    std::mutex doneMutex_;
+    std::optional<std::string> done_;  // the source's error, empty for none
+    std::chrono::steady_clock::time_point doneAt_;
 };

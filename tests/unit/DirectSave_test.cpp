@@ -9,6 +9,9 @@
 #include <QDBusContext>
 #include <QUrl>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -17,7 +20,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
+#include <map>
 #include <numeric>
 #include <thread>
 
@@ -33,7 +38,9 @@ namespace {
 
 enum class Behaviour {
     WriteThenS, AnswerF, WriteThenE, AnswerE, Refuse, Silent, SThenWriteLate, SNeverWrite,
-    SThenSecondAfterFirstMoved, SThenFillFolderSlowly, AnswerFInPieces, AnswerFTooBig, AnswerFInEndlessPieces
+    SThenSecondAfterFirstMoved, SThenFillFolderSlowly, AnswerFInPieces, SThenPauseHoldingFolder,
+    SThenPauseHoldingFile, WriteNeverAnswer, WriteSThenSwapStaging, WriteComputeWriteNeverAnswer, AnswerFTooBig,
+    AnswerFInEndlessPieces
 };
 
 // Bytes too many for one property, so that a source hands them over in pieces (INCR); no two
@@ -67,8 +74,9 @@ void Append(const fs::path& file, const std::string& bytes)
 // It takes the path from the URI as its bytes, as archivers do.
 class TestSource {
 public:
-    explicit TestSource(Behaviour behaviour, const std::string& name = "m.txt")
-        : behaviour_(behaviour), c_(xcb_connect(nullptr, nullptr))
+    // swapTo: the folder a swapped staging folder's name is made to point at.
+    explicit TestSource(Behaviour behaviour, fs::path swapTo = {}, const std::string& name = "m.txt")
+        : behaviour_(behaviour), swapTo_(std::move(swapTo)), c_(xcb_connect(nullptr, nullptr))
     {
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
         window_ = xcb_generate_id(c_);
@@ -78,6 +86,10 @@ public:
         octets_ = Atom(c_, "application/octet-stream");
         xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window_, directSave_, Atom(c_, "text/plain"), 8,
                             static_cast<std::uint32_t>(name.size()), name.data());
+        if (behaviour_ == Behaviour::WriteComputeWriteNeverAnswer) {
+            const auto pid = static_cast<std::uint32_t>(::getpid());
+            xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window_, Atom(c_, "_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
+        }
         xcb_set_selection_owner(c_, window_, Atom(c_, "XdndSelection"), XCB_CURRENT_TIME);
         xcb_flush(c_);
         thread_ = std::thread([this] { Serve(); });
@@ -128,6 +140,21 @@ private:
             case Behaviour::AnswerFInEndlessPieces:
             case Behaviour::AnswerFTooBig: reply = "F"; break;
             case Behaviour::WriteThenE: Append(file, "written, yet E"); reply = "E"; break;
+            case Behaviour::WriteNeverAnswer: Append(file, "written, no answer"); return;
+            case Behaviour::WriteComputeWriteNeverAnswer: {
+                // As an archiver unpacking in its own process, reading through a big member
+                // outside the folder between the folder's two files, and never answering.
+                const fs::path folder = file.parent_path() / "dir";
+                fs::create_directory(folder);
+                Append(folder / "a.txt", "a");
+                std::atomic<std::uint64_t> sum{0};
+                for (const auto until = std::chrono::steady_clock::now() + 900ms; std::chrono::steady_clock::now() < until;)
+                    for (int i = 0; i < 100000; ++i)
+                        sum.fetch_add(static_cast<std::uint64_t>(i), std::memory_order_relaxed);
+                Append(folder / "b.txt", "b");
+                return;
+            }
+            case Behaviour::WriteSThenSwapStaging: Append(file, "saved by S"); reply = "S"; break;
             case Behaviour::AnswerE: reply = "E"; break;
             default: reply = "S"; break;
             }
@@ -168,6 +195,30 @@ private:
             out << "first half, " << std::flush;
             std::this_thread::sleep_for(200ms);
             out << "second half";
+        }
+        if (behaviour_ == Behaviour::SThenPauseHoldingFile) {
+            // A writer that pauses far longer than any quiet time while it holds the file open.
+            std::ofstream out(file, std::ios::binary);
+            out << "first half, " << std::flush;
+            std::this_thread::sleep_for(900ms);
+            out << "second half";
+        }
+        if (behaviour_ == Behaviour::SThenPauseHoldingFolder) {
+            // As tar extracting a folder's members relative to a descriptor of the folder it was
+            // told, skipping a big member between them: nothing is open for writing meanwhile.
+            const int folderFd = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ::mkdirat(folderFd, "dir", 0755);
+            Append(file.parent_path() / "dir" / "a.txt", "a");
+            std::this_thread::sleep_for(900ms);
+            fs::create_directories(file.parent_path() / "dir");
+            Append(file.parent_path() / "dir" / "b.txt", "b");
+            ::close(folderFd);
+        }
+        if (behaviour_ == Behaviour::WriteSThenSwapStaging) {
+            // Someone able to write the target folder swaps the staging folder for a link.
+            const fs::path staging = file.parent_path();
+            fs::rename(staging, staging.parent_path() / "away");
+            fs::create_directory_symlink(swapTo_, staging);
         }
         if (behaviour_ == Behaviour::SThenSecondAfterFirstMoved) {
             // A second member, written only once the first has left the staging folder.
@@ -229,6 +280,7 @@ private:
     };
 
     Behaviour behaviour_;
+    fs::path swapTo_;
     xcb_connection_t* c_;
     xcb_window_t window_ = 0;
     xcb_atom_t directSave_ = 0, octets_ = 0;
@@ -251,34 +303,57 @@ public:
 struct Result {
     bool saved = false;
     std::vector<std::string> written;
+    std::map<std::string, std::string> bytesWhenSaved;  // of the files written, as they were told
     std::vector<std::string> notSaved;
-    std::vector<std::string> reasons;  // why, for each not saved
-    std::chrono::milliseconds took{};
+    std::vector<std::string> why;  // beside each of notSaved
 };
 
-const DirectSaveTimes kShort{.answer = 2000ms, .firstEntry = 1000ms, .quiet = 300ms, .settled = 50ms, .filesSettled = 20ms};
+// A source that answers is never waited for as long as this: a drop of it that ends has ended
+// on the answer and the folder, not on the answer time.
+const DirectSaveTimes kShort{.answer = 2000ms, .firstEntry = 1000ms, .quiet = 300ms, .settled = 50ms};
+const DirectSaveTimes kAnswerNeverTimesOut{.answer = 600s, .firstEntry = 1000ms, .quiet = 300ms, .settled = 50ms};
+
+// Far more than any drop here needs; one still running then has hung.
+constexpr auto kHung = 30s;
 
 // Saves a drop begun here, as in the drop event, on a thread of its own while this thread
-// answers the X and D-Bus events; then the drop is let go of.
-Result Save(std::unique_ptr<SourceWrittenDrop> drop, TestControl* control = nullptr, std::string* staging = nullptr)
+// answers the X and D-Bus events; then the drop is let go of. A drop that does not end on its
+// own (the test did not cancel it) fails the test and is cancelled.
+Result Save(std::unique_ptr<SourceWrittenDrop> drop, TestControl* control = nullptr, std::string* staging = nullptr,
+            const std::function<void(SourceWrittenDrop&)>& meanwhile = {})
 {
     if (staging)
         *staging = drop->StagingPath();
     Result result;
-    const auto start = std::chrono::steady_clock::now();
+    TestControl none;
+    TestControl& used = control ? *control : none;
     auto saving = std::async(std::launch::async, [&] {
-        TestControl none;
-        ScopedCopyControl installed(control ? *control : none);
-        return drop->Save([&](const std::string& p) { result.written.push_back(p); },
+        ScopedCopyControl installed(used);
+        return drop->Save(
+            [&](const std::string& p) {
+                result.written.push_back(p);
+                if (fs::is_regular_file(p))
+                    result.bytesWhenSaved[p] = ReadFileBytes(p);
+            },
                           [&](const std::string& p, const std::string& why) {
                               result.notSaved.push_back(p);
-                              result.reasons.push_back(why);
+                              result.why.push_back(why);
                           });
     });
-    while (saving.wait_for(10ms) != std::future_status::ready)
+    std::thread other;
+    if (meanwhile)
+        other = std::thread([&] { meanwhile(*drop); });
+    const auto hung = std::chrono::steady_clock::now() + kHung;
+    while (saving.wait_for(10ms) != std::future_status::ready) {
         QCoreApplication::processEvents();
+        if (!used.cancelled && std::chrono::steady_clock::now() > hung) {
+            ADD_FAILURE() << "the drop did not end on its own";
+            used.cancelled = true;
+        }
+    }
     result.saved = saving.get();
-    result.took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    if (other.joinable())
+        other.join();
     drop.reset();
     return result;
 }
@@ -304,6 +379,7 @@ struct AnswerCase {
     Behaviour behaviour;
     bool offersBytes;
     const char* bytes;  // what m.txt holds in the target; nullptr: nothing saved
+    DirectSaveTimes times = kAnswerNeverTimesOut;
 };
 
 class DirectSaveAnswers : public ::testing::TestWithParam<AnswerCase> {};
@@ -312,19 +388,19 @@ TEST_P(DirectSaveAnswers, TheFolderDecidesNotTheAnswer)
 {
     TempFolder target;
     TestSource source(GetParam().behaviour);
-    const Result result = Drop(source, GetParam().offersBytes, target.Path());
+    const Result result = Drop(source, GetParam().offersBytes, target.Path(), nullptr, nullptr, GetParam().times);
     if (GetParam().bytes) {
         EXPECT_TRUE(result.saved);
         EXPECT_EQ(result.written, std::vector<std::string>{(target.Path() / "m.txt").string()});
         EXPECT_TRUE(result.notSaved.empty());
         EXPECT_EQ(Names(target.Path()), std::vector<std::string>{"m.txt"});
         EXPECT_EQ(ReadFileBytes(target.Path() / "m.txt"), GetParam().bytes);
+        EXPECT_EQ(result.bytesWhenSaved.at((target.Path() / "m.txt").string()), GetParam().bytes) << "moved out unfinished";
     } else {
         EXPECT_FALSE(result.saved);
         EXPECT_TRUE(result.written.empty());
         EXPECT_EQ(result.notSaved, std::vector<std::string>{"m.txt"});  // told in the box
         EXPECT_TRUE(Names(target.Path()).empty());  // no staging folder left
-        EXPECT_LT(result.took, 5000ms);
     }
 }
 
@@ -333,11 +409,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(AnswerCase{"WritesThenS", Behaviour::WriteThenS, false, "saved by S"},
                       AnswerCase{"F", Behaviour::AnswerF, true, "fetched bytes"},
                       AnswerCase{"FWithoutBytes", Behaviour::AnswerF, false, nullptr},
-                      AnswerCase{"EYetWrote", Behaviour::WriteThenE, false, "written, yet E"},
+                      // What the source wrote before its error is not known to be whole.
+                      AnswerCase{"EYetWrote", Behaviour::WriteThenE, false, nullptr},
                       AnswerCase{"E", Behaviour::AnswerE, false, nullptr},
                       AnswerCase{"Refused", Behaviour::Refuse, false, nullptr},
-                      AnswerCase{"NoAnswer", Behaviour::Silent, false, nullptr},
+                      AnswerCase{"NoAnswer", Behaviour::Silent, false, nullptr, kShort},
+                      // Ends on the quiet after its last write, however long an answer may take.
+                      AnswerCase{"WritesButNeverAnswers", Behaviour::WriteNeverAnswer, false, "written, no answer"},
                       AnswerCase{"SThenWritesLateInPieces", Behaviour::SThenWriteLate, false, "first half, second half"},
+                      AnswerCase{"SThenPausesHoldingTheFileOpen", Behaviour::SThenPauseHoldingFile, false,
+                                 "first half, second half"},
                       AnswerCase{"SButNeverWrites", Behaviour::SNeverWrite, false, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -354,7 +435,7 @@ TEST(DirectSave, ANameTakenInTheTargetIsKeptAndTheDropTakesTheNextName)
 }
 
 // Times that leave a slow test machine room: the folder settles well after a file does.
-const DirectSaveTimes kRoomy{.answer = 5000ms, .firstEntry = 1000ms, .quiet = 1000ms, .settled = 400ms, .filesSettled = 20ms};
+const DirectSaveTimes kRoomy{.answer = 5000ms, .firstEntry = 1000ms, .quiet = 1000ms, .settled = 400ms};
 
 TEST(DirectSave, AMemberThatComesAfterTheFirstWasMovedOutStillLands)
 {
@@ -386,9 +467,61 @@ TEST(DirectSave, TheProgressHearsOfTheBytesAsTheyAppearAndOfEachFileMovedOut)
     TestControl control;
     const Result result = Drop(source, false, target.Path(), &control);
     EXPECT_TRUE(result.saved);
-    // The first half was told while the source still held the file open.
-    EXPECT_EQ(control.copied, (std::vector<std::uint64_t>{12, 11}));
+    // Told while the source still held the file open, half written: before the whole was in.
+    ASSERT_FALSE(control.copied.empty());
+    EXPECT_LT(control.copied.front(), 23u);
+    EXPECT_EQ(std::accumulate(control.copied.begin(), control.copied.end(), std::uint64_t{0}), 23u);
     EXPECT_EQ(control.filesEnded, 1);
+}
+
+TEST(DirectSave, AFolderWhoseMembersComeWithPausesArrivesWhole)
+{
+    TempFolder target;
+    TestSource source(Behaviour::SThenPauseHoldingFolder);
+    const Result result = Drop(source, false, target.Path(), nullptr, nullptr, kAnswerNeverTimesOut);
+    EXPECT_TRUE(result.saved);
+    EXPECT_TRUE(result.notSaved.empty());
+    EXPECT_EQ(Names(target.Path()), std::vector<std::string>{"dir"});
+    EXPECT_EQ(Names(target.Path() / "dir"), (std::vector<std::string>{"a.txt", "b.txt"}));
+}
+
+TEST(DirectSave, AFolderFromASourceThatNeverAnswersArrivesWholeThoughItPausesToCompute)
+{
+    TempFolder target;
+    TestSource source(Behaviour::WriteComputeWriteNeverAnswer);
+    const Result result = Drop(source, false, target.Path(), nullptr, nullptr, kAnswerNeverTimesOut);
+    EXPECT_TRUE(result.saved);
+    EXPECT_EQ(Names(target.Path()), std::vector<std::string>{"dir"});
+    EXPECT_EQ(Names(target.Path() / "dir"), (std::vector<std::string>{"a.txt", "b.txt"}));
+}
+
+TEST(DirectSave, AFileHeldOpenInATargetReachedThroughALinkIsMovedOutWhole)
+{
+    TempFolder place;
+    fs::create_directory(place.Path() / "real");
+    fs::create_directory_symlink(place.Path() / "real", place.Path() / "link");
+    TestSource source(Behaviour::SThenWriteLate);
+    const Result result = Drop(source, false, place.Path() / "link", nullptr, nullptr, kAnswerNeverTimesOut);
+    EXPECT_TRUE(result.saved);
+    EXPECT_EQ(Names(place.Path() / "real"), std::vector<std::string>{"m.txt"});
+    EXPECT_EQ(result.bytesWhenSaved.at((place.Path() / "link" / "m.txt").string()), "first half, second half")
+        << "moved out unfinished";
+}
+
+TEST(DirectSave, AStagingFolderSwappedForALinkMovesNothingOfTheLinkedFolder)
+{
+    TempFolder target, other;
+    WriteFileBytes(other.Path() / "notes.txt", "notes");
+    WriteFileBytes(other.Path() / "secret.txt", "secret");
+    TestSource source(Behaviour::WriteSThenSwapStaging, other.Path());
+    std::string staging;
+    Drop(source, false, target.Path(), nullptr, &staging, kAnswerNeverTimesOut);
+    EXPECT_EQ(Names(other.Path()), (std::vector<std::string>{"notes.txt", "secret.txt"}));
+    EXPECT_FALSE(fs::exists(target.Path() / "notes.txt"));
+    EXPECT_FALSE(fs::exists(target.Path() / "secret.txt"));
+    // What the source wrote went with the folder it wrote into, and came from there.
+    EXPECT_EQ(ReadFileBytes(target.Path() / "m.txt"), "saved by S");
+    EXPECT_TRUE(fs::is_symlink(staging));
 }
 
 TEST(DirectSave, AnFAnswerGivenInPiecesIsSavedWhole)
@@ -406,16 +539,21 @@ TEST(DirectSave, CancelEndsTheWaitAtOnceTellingNothingAndLeavingNothing)
     TempFolder target;
     TestSource source(Behaviour::Silent);
     TestControl control;
+    std::atomic<bool> ended{false};
     std::thread canceller([&] {
         std::this_thread::sleep_for(300ms);
         control.cancelled = true;
+        // Far less than the answer time: the wait ended on the cancel.
+        for (auto until = std::chrono::steady_clock::now() + kHung; !ended && std::chrono::steady_clock::now() < until;)
+            std::this_thread::sleep_for(10ms);
+        EXPECT_TRUE(ended) << "the cancel did not end the wait";
     });
     std::string staging;
-    const Result result = Drop(source, false, target.Path(), &control, &staging);
+    const Result result = Drop(source, false, target.Path(), &control, &staging, kAnswerNeverTimesOut);
+    ended = true;
     canceller.join();
     EXPECT_FALSE(result.saved);
     EXPECT_TRUE(result.notSaved.empty());
-    EXPECT_LT(result.took, 1500ms);
     EXPECT_FALSE(staging.empty());
     EXPECT_FALSE(fs::exists(staging));
     EXPECT_TRUE(Names(target.Path()).empty());
@@ -430,7 +568,7 @@ TEST(DirectSave, BytesPastTheLimitAreRefusedWithAMessage)
         const Result result = Drop(source, true, target.Path());
         EXPECT_FALSE(result.saved);
         EXPECT_EQ(result.notSaved, std::vector<std::string>{"m.txt"});
-        EXPECT_EQ(result.reasons, std::vector<std::string>{"the program handed over more than 64 MiB"});
+        EXPECT_EQ(result.why, std::vector<std::string>{"the program handed over more than 64 MiB"});
         EXPECT_TRUE(Names(target.Path()).empty());
     }
 }
@@ -462,7 +600,7 @@ TEST(DirectSave, TheSourcesNameIsKeptAsAFileName)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.suggested.substr(0, 60));
         TempFolder target;
-        TestSource source(Behaviour::WriteThenS, c.suggested);
+        TestSource source(Behaviour::WriteThenS, {}, c.suggested);
         const Result result = Drop(source, false, target.Path());
         EXPECT_TRUE(result.saved);
         EXPECT_EQ(Names(target.Path()), std::vector<std::string>{c.saved});
@@ -482,15 +620,30 @@ TEST(DirectSave, ATargetFolderNamedInNoCharacterSetIsReachedByItsBytes)
     EXPECT_EQ(ReadFileBytes(target / "m.txt"), "saved by S");
 }
 
+TEST(DirectSave, TheSourceToldDoneFromAnotherThreadEndsTheWaitWithItsError)
+{
+    TempFolder target;
+    TestSource source(Behaviour::Silent);
+    const Result result = Save(
+        std::make_unique<SourceWrittenDrop>(source.Source(), false, target.Path().string(), kAnswerNeverTimesOut), nullptr,
+        nullptr, [](SourceWrittenDrop& drop) {
+            std::this_thread::sleep_for(200ms);
+            drop.SourceDone("the job failed");
+        });
+    EXPECT_FALSE(result.saved);
+    EXPECT_EQ(result.notSaved, std::vector<std::string>{"m.txt"});
+    EXPECT_EQ(result.why, std::vector<std::string>{"the job failed"});
+    EXPECT_TRUE(Names(target.Path()).empty());
+}
+
 TEST(DirectSave, AnUnwritableTargetIsToldNotWaitedFor)
 {
     TempFolder target;
     const fs::path missing = target.Path() / "gone";
-    TestSource source(Behaviour::WriteThenS);
-    const Result result = Drop(source, false, missing);
+    TestSource source(Behaviour::Silent);
+    const Result result = Drop(source, false, missing, nullptr, nullptr, kAnswerNeverTimesOut);
     EXPECT_FALSE(result.saved);
     EXPECT_EQ(result.notSaved.size(), 1u);
-    EXPECT_LT(result.took, 500ms);
 }
 
 // KDE's Ark, standing in on a private session bus: extracts a file and a folder when called.
@@ -573,14 +726,16 @@ TEST_F(ArkDrop, ACancelEndsTheWaitForAnArkThatNeverAnswers)
         control.cancelled = true;
     });
     std::string staging;
+    const auto start = std::chrono::steady_clock::now();
     const Result result = Save(std::make_unique<SourceWrittenDrop>(Offer("org.kde.ark-4242", "/DndExtract/silent"),
                                                                    target.Path().string(), kShort),
                                &control, &staging);
+    const auto took = std::chrono::steady_clock::now() - start;
     canceller.join();
     EXPECT_TRUE(silent_->called);
     EXPECT_FALSE(result.saved);
     EXPECT_TRUE(result.notSaved.empty());
-    EXPECT_LT(result.took, 10s);
+    EXPECT_LT(took, 10s);
     EXPECT_FALSE(fs::exists(staging));
     EXPECT_TRUE(Names(target.Path()).empty());
 }

@@ -4,11 +4,12 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <set>
 #include <thread>
 
@@ -47,6 +48,22 @@ TEST(StagingFolder, IsAPrivateFolderInsideTheTargetAndGoesWithItsContents)
     EXPECT_TRUE(Names(target.Path()).empty());
 }
 
+TEST(StagingFolder, KeptItStaysWithWhatItHoldsForTheNextSweep)
+{
+    TempFolder target;
+    std::string path;
+    {
+        StagingFolder staging(target.Path().string());
+        path = staging.Path();
+        Write(fs::path(path) / "stuck.txt", "written by the source");
+        staging.Keep();
+    }
+    EXPECT_EQ(ReadFileBytes(fs::path(path) / "stuck.txt"), "written by the source");
+    SweepLeftStagingFolders(target.Path().string());
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_EQ(ReadFileBytes(target.Path() / "stuck.txt"), "written by the source");
+}
+
 TEST(StagingFolder, MovesEntriesOutUnderFreeNamesFoldersWholeNeverOverwriting)
 {
     TempFolder target;
@@ -56,74 +73,179 @@ TEST(StagingFolder, MovesEntriesOutUnderFreeNamesFoldersWholeNeverOverwriting)
     Write(fs::path(staging.Path()) / "a1.txt", "new");
     Write(fs::path(staging.Path()) / "dir" / "inner" / "x.txt", "x");
     Write(fs::path(staging.Path()) / "b.txt", "b");
-    const std::string before = staging.Look().fingerprint;
 
     std::set<std::string> moved;
-    const int count = staging.MoveEntriesOut([&](const std::string& p) { moved.insert(p); },
-                                             [](const std::string& p, const std::string&) { ADD_FAILURE() << p; });
+    for (const std::string& entry : staging.Entries()) {
+        const auto path = staging.MoveOut(entry);
+        ASSERT_TRUE(path) << entry;
+        moved.insert(*path);
+    }
 
-    EXPECT_EQ(count, 3);
     const std::string t = target.Path().string();
     EXPECT_EQ(moved, (std::set<std::string>{t + "/a1(1).txt", t + "/dir(1)", t + "/b.txt"}));
     EXPECT_EQ(ReadFileBytes(target.Path() / "a1.txt"), "old");
     EXPECT_EQ(ReadFileBytes(target.Path() / "a1(1).txt"), "new");
     EXPECT_EQ(ReadFileBytes(target.Path() / "dir" / "keep.txt"), "kept");
     EXPECT_EQ(ReadFileBytes(target.Path() / "dir(1)" / "inner" / "x.txt"), "x");
-    EXPECT_TRUE(staging.Empty());
-    EXPECT_NE(staging.Look().fingerprint, before);
+    EXPECT_TRUE(staging.Entries().empty());
 }
 
-TEST(StagingFolder, FingerprintChangesWhileAFileIsWrittenOrItsModeSetAndAFolderIsTold)
+TEST(StagingFolder, AHardLinkBecomesAFileOfItsOwnAndAFifoIsRemoved)
 {
-    TempFolder target;
+    TempFolder target, outside;
     StagingFolder staging(target.Path().string());
-    EXPECT_TRUE(staging.Empty());
-    const std::string empty = staging.Look().fingerprint;
-    Write(fs::path(staging.Path()) / "f", "1");
-    const std::string one = staging.Look().fingerprint;
-    Write(fs::path(staging.Path()) / "f", "12");
-    EXPECT_NE(empty, one);
-    const std::string two = staging.Look().fingerprint;
-    EXPECT_NE(one, two);
-    // The file's times keep a clock tick of a few milliseconds; a mode set later shows too.
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    fs::permissions(fs::path(staging.Path()) / "f", fs::perms::owner_read);
-    EXPECT_NE(two, staging.Look().fingerprint);
-    EXPECT_FALSE(staging.Empty());
-    EXPECT_FALSE(staging.HoldsFolder());
-    fs::create_directory(fs::path(staging.Path()) / "sub");
-    EXPECT_TRUE(staging.HoldsFolder());
+    const fs::path in = staging.Path();
+    Write(outside.Path() / "theirs.txt", "not to be changed");
+    Write(in / "dir" / "own.txt", "own");
+    fs::create_hard_link(outside.Path() / "theirs.txt", in / "dir" / "linked.txt");
+    ASSERT_EQ(::mkfifo((in / "pipe").c_str(), 0600), 0);
+
+    EXPECT_TRUE(staging.MakePlain("dir/own.txt"));
+    EXPECT_TRUE(staging.MakePlain("dir/linked.txt"));
+    EXPECT_FALSE(staging.MakePlain("pipe"));
+
+    EXPECT_EQ(fs::hard_link_count(in / "dir" / "linked.txt"), 1u);
+    EXPECT_EQ(fs::hard_link_count(outside.Path() / "theirs.txt"), 1u);
+    EXPECT_EQ(ReadFileBytes(in / "dir" / "linked.txt"), "not to be changed");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(in / "pipe")));
+    EXPECT_EQ(Names(in / "dir"), (std::set<std::string>{"linked.txt", "own.txt"}));
 }
 
-TEST(StagingFolder, KnowsWhileAFileInsideIsHeldOpen)
+TEST(StagingFolder, ItsFolderSwappedForALinkIsNotRemovedNorIsWhatTheLinkLeadsTo)
 {
-    TempFolder target;
-    StagingFolder staging(target.Path().string());
-    Write(fs::path(staging.Path()) / "closed.txt", "done");
-    EXPECT_FALSE(staging.HeldOpen());
-    fs::create_directory(fs::path(staging.Path()) / "sub");
+    TempFolder target, other;
+    Write(other.Path() / "notes.txt", "notes");
+    std::string path;
     {
-        std::ofstream open(fs::path(staging.Path()) / "sub" / "open.txt");
-        EXPECT_TRUE(staging.HeldOpen());
+        StagingFolder staging(target.Path().string());
+        path = staging.Path();
+        Write(fs::path(path) / "m.txt", "m");
+        fs::rename(path, target.Path() / "away");
+        fs::create_directory_symlink(other.Path(), path);
+        EXPECT_EQ(staging.Entries(), std::vector<std::string>{"m.txt"});
     }
-    EXPECT_FALSE(staging.HeldOpen());
+    EXPECT_TRUE(fs::is_symlink(path));
+    EXPECT_EQ(Names(other.Path()), std::set<std::string>{"notes.txt"});
+    EXPECT_TRUE(fs::is_empty(target.Path() / "away"));
 }
 
-TEST(StagingFolder, AStartRemovesOnlyFoldersNoRunningBasketHolds)
+// What a crash leaves: a staging folder of this user, private, whose lock died with its process.
+fs::path LeftFolder(const fs::path& target, const std::string& suffix)
+{
+    const fs::path left = target / (".dropbasket-staging-" + suffix);
+    fs::create_directory(left);
+    fs::permissions(left, fs::perms::owner_all);
+    return left;
+}
+
+TEST(StagingFolder, ASweepMovesWhatALeftFolderHoldsOutAndRemovesOnlyTheEmptiedFolder)
 {
     TempFolder target;
+    Write(target.Path() / "member.txt", "mine");
+    const fs::path left = LeftFolder(target.Path(), "left01");
+    Write(left / "member.txt", "written by the source");
+    Write(left / "dir" / "in.txt", "inner");
+    // Made again by a source writing after its drop had ended (`mkdir -p`).
+    const fs::path again = target.Path() / ".dropbasket-staging-again1";
+    Write(again / "late.txt", "late");
+    fs::permissions(again, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec);
     StagingFolder used(target.Path().string());
     Write(fs::path(used.Path()) / "busy.txt", "busy");
-    // What a crash leaves: a staging folder whose lock died with its process.
-    const fs::path left = target.Path() / ".dropbasket-staging-left01";
-    Write(left / "member.txt", "m");
-    Write(target.Path() / "mine.txt", "mine");
 
-    RemoveLeftStagingFolders(target.Path().string());
+    SweepLeftStagingFolders(target.Path().string());
 
     EXPECT_FALSE(fs::exists(left));
-    EXPECT_TRUE(fs::exists(fs::path(used.Path()) / "busy.txt"));
-    EXPECT_TRUE(fs::exists(target.Path() / "mine.txt"));
+    EXPECT_FALSE(fs::exists(again));
+    EXPECT_EQ(ReadFileBytes(target.Path() / "late.txt"), "late");
+    EXPECT_EQ(ReadFileBytes(target.Path() / "member.txt"), "mine");
+    EXPECT_EQ(ReadFileBytes(target.Path() / "member(1).txt"), "written by the source");
+    EXPECT_EQ(ReadFileBytes(target.Path() / "dir" / "in.txt"), "inner");
+    EXPECT_EQ(ReadFileBytes(fs::path(used.Path()) / "busy.txt"), "busy");
+}
+
+// Folders a sweep cannot prove are its own stay as they are, with all in them.
+struct ForeignCase {
+    const char* name;
+    bool needsRoot;  // to give something to another user
+    void (*make)(const fs::path& folder, const fs::path& outside);
+};
+
+class ASweepLeaves : public ::testing::TestWithParam<ForeignCase> {};
+
+TEST_P(ASweepLeaves, FoldersItCannotProveAreItsOwn)
+{
+    if (GetParam().needsRoot && ::geteuid() != 0)
+        GTEST_SKIP() << "giving a folder to another user needs root";
+    TempFolder target, outside;
+    const fs::path folder = target.Path() / ".dropbasket-staging-theirs";
+    GetParam().make(folder, outside.Path());
+    const std::set<std::string> before = fs::is_directory(folder) ? Names(folder) : std::set<std::string>{};
+
+    SweepLeftStagingFolders(target.Path().string());
+
+    ASSERT_TRUE(fs::exists(fs::symlink_status(folder)));
+    if (fs::is_directory(folder)) {
+        EXPECT_EQ(Names(folder), before);
+    }
+    EXPECT_EQ(Names(target.Path()), std::set<std::string>{folder.filename().string()});
+    EXPECT_EQ(ReadFileBytes(outside.Path() / "keep.txt"), "keep");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sweeps, ASweepLeaves,
+    ::testing::Values(
+        ForeignCase{"AnotherUsersFolder", true,
+                    [](const fs::path& folder, const fs::path& outside) {
+                        Write(outside / "keep.txt", "keep");
+                        Write(folder / "their.txt", "theirs");
+                        fs::permissions(folder, fs::perms::owner_all);
+                        ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+                    }},
+        ForeignCase{"OneHoldingAnotherUsersFile", true,
+                    [](const fs::path& folder, const fs::path& outside) {
+                        Write(outside / "keep.txt", "keep");
+                        Write(folder / "their.txt", "theirs");
+                        fs::permissions(folder, fs::perms::owner_all);
+                        ASSERT_EQ(::chown((folder / "their.txt").c_str(), 65534, 65534), 0);
+                    }},
+        ForeignCase{"ALinkToAnotherFolder", false,
+                    [](const fs::path& folder, const fs::path& outside) {
+                        Write(outside / "keep.txt", "keep");
+                        fs::permissions(outside, fs::perms::owner_all);
+                        fs::create_directory_symlink(outside, folder);
+                    }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StagingFolder, ANewFolderTakenByASweepBeforeItsLockIsMadeAgain)
+{
+    TempFolder target;
+    // Two starts sweeping the folder all the while.
+    struct Sweepers {
+        explicit Sweepers(const std::string& folder)
+        {
+            for (std::thread& t : threads)
+                t = std::thread([this, folder] {
+                    while (!stop)
+                        SweepLeftStagingFolders(folder);
+                });
+        }
+        ~Sweepers()
+        {
+            stop = true;
+            for (std::thread& t : threads)
+                t.join();
+        }
+        std::atomic<bool> stop{false};
+        std::thread threads[2];
+    } sweepers(target.Path().string());
+    for (int i = 0; i < 5000; ++i) {
+        StagingFolder staging(target.Path().string());
+        struct stat named, held;
+        ASSERT_EQ(::stat(staging.Path().c_str(), &named), 0) << "the folder was swept away: " << i;
+        ASSERT_EQ(::fstat(staging.Descriptor(), &held), 0);
+        ASSERT_EQ(named.st_ino, held.st_ino) << i;
+    }
 }
 
 }  // namespace
