@@ -1,11 +1,15 @@
 // Dropped files against `cp` of the same files: 1,000 and 10,000 small files dragged from a file
 // manager (URI list and its text rendering, read through the drop component, then saved), the
-// saving function alone on 1,000 files, and `dropbasket drop` on 10,000. Prints times and ratios.
+// saving function alone on 1,000 files, on the same as one folder (against `cp -r`), on a 1 GiB
+// file and on a 2 GiB sparse file (time and allocated blocks), and `dropbasket drop` on 10,000.
+// Prints times and ratios.
 //
 // file_drop_bench [--binary PATH] [--dir FOLDER]
 //   --binary  the dropbasket executable for the command-line row (default $DROPBASKET_BINARY;
 //             without one that row is skipped)
 //   --dir     where the test files go (default the system's temporary folder)
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QByteArray>
@@ -43,6 +47,39 @@ std::vector<std::string> SmallFiles(const fs::path& folder, int count)
         files.push_back(f.string());
     }
     return files;
+}
+
+// A 2 GiB file that is mostly holes: a MiB of data at its start, at each quarter and at its end.
+std::string SparseFile(const fs::path& file)
+{
+    constexpr off_t kSize = off_t{2} << 30, kMiB = off_t{1} << 20;
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const std::string data(kMiB, 's');
+    for (const off_t at : {off_t{0}, kSize / 4, kSize / 2, 3 * kSize / 4, kSize - kMiB})
+        if (::pwrite(fd, data.data(), data.size(), at) != kMiB)
+            std::perror("pwrite");
+    ::close(fd);
+    return file.string();
+}
+
+// A 1 GiB file of bytes that no file system compresses away or keeps as holes.
+std::string BigFile(const fs::path& file)
+{
+    std::ofstream stream(file, std::ios::binary);
+    std::string block(1 << 20, '\0');
+    for (int mib = 0; mib < 1024; ++mib) {
+        for (std::size_t i = 0; i < block.size(); ++i)
+            block[i] = static_cast<char>((i * 2654435761u + static_cast<unsigned>(mib) * 40503u) >> 13);
+        stream.write(block.data(), static_cast<std::streamsize>(block.size()));
+    }
+    return file.string();
+}
+
+double AllocatedMiB(const fs::path& file)
+{
+    struct stat st {};
+    ::stat(file.c_str(), &st);
+    return static_cast<double>(st.st_blocks) * 512 / (1 << 20);
 }
 
 // A drag as pcmanfm offers it: the URI list, and the same list as text.
@@ -124,6 +161,47 @@ int main(int argc, char** argv)
     const double cp1000 = cp(thousand);
     Print("saving function, 1,000 files", save1000, cp1000, "cp");
 
+    // The same files as one dropped folder, which is looked at once it has its name.
+    const std::string folderBlock = platform::DropFilesBytes({(root / "in1000").string()});
+    const double saveFolder = BestSeconds(
+        out,
+        [&] {
+            auto* data = new platform::BlockDataObject;
+            data->Add(CF_HDROP, folderBlock);
+            SaveDrop(data, {dtFiles}, modd, target);
+            data->Release();
+        },
+        {{}, [&] { complete = complete && Entries(out / "in1000") == thousand.size(); }});
+    const double cpFolder = BestSeconds(out, [&] { RunToEnd({"cp", "-r", (root / "in1000").string(), out.string()}); });
+    Print("saving function, a folder of 1,000 files", saveFolder, cpFolder, "cp -r");
+
+    // One big file, then one sparse file, each saved by the saving function and copied by cp.
+    auto saveOne = [&](const std::string& file) {
+        const std::string block = platform::DropFilesBytes({file});
+        return BestSeconds(
+            out,
+            [&] {
+                auto* data = new platform::BlockDataObject;
+                data->Add(CF_HDROP, block);
+                SaveDrop(data, {dtFiles}, modd, target);
+                data->Release();
+            },
+            {{}, [&] { complete = complete && fs::file_size(out / fs::path(file).filename()) == fs::file_size(file); }});
+    };
+    const std::string big = BigFile(root / "big.dat");
+    const double saveBig = saveOne(big);
+    const double cpBig = cp({big});
+    Print("saving function, 1 GiB file", saveBig, cpBig, "cp");
+    fs::remove(big);
+
+    const std::string sparse = SparseFile(root / "sparse.dat");
+    const double saveSparse = saveOne(sparse);
+    const double oursMiB = AllocatedMiB(out / "sparse.dat");
+    const double cpSparse = cp({sparse});
+    const double cpMiB = AllocatedMiB(out / "sparse.dat");
+    Print("saving function, 2 GiB sparse file", saveSparse, cpSparse, "cp");
+    std::printf("%-44s %9.1f MiB %-10s %9.1f MiB\n", "  allocated", oursMiB, "cp", cpMiB);
+
     double command10000 = 0, cp10000 = 1;
     if (!binary.empty()) {
         std::vector<std::string> args{binary, "drop", "--to", out.string()};
@@ -140,11 +218,22 @@ int main(int argc, char** argv)
     const double growth = drop10000 / drop1000;
     const double saveSpeed = cp1000 / save1000;
     const double commandSpeed = binary.empty() ? 1 : cp10000 / command10000;
+    const double bigSpeed = cpBig / saveBig;
+    const double sparseTime = saveSparse / cpSparse;
+    const double sparseExtraMiB = oursMiB - cpMiB;
     std::printf("10,000 / 1,000 files: %.2f (target at most 12)\n", growth);
     std::printf("saving function speed against cp: %.2f (target at least 0.95)\n", saveSpeed);
     if (!binary.empty())
         std::printf("command line speed against cp: %.2f (target at least 0.90)\n", commandSpeed);
+    std::printf("folder of 1,000 files speed against cp -r: %.2f\n", cpFolder / saveFolder);
+    std::printf("1 GiB file speed against cp: %.2f (target at least 0.95)\n", bigSpeed);
+    std::printf("2 GiB sparse file time against cp: %.2f (target at most 2), allocated beyond cp's copy: %.1f MiB "
+                "(target at most 1)\n",
+                sparseTime, sparseExtraMiB);
     std::printf("every file copied: %s\n", complete ? "yes" : "NO");
     fs::remove_all(root);
-    return growth <= 12 && saveSpeed >= 0.95 && commandSpeed >= 0.9 && complete ? 0 : 1;
+    return growth <= 12 && saveSpeed >= 0.95 && commandSpeed >= 0.9 && bigSpeed >= 0.95 && sparseTime <= 2 &&
+                   sparseExtraMiB <= 1 && complete
+               ? 0
+               : 1;
 }

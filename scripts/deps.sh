@@ -14,6 +14,9 @@ packages=(
   desktop-file-utils appstream xclip dpkg-dev file dosfstools fusefat
   qt6-tools-dev qt6-l10n-tools qt6-translations-l10n lintian
   xarchiver engrampa file-roller ark zip unzip bzip2
+  at-spi2-core gir1.2-atspi-2.0
+  # test kit: file system images the copy tests mount (Btrfs and XFS reflinks; exFAT and NTFS through FUSE)
+  btrfs-progs xfsprogs exfat-fuse exfatprogs ntfs-3g
 )
 
 # Window managers the end-to-end tests run the basket under (marco needs MATE's settings schemas).

@@ -36,6 +36,17 @@
     </message>
 </context>
 <context>
+    <name>DropSaver</name>
+    <message>
+        <source>这里的文件系统在重命名文件夹时会丢失其内容，所以这个文件夹是直接在它的名称下复制的。</source>
+        <translation>The file system here loses a folder&apos;s contents when the folder is renamed, so this folder was copied in place under its name.</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Note</translation>
+    </message>
+</context>
+<context>
     <name>DropSummary</name>
     <message>
         <source>%1 个文件</source>

@@ -4,12 +4,17 @@
 #include <cerrno>
 #include <cstring>
 
+#include <QCoreApplication>
+
 #include "app/saving/CopyControl.h"
 #include "app/saving/FolderCopy.h"
 #include "app/saving/HtmlClipDocument.h"
 #include "app/saving/Mpluginscomm.h"
 #include "app/saving/TextLines.h"
 #include "platform/posix/Exception.h"
+#include "platform/winapi/CodePage.h"
+#include "platform/winapi/MessageBox.h"
+#include "platform/winapi/QtAnsi.h"
 
 namespace {
 
@@ -70,6 +75,17 @@ std::string SystemError(int error)
     return std::strerror(error);
 }
 
+// The folder stands whole under its name, but it was visible there while it was filled.
+void TellCopiedInPlace(const std::string& folder)
+{
+    const std::string text =
+        platform::Utf8ToAnsi(folder) + "\n" +
+        platform::AnsiFromQString(QCoreApplication::translate(
+            "DropSaver", "这里的文件系统在重命名文件夹时会丢失其内容，所以这个文件夹是直接在它的名称下复制的。"));
+    MessageBoxA(nullptr, text.c_str(), platform::AnsiFromQString(QCoreApplication::translate("DropSaver", "提示")).c_str(),
+                MB_OK | MB_ICONINFORMATION);
+}
+
 void CopyFile(const DropContext& drop, const std::string& file)
 {
     std::string source = file;
@@ -83,8 +99,12 @@ void CopyFile(const DropContext& drop, const std::string& file)
         drop.NotSaved(file, SystemError(errno));
     } else {
         std::string failedAt;
-        if (auto folder = CopyFolderToNew(source, wanted, failedAt))
+        bool inPlace = false;
+        if (auto folder = CopyFolderToNew(source, wanted, failedAt, &inPlace)) {
+            if (inPlace)
+                TellCopiedInPlace(*folder);
             drop.Saved(*folder);
+        }
         else
             drop.NotSaved(file, failedAt == source ? SystemError(errno) : failedAt + ": " + SystemError(errno));
     }

@@ -7,8 +7,11 @@
 #include <string>
 
 // Builds the copy under a hidden name beside wantedPath and, once whole, gives it the first
-// free name of wantedPath's "(1)", "(2)", ... sequence, answering that path. When any part
-// cannot be copied, or the copy is cancelled, removes everything it created and answers
-// nothing, with errno telling why and failedAt naming the entry that failed.
+// free name of wantedPath's "(1)", "(2)", ... sequence, answering that path, then checks that
+// the named folder holds all it should. On a file system whose folder renames lose what the
+// folder holds, the copy is built under that first free name instead, locked while it is
+// filled, and builtInPlace (when given) is set. When any part cannot be copied, or the copy is
+// cancelled, removes everything it created and answers nothing, with errno telling why and
+// failedAt naming the entry that failed.
 std::optional<std::string> CopyFolderToNew(const std::string& source, const std::string& wantedPath,
-                                           std::string& failedAt);
+                                           std::string& failedAt, bool* builtInPlace = nullptr);

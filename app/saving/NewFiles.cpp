@@ -10,6 +10,7 @@
 #include "app/saving/CopyControl.h"
 #include "app/saving/Mpluginscomm.h"
 #include "platform/posix/Exception.h"
+#include "platform/posix/FileDataCopy.h"
 #include "platform/posix/FileDescriptor.h"
 
 namespace {
@@ -22,66 +23,6 @@ void Report(CopyControl* control, std::uint64_t bytes)
 {
     if (control && bytes)
         control->Copied(bytes);
-}
-
-bool CopyByReading(int in, int out, CopyControl* control)
-{
-    char buffer[1 << 16];
-    std::uint64_t unreported = 0;
-    for (;;) {
-        if (unreported >= kCopyChunkBytes) {
-            Report(control, unreported);
-            unreported = 0;
-            if (Stopped(control))
-                return false;
-        }
-        ssize_t n = ::read(in, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        if (n == 0) {
-            Report(control, unreported);
-            return true;
-        }
-        for (ssize_t done = 0; done < n;) {
-            ssize_t w = ::write(out, buffer + done, static_cast<std::size_t>(n - done));
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w <= 0)
-                return false;
-            done += w;
-        }
-        unreported += static_cast<std::uint64_t>(n);
-    }
-}
-
-// Copies until the end of the source, whatever its size was when looked at. A cancel between
-// chunks ends it as a failure.
-bool CopyBytes(int in, int out, off_t expectedSize, CopyControl* control)
-{
-    bool first = true;
-    for (;;) {
-        if (Stopped(control))
-            return false;
-        ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, kCopyChunkBytes, 0);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            // Kernels and file systems that cannot copy in place: the plain way, from the start.
-            if (first && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP))
-                return CopyByReading(in, out, control);
-            return false;
-        }
-        if (n == 0) {
-            // Pseudo files report a size but copy nothing in place.
-            if (first && expectedSize > 0)
-                return CopyByReading(in, out, control);
-            return true;
-        }
-        Report(control, static_cast<std::uint64_t>(n));
-        first = false;
-    }
 }
 
 // Tells the control that a regular file's copy ended, on every way out.
@@ -104,7 +45,11 @@ private:
 // no reason to fail. Reading a regular file never blocks, so a non-blocking open does no harm.
 bool CopyContents(int in, const struct stat& st, int out, CopyControl* control)
 {
-    if (!CopyBytes(in, out, st.st_size, control))
+    const platform::DataCopied copied = [control](std::uint64_t bytes) {
+        Report(control, bytes);
+        return !Stopped(control);
+    };
+    if (!platform::CopyFileData(in, out, kCopyChunkBytes, control ? copied : platform::DataCopied()))
         return false;
     const struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
     ::futimens(out, times);

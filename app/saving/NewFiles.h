@@ -31,8 +31,9 @@ std::string WriteNewFile(const std::string& wantedPath, const std::function<void
 // that the calls cost nothing beside the copying.
 inline constexpr std::size_t kCopyChunkBytes = std::size_t{16} << 20;
 
-// Copies a regular file's bytes (kernel copy) into a new file with the source's modification
-// time and permission bits (less the umask) and answers the new path. Anything else (a folder,
+// Copies a regular file's bytes (sharing its extents where the file system can, else a kernel
+// copy that keeps its holes) into a new file with the source's modification time and
+// permission bits (less the umask) and answers the new path. Anything else (a folder,
 // a missing source, a failed create or copy) answers nothing, errno telling why, and leaves
 // nothing behind.
 // The calling thread's CopyControl, if any, hears of the progress; once it is cancelled the copy

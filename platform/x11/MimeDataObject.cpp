@@ -11,7 +11,6 @@
 #include "platform/winapi/ShellDrop.h"
 
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -20,6 +19,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <chrono>
 
 namespace platform {
 
@@ -27,6 +27,13 @@ namespace {
 
 // Qt gives up on a drag source after 5 s.
 constexpr qint64 kStalledSourceMs = 4000;
+
+qint64 SteadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+MimeDataObject::Clock stallClock = SteadyMs;
 
 QStringList Lines(const QString& text)
 {
@@ -175,16 +182,17 @@ void MimeDataObject::ListHeld()
     }
 }
 
+void MimeDataObject::SetClock(Clock clock) { stallClock = clock ? clock : SteadyMs; }
+
 QByteArray MimeDataObject::Payload(const QString& format)
 {
     if (!drag_ || stalled_ || !drag_->hasFormat(format))
         return {};
-    QElapsedTimer waited;
-    waited.start();
+    const qint64 asked = stallClock();
     QByteArray bytes = drag_->data(format);
     // Qt gives up on a source after seconds; one that let it wait that long is not asked again,
     // so a stalled source holds the drop up once, not once per format.
-    if (bytes.isEmpty() && waited.elapsed() >= kStalledSourceMs) {
+    if (bytes.isEmpty() && stallClock() - asked >= kStalledSourceMs) {
         stalled_ = true;
         failure_ = "the program the drag came from did not hand over its data";
     }

@@ -39,6 +39,11 @@ public:
     // The drag is gone: a format not read by now gives no data.
     void LetGo() { drag_ = nullptr; }
 
+    // The monotonic clock, in milliseconds, that tells a source stalled from one that has nothing
+    // to give; tests let a source's time pass on their own. Null brings back the steady clock.
+    using Clock = qint64 (*)();
+    static void SetClock(Clock clock);
+
     // Which drag this object was made from; only compared, never followed.
     const QMimeData* Drag() const { return made_; }
     // A drag whose files its source writes itself, where the drop names; listed as an empty file list.

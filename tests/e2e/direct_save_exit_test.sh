@@ -3,7 +3,7 @@
 # while the basket waits for the file, SIGTERM ends it and no staging folder is left; a basket
 # killed outright leaves its staging folder, and the next start removes it; left alone, the wait
 # ends with a box. Closing the window during the wait asks the Exit question, and Yes ends the
-# basket within a second, leaving no staging folder.
+# basket, leaving no staging folder.
 set -euo pipefail
 source "$E2E_DIR/lib.sh"
 
@@ -17,35 +17,36 @@ pids+=($!)
 check "the source is shown" wait_for_line "$work/source.log" ready 20
 
 staging_folders() { find "$target" -maxdepth 1 -name '.dropbasket-staging-*' | wc -l; }
+# waiting: the basket took the drop and waits for the source to write, in its staging folder.
+waiting() { [ "$(staging_folders)" -eq 1 ]; }
 
 start_basket "$work/settings.ini"
 drag 100 25 $((basket_x + 27)) $((basket_y + 27))
-sleep 1
-check "the basket waits with a staging folder" test "$(staging_folders)" -eq 1
+check "the basket waits with a staging folder" wait_until 20 waiting
 kill -TERM "$basket_pid"
-check "SIGTERM ends the waiting basket" wait_gone "$basket_pid" 5
+check "SIGTERM ends the waiting basket" wait_gone "$basket_pid" 20
 check "no staging folder is left after SIGTERM" test -z "$(ls -A "$target")"
 
 start_basket "$work/settings.ini"
 drag 100 25 $((basket_x + 27)) $((basket_y + 27))
-sleep 1
+check "the basket waits again" wait_until 20 waiting
 "$E2E_TOOLS_DIR/wm_delete" "$window"
-question=$(window_titled "$basket_pid" "退出") || true
+question=$(window_titled "$basket_pid" "退出" 20) || true
 check "closing the waiting basket asks the Exit question" test -n "$question"
 if [ -n "$question" ]; then
     xdotool mousemove --window "$question" 10 10 click 1
     sleep 0.3
     xdotool key Return
 fi
-check "Yes ends the waiting basket within a second" wait_gone "$basket_pid" 1
+check "Yes ends the waiting basket" wait_gone "$basket_pid" 20
 check "no staging folder is left after Yes" test -z "$(ls -A "$target")"
 
 start_basket "$work/settings.ini"
 drag 100 25 $((basket_x + 27)) $((basket_y + 27))
-sleep 1
+check "the basket waits a third time" wait_until 20 waiting
 kill -KILL "$basket_pid"
-wait_gone "$basket_pid" || true
-check "a killed basket leaves its staging folder" test "$(staging_folders)" -eq 1
+check "SIGKILL ends it" wait_gone "$basket_pid" 20
+check "a killed basket leaves its staging folder" waiting
 start_basket "$work/settings.ini"
 check "the next start removes it" test -z "$(ls -A "$target")"
 

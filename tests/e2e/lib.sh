@@ -23,10 +23,32 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# A command that ends the script through set -e says which it was, and from where it was called.
+on_error() {
+    local status=$1 i
+    echo "FAIL (exit $status) at ${BASH_SOURCE[1]}:${BASH_LINENO[0]}: $BASH_COMMAND" >&2
+    for ((i = 1; i < ${#FUNCNAME[@]} - 1; i++)); do
+        echo "     in ${FUNCNAME[$i]}, called from ${BASH_SOURCE[$i + 1]}:${BASH_LINENO[$i]}" >&2
+    done
+}
+set -E
+trap 'on_error $?' ERR
+
 passed=0 failures=0
 check() {  # check DESCRIPTION COMMAND...
     local what=$1; shift
     if "$@"; then echo "ok   $what"; passed=$((passed + 1)); else echo "FAIL $what"; failures=$((failures + 1)); fi
+}
+
+# wait_until SECONDS COMMAND...: runs COMMAND every 0.1 s until it succeeds, at most SECONDS;
+# fails when it never did. Bounds are generous: they only stop a test that would hang.
+wait_until() {
+    local tries=$(( $1 * 10 )); shift
+    until "$@"; do
+        tries=$((tries - 1))
+        [ $tries -gt 0 ] || return 1
+        sleep 0.1
+    done
 }
 
 # wait_gone PID [SECONDS]: until the process has ended, at most 5 s unless told.

@@ -263,18 +263,34 @@ TEST_F(DropCommandSettings, NoTargetsShowsTheBox)
 }
 
 // Ctrl-C and kill while a big file is being copied: the partial file goes, the finished one stays.
+// Whether the process has path open, as its /proc/PID/fd shows.
+bool HoldsOpen(pid_t pid, const fs::path& path)
+{
+    std::error_code ec;
+    for (fs::directory_iterator it("/proc/" + std::to_string(pid) + "/fd", ec), end; !ec && it != end; it.increment(ec))
+        if (fs::read_symlink(it->path(), ec) == path)
+            return true;
+    return false;
+}
+
 class DropCommandSignal : public DropCommand, public ::testing::WithParamInterface<int> {};
 
 TEST_P(DropCommandSignal, MidCopyRemovesThePartialFileAndExitsWith128PlusTheSignal)
 {
-    // In memory when possible: a quick copy that writes nothing to disk, yet long enough to interrupt.
+    // In memory when possible: a quick copy that writes nothing to disk, yet long enough to
+    // interrupt. Real bytes, not a hole: holes stay holes in the copy and take no time.
     const fs::path shm("/dev/shm");
     const bool inMemory = fs::is_directory(shm) && ::access(shm.c_str(), W_OK) == 0;
     const fs::path big = (inMemory ? shm : dir_.Path()) / ("dropbasket-signal-" + std::to_string(::getpid()) + ".bin");
     const fs::path target = inMemory ? shm / ("dropbasket-target-" + std::to_string(::getpid())) : Target();
     fs::create_directories(target);
-    WriteFileBytes(big, "head");
-    ASSERT_EQ(::truncate(big.c_str(), static_cast<off_t>(1) << 30), 0);
+    {
+        std::ofstream bytes(big, std::ios::binary);
+        const std::string block(std::size_t{1} << 20, 'x');
+        for (int mib = 0; mib < 512 && bytes; ++mib)
+            bytes.write(block.data(), static_cast<std::streamsize>(block.size()));
+        ASSERT_TRUE(bytes.good());
+    }
     const std::string first = Input("first.txt", "finished");
 
     const char* binary = std::getenv("DROPBASKET_BINARY");
@@ -283,13 +299,19 @@ TEST_P(DropCommandSignal, MidCopyRemovesThePartialFileAndExitsWith128PlusTheSign
                   {"drop", "--to", QString::fromStdString(target.string()), QString::fromStdString(first),
                    QString::fromStdString(big.string())});
     ASSERT_TRUE(process.waitForStarted());
-    // The big file is copied after first.txt and has no name before it is whole.
-    const fs::path finished = target / "first.txt";
+    const auto pid = static_cast<pid_t>(process.processId());
+    // The big file is copied after first.txt and has no name before it is whole: the signal
+    // comes while the program holds it open.
     const fs::path partial = target / big.filename();
-    for (int i = 0; i < 20000 && !fs::exists(finished); ++i)
-        std::this_thread::sleep_for(std::chrono::microseconds(500));
-    const bool midCopy = fs::exists(finished) && !fs::exists(partial);
-    ::kill(static_cast<pid_t>(process.processId()), GetParam());
+    bool copying = false;
+    for (int i = 0; i < 60000 && !copying && !process.waitForFinished(0); ++i) {
+        copying = HoldsOpen(pid, big);
+        if (!copying)
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    const bool namedWhileCopied = fs::exists(partial);
+    if (copying)
+        ::kill(pid, GetParam());
     ASSERT_TRUE(process.waitForFinished(30000));
     const int exitCode = process.exitCode();
     const auto names = [&] {
@@ -301,8 +323,8 @@ TEST_P(DropCommandSignal, MidCopyRemovesThePartialFileAndExitsWith128PlusTheSign
     fs::remove(big);
     if (inMemory)
         fs::remove_all(target);
-    if (!midCopy)
-        GTEST_SKIP() << "the copy ended before the signal could reach it";
+    ASSERT_TRUE(copying) << "the program was never seen copying the big file";
+    EXPECT_FALSE(namedWhileCopied) << "the copy had its name before it was whole";
 
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(exitCode, 128 + GetParam());

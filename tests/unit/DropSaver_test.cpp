@@ -18,6 +18,7 @@
 #include "support/FakeDataObject.h"
 #include "support/FileSizeLimit.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/ScratchImage.h"
 #include "support/SaveFolders.h"
 #include "support/TempFolder.h"
 
@@ -177,14 +178,18 @@ TEST_F(DropSaverTest, LinkFileHoldsTwoLinesAndIsNamedAfterTheHost)
         {"http://host", "host.url"},   // no "/" after the host
         {"abc", ".url"},               // no "://"
         {"file:///x", "(1).url"},      // "/" right after "://"
+        // Controls in the host would print as terminal commands or break the name.
+        {"http://\x1b[31mred\x1b[0m.example/p", "[31mred[0m.example.url"},
+        {"http://a\x07" "b\x01" "c\x7f" "\td/", "abc d.url"},
     };
     for (const auto& [link, file] : links) {
         FakeDataObject data;
         data.Add(CF_URL, link);
         ASSERT_TRUE(Save(data, {dtURL}, Item()));
         EXPECT_EQ(Saved(file), "[InternetShortcut]\r\nURL=" + link + "\r\n") << link;
+        EXPECT_EQ(written_.back(), (Target() / file).string());
     }
-    EXPECT_EQ(FolderNames().size(), 4u);
+    EXPECT_EQ(FolderNames().size(), std::size(links));
 }
 
 TEST_F(DropSaverTest, LinkIsCutAtItsFirstLineBreakSoTheShortcutKeepsTwoLines)
@@ -526,5 +531,49 @@ INSTANTIATE_TEST_SUITE_P(Steps, DropSaverCancel,
         CancelCase{"WhileTheDocumentIsWritten", kHtml, 1, 4, {}},
         CancelCase{"BeforeTheFiles", kUrl | kFiles, 0, 4, {"example.com.url"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// A folder dropped onto a stick: where the stick's file system loses a renamed folder's
+// contents, the folder is copied in place and a note says so; elsewhere nothing is said.
+struct StickDropCase {
+    const char* name;
+    ScratchImage::Kind kind;
+    bool noted;
+};
+
+class DropSaverOntoStick : public DropSaverTest, public ::testing::WithParamInterface<StickDropCase> {};
+
+TEST_P(DropSaverOntoStick, AFolderCopiedInPlaceIsNoted)
+{
+    ScratchImage stick(GetParam().kind);
+    if (!stick.Mounted())
+        GTEST_SKIP() << stick.WhyNot();
+    fs::create_directories(Sources() / "photos");
+    WriteFileBytes(Sources() / "photos" / "a.jpg", "jpeg");
+    FakeDataObject data;
+    data.Add(CF_HDROP, platform::DropFilesBytes({(Sources() / "photos").string()}));
+    ASSERT_TRUE(Save(data, {dtFiles}, {"t", stick.Root().string(), 0, ""}));
+
+    EXPECT_EQ(written_, std::vector<std::string>{(stick.Root() / "photos").string()});
+    EXPECT_EQ(ReadFileBytes(stick.Root() / "photos" / "a.jpg"), "jpeg");
+    if (!GetParam().noted) {
+        EXPECT_TRUE(boxes_.Boxes().empty());
+        return;
+    }
+    ASSERT_EQ(boxes_.Boxes().size(), 1u);
+    const RecordedBox& box = boxes_.Boxes()[0];
+    EXPECT_EQ(box.caption, platform::Ansi("提示"));
+    EXPECT_EQ(box.type, MB_OK | MB_ICONINFORMATION);
+    EXPECT_EQ(box.text.rfind(platform::Utf8ToAnsi((stick.Root() / "photos").string()) + "\n", 0), 0u) << box.text;
+    EXPECT_NE(box.text.find(platform::Ansi("直接在它的名称下复制")), std::string::npos) << box.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(FileSystems, DropSaverOntoStick,
+                         ::testing::Values(StickDropCase{"NtfsFuse", ScratchImage::Kind::NtfsFuse, false},
+                                           StickDropCase{"FatFuse", ScratchImage::Kind::FatFuse, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

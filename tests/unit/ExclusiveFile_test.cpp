@@ -5,9 +5,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 
 #include "platform/posix/Exception.h"
+#include "support/InheritedDescriptors.h"
 #include "support/ScratchVfat.h"
 #include "support/TempFolder.h"
 
@@ -44,6 +46,15 @@ TEST_F(ExclusiveFileTest, HasNoNameUntilClosedThenHoldsTheExactBytes)
     EXPECT_EQ(file.Descriptor(), -1);
     EXPECT_EQ(file.Path(), (Root() / "new.bin").string());
     EXPECT_EQ(ReadFileBytes(Root() / "new.bin"), bytes);
+}
+
+TEST_F(ExclusiveFileTest, AProgramStartedWhileItIsWrittenGetsNoneOfItsDescriptors)
+{
+    const std::set<std::string> before = DescriptorsAStartedProgramGets();
+    auto file = platform::ExclusiveFile::Create(Numbered(Root() / "new.bin"));
+    file.Write("part of it");
+    EXPECT_EQ(DescriptorsAStartedProgramGets(), before);
+    file.Close();
 }
 
 TEST_F(ExclusiveFileTest, RemovedOrAbandonedFilesLeaveNothing)

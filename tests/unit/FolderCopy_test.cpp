@@ -2,17 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <set>
 #include <utility>
 #include <vector>
+
+#include <QCoreApplication>
+#include <QProcess>
 
 #include <sched.h>
 #include <sys/mount.h>
@@ -21,6 +28,8 @@
 #include "app/saving/CopyControl.h"
 #include "app/saving/NewFiles.h"
 #include "support/FileSizeLimit.h"
+#include "support/RefusedSyscalls.h"
+#include "support/ScratchImage.h"
 #include "support/ScratchVfat.h"
 #include "support/TempFolder.h"
 
@@ -63,7 +72,9 @@ protected:
         ASSERT_TRUE(dir_.IsValid());
         fs::create_directories(Source());
         fs::create_directories(Target());
-        previousUmask_ = ::umask(022);
+        // Not the usual 022, which changes none of the modes checked here; the copy reads the
+        // mask once per process, so every case has the same one.
+        previousUmask_ = ::umask(027);
     }
     void TearDown() override { ::umask(previousUmask_); }
 
@@ -107,7 +118,7 @@ TEST_F(FolderCopy, CopiesFilesFoldersAndLinksWithTheirModesAndTimesAndSkipsSpeci
     EXPECT_EQ(fs::read_symlink(made / "link"), "a.txt");
     EXPECT_EQ(fs::read_symlink(made / "nested" / "dangling"), "../nowhere");
     EXPECT_EQ(fs::read_symlink(made / "absolute"), dir_.Path() / "outside.txt");
-    EXPECT_EQ(ModeOf(made / "nested" / "run.sh"), 0755u);
+    EXPECT_EQ(ModeOf(made / "nested" / "run.sh"), 0750u);
     EXPECT_EQ(ModeOf(made / "nested" / "deeper" / "secret"), 0600u);
     EXPECT_EQ(ModeOf(made / "nested"), 0750u);
     EXPECT_EQ(MtimeOf(made / "a.txt").tv_sec, 1000000000);
@@ -130,7 +141,7 @@ TEST_F(FolderCopy, TakenNamesAreSkippedAndAReadOnlyFolderIsStillFilled)
     ASSERT_TRUE(copy.has_value()) << failedAt_;
     EXPECT_EQ(*copy, (Target() / "photos(2)").string());
     EXPECT_EQ(ReadFileBytes(Target() / "photos(2)" / "locked" / "x"), "x");
-    EXPECT_EQ(ModeOf(Target() / "photos(2)" / "locked"), 0555u);
+    EXPECT_EQ(ModeOf(Target() / "photos(2)" / "locked"), 0550u);
     ::chmod((Target() / "photos(2)" / "locked").c_str(), 0755);
 }
 
@@ -157,16 +168,64 @@ TEST_F(FolderCopy, FailurePartWayRemovesEverythingItCreated)
     EXPECT_TRUE(fs::is_empty(Target()));
 }
 
+// Whether this process reads files whatever their modes say (root, with its capabilities).
+bool ReadsEveryFile(const fs::path& folder)
+{
+    const fs::path probe = folder / "mode-probe";
+    WriteFileBytes(probe, "p");
+    ::chmod(probe.c_str(), 0);
+    const int fd = ::open(probe.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0)
+        ::close(fd);
+    fs::remove(probe);
+    return fd >= 0;
+}
+
+constexpr char kWithoutOverrideVariable[] = "DROPBASKET_TEST_WITHOUT_DAC_OVERRIDE";
+
 TEST_F(FolderCopy, UnreadableFileInsideFailsTheWholeFolder)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root reads every file";
+    if (ReadsEveryFile(dir_.Path())) {
+        ASSERT_EQ(std::getenv(kWithoutOverrideVariable), nullptr) << "setpriv left the capabilities to read every file";
+        // Root: this case again in a child without the two capabilities that let it read anything.
+        const QString self = QStringLiteral("FolderCopy.UnreadableFileInsideFailsTheWholeFolder");
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(kWithoutOverrideVariable), QStringLiteral("1"));
+        QProcess child;
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QStringLiteral("setpriv"),
+                    {QStringLiteral("--inh-caps=-dac_override,-dac_read_search"),
+                     QStringLiteral("--bounding-set=-dac_override,-dac_read_search"), QCoreApplication::applicationFilePath(),
+                     QStringLiteral("--gtest_filter=") + self});
+        ASSERT_TRUE(child.waitForStarted()) << "setpriv (util-linux) is needed to drop root's capabilities";
+        ASSERT_TRUE(child.waitForFinished(60000));
+        const std::string output = child.readAll().toStdString();
+        EXPECT_EQ(child.exitCode(), 0) << output;
+        EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
+        return;
+    }
     fs::create_directories(Source() / "a");
     WriteFileBytes(Source() / "a" / "closed", "x");
     ASSERT_EQ(::chmod((Source() / "a" / "closed").c_str(), 0), 0);
     EXPECT_FALSE(CopyFolderToNew(Source().string(), (Target() / "photos").string(), failedAt_).has_value());
     EXPECT_EQ(errno, EACCES);
+    EXPECT_EQ(failedAt_, (Source() / "a" / "closed").string());
     EXPECT_TRUE(fs::is_empty(Target()));
+}
+
+TEST_F(FolderCopy, ModesAreLessTheUmaskAsCpMakesThem)
+{
+    fs::create_directories(Source() / "open" / "inner");
+    WriteFileBytes(Source() / "open" / "run", "r");
+    for (const fs::path& path : {Source() / "open" / "run", Source() / "open" / "inner", Source() / "open"})
+        ASSERT_EQ(::chmod(path.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(Source().c_str(), 0777), 0);
+
+    const std::optional<std::string> copy = CopyFolderToNew(Source().string(), (Target() / "photos").string(), failedAt_);
+    ASSERT_TRUE(copy.has_value()) << failedAt_ << ": " << std::strerror(errno);
+    for (const char* inside : {"", "open", "open/inner", "open/run"})
+        EXPECT_EQ(ModeOf(fs::path(*copy) / inside), 0750u) << inside;
 }
 
 TEST_F(FolderCopy, AFolderIsNeverCopiedIntoItself)
@@ -224,6 +283,88 @@ std::multiset<std::string> Contents(const fs::path& root)
             contents.insert(ReadFileBytes(entry.path()));
     return contents;
 }
+
+// Called just before each openat of this program; the copy's opens of subfolders are caught
+// here, the one moment a swapped folder could still lead them elsewhere.
+std::function<void(int dirFd, const char* name, int flags)> beforeOpenat;
+
+}  // namespace
+
+// This program's own openat, passing every call on to the C library's.
+extern "C" int openat(int dirFd, const char* name, int flags, ...)
+{
+    mode_t mode = 0;
+    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+        va_list arguments;
+        va_start(arguments, flags);
+        mode = va_arg(arguments, mode_t);
+        va_end(arguments);
+    }
+    if (beforeOpenat)
+        beforeOpenat(dirFd, name, flags);
+    static const auto next = reinterpret_cast<int (*)(int, const char*, int, ...)>(::dlsym(RTLD_NEXT, "openat"));
+    return next(dirFd, name, flags, mode);
+}
+
+namespace {
+
+struct SwapSide {
+    const char* name;
+    bool source;  // the dropped folder's subfolders, else the copy's
+};
+void PrintTo(const SwapSide& side, std::ostream* os) { *os << side.name; }
+
+class FolderCopySwap : public FolderCopy, public ::testing::WithParamInterface<SwapSide> {};
+
+// Every subfolder is swapped for a link to a folder outside in the instant before the copy
+// opens it: after it was seen to be a folder (source) or was made (copy). Only an open that
+// refuses to follow a link keeps the copy inside.
+TEST_P(FolderCopySwap, EverySubfolderSwappedJustBeforeItsOpenLeadsNothingOutside)
+{
+    for (const char* sub : {"a", "b", "c"}) {
+        fs::create_directories(Source() / sub / "deeper");
+        WriteFileBytes(Source() / sub / "f", "dropped");
+    }
+    const fs::path outside = dir_.Path() / "outside";
+    fs::create_directory(outside);
+    if (GetParam().source)
+        WriteFileBytes(outside / "f", "secret");
+    ASSERT_EQ(::chmod(outside.c_str(), 0700), 0);
+    const std::set<std::string> outsideBefore = Tree(outside);
+
+    const fs::path side = GetParam().source ? Source() : Target();
+    std::set<fs::path> swapped;
+    beforeOpenat = [&](int dirFd, const char* name, int flags) {
+        const std::string entry = name;
+        if ((flags & O_DIRECTORY) == 0 || entry.find('/') != std::string::npos || entry == "." || entry == ".." ||
+            entry.ends_with(".moved"))
+            return;
+        std::error_code ec;
+        const fs::path folder = fs::read_symlink("/proc/self/fd/" + std::to_string(dirFd), ec);
+        const fs::path relative = folder.lexically_relative(side);
+        // The copy's own top folder, hidden in the target folder, is not one of the subfolders.
+        if (ec || relative.empty() || *relative.begin() == ".." || (!GetParam().source && relative == "."))
+            return;
+        const fs::path path = folder / entry;
+        if (fs::is_directory(fs::symlink_status(path)) && swapped.insert(path).second)
+            SwapForLink(path, outside);
+    };
+    const std::optional<std::string> copy = CopyFolderToNew(Source().string(), (Target() / "photos").string(), failedAt_);
+    const int error = errno;
+    beforeOpenat = nullptr;
+
+    ASSERT_FALSE(swapped.empty()) << "the copy opened no subfolder by name";
+    EXPECT_EQ(Tree(outside), outsideBefore);
+    EXPECT_EQ(ModeOf(outside), 0700u);
+    EXPECT_EQ(Contents(Target()).count("secret"), 0u);
+    EXPECT_FALSE(copy.has_value()) << *copy;
+    EXPECT_TRUE(error == ELOOP || error == ENOTDIR) << std::strerror(error);
+    EXPECT_TRUE(fs::is_empty(Target()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, FolderCopySwap,
+    ::testing::Values(SwapSide{"DroppedFolder", true}, SwapSide{"Copy", false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FolderCopy, TargetSubfolderSwappedForALinkMidCopyLeadsNothingOutside)
 {
@@ -348,11 +489,49 @@ TEST_F(FolderCopy, ACopyIntoItselfThroughABindMountIsRefused)
     EXPECT_TRUE(fs::is_empty(Target()));
 }
 
+// vfat keeps no Unix modes and refuses to set them; a kernel without vfat is made to refuse the
+// same way, in a child on tmpfs.
+TEST_F(FolderCopy, CopiesWhereTheFileSystemRefusesModesAndTimes)
+{
+    char pattern[] = "/dev/shm/dropbasket-refusing-XXXXXX";
+    if (!fs::is_directory("/dev/shm") || !::mkdtemp(pattern))
+        GTEST_SKIP() << "no tmpfs at /dev/shm to copy onto";
+    const fs::path target = pattern;
+    fs::create_directories(Source() / "nested");
+    WriteFileBytes(Source() / "a.txt", "a");
+    WriteFileBytes(Source() / "nested" / "b.txt", "b");
+    fs::create_symlink("a.txt", Source() / "link");
+    ASSERT_EQ(::chmod((Source() / "nested").c_str(), 0750), 0);
+
+    const std::string source = Source().string();
+    const ChildOutcome outcome =
+        RunRefusing({{SYS_fchmod, EPERM}, {SYS_fchmodat, EPERM}, {SYS_utimensat, EPERM}}, [&]() -> std::string {
+            if (::fchmod(0, 0600) == 0 || errno != EPERM)
+                return "modes are not refused";
+            std::string failedAt;
+            const std::optional<std::string> copy = CopyFolderToNew(source, (target / "photos").string(), failedAt);
+            if (!copy)
+                return "the copy failed at " + failedAt + ": " + std::strerror(errno);
+            return *copy == (target / "photos").string() ? "" : "copied to " + *copy;
+        });
+    const std::set<std::string> tree = fs::exists(target / "photos") ? Tree(target / "photos") : std::set<std::string>{};
+    const std::string nested = fs::exists(target / "photos" / "nested" / "b.txt") ? ReadFileBytes(target / "photos" / "nested" / "b.txt") : "";
+    const std::set<std::string> top = Tree(target);
+    fs::remove_all(target);
+    if (!outcome.ran)
+        GTEST_SKIP() << "no seccomp filter here: " << outcome.failure;
+    EXPECT_EQ(outcome.failure, "");
+    EXPECT_EQ(tree, (std::set<std::string>{"a.txt", "link@", "nested/", "nested/b.txt"}));
+    EXPECT_EQ(nested, "b");
+    EXPECT_EQ(top.size(), tree.size() + 1) << "only the copy is left in the target folder";
+}
+
 TEST_F(FolderCopy, CopiesOntoVfatWhichRefusesModes)
 {
     ScratchVfat fat(ScratchVfat::Driver::Kernel);
     if (!fat.Mounted())
-        GTEST_SKIP() << "cannot mount a vfat image here";
+        GTEST_SKIP() << "the kernel cannot mount a vfat image here (its refusal of modes is "
+                        "CopiesWhereTheFileSystemRefusesModesAndTimes)";
     fs::create_directories(Source() / "nested");
     WriteFileBytes(Source() / "a.txt", "a");
     WriteFileBytes(Source() / "nested" / "b.txt", "b");
@@ -365,6 +544,157 @@ TEST_F(FolderCopy, CopiesOntoVfatWhichRefusesModes)
     EXPECT_EQ(Tree(fat.Root()), (std::set<std::string>{"photos/", "photos/a.txt", "photos/nested/", "photos/nested/b.txt"}));
     EXPECT_EQ(ReadFileBytes(fat.Root() / "photos" / "nested" / "b.txt"), "b");
     EXPECT_EQ(MtimeOf(fat.Root() / "photos" / "a.txt").tv_sec, 1000000000);
+}
+
+}  // namespace
+
+namespace {
+
+// USB sticks are mostly FAT, exFAT or NTFS, often mounted through FUSE; FAT through FUSE loses
+// a folder's contents when the folder is renamed.
+struct StickCase {
+    const char* name;
+    ScratchImage::Kind kind;
+    bool inPlace;  // the copy must be built under its final name
+};
+
+class FolderCopyOntoStick : public ::testing::TestWithParam<StickCase> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.IsValid());
+        fs::create_directories(Source() / "nested" / "deeper");
+        WriteFileBytes(Source() / "a.txt", "a");
+        WriteFileBytes(Source() / "nested" / "b.txt", std::string(300000, 'b'));
+        WriteFileBytes(Source() / "nested" / "deeper" / "c.txt", "c");
+    }
+
+    fs::path Source() const { return dir_.Path() / "photos"; }
+
+    TempFolder dir_;
+    std::string failedAt_;
+};
+
+std::string Listing(const fs::path& root)
+{
+    std::string listing;
+    for (const std::string& entry : Tree(root))
+        listing += entry + " ";
+    return listing;
+}
+
+const std::set<std::string> kWhole{"a.txt", "nested/", "nested/b.txt", "nested/deeper/", "nested/deeper/c.txt"};
+
+TEST_P(FolderCopyOntoStick, ArrivesWholeUnderEachFreeName)
+{
+    ScratchImage stick(GetParam().kind);
+    if (!stick.Mounted())
+        GTEST_SKIP() << stick.WhyNot();
+    for (const char* expected : {"photos", "photos(1)"}) {
+        bool inPlace = !GetParam().inPlace;
+        const std::optional<std::string> copy =
+            CopyFolderToNew(Source().string(), (stick.Root() / "photos").string(), failedAt_, &inPlace);
+        ASSERT_TRUE(copy.has_value()) << failedAt_ << ": " << std::strerror(errno);
+        EXPECT_EQ(*copy, (stick.Root() / expected).string());
+        EXPECT_EQ(Tree(*copy), kWhole);
+        EXPECT_TRUE(ReadFileBytes(fs::path(*copy) / "nested" / "b.txt") == std::string(300000, 'b'));
+        EXPECT_EQ(inPlace, GetParam().inPlace);
+    }
+    EXPECT_EQ(Tree(stick.Root()).size(), 2 * (kWhole.size() + 1)) << "something else was left on the stick: " << Listing(stick.Root());
+}
+
+TEST_P(FolderCopyOntoStick, WhileItIsFilledItsFinalNameIsFreeOrHeldLocked)
+{
+    ScratchImage stick(GetParam().kind);
+    if (!stick.Mounted())
+        GTEST_SKIP() << stick.WhyNot();
+    const fs::path final = stick.Root() / "photos";
+    bool looked = false;
+    MidCopy look([&] {
+        looked = true;
+        if (!GetParam().inPlace) {
+            EXPECT_FALSE(fs::exists(final)) << "named before it was whole";
+            return;
+        }
+        const int fd = ::open(final.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(fd, 0) << "not built under its final name";
+        errno = 0;
+        EXPECT_NE(::flock(fd, LOCK_EX | LOCK_NB), 0) << "not held locked while it is filled";
+        EXPECT_EQ(errno, EWOULDBLOCK);
+        ::close(fd);
+    });
+    ScopedCopyControl watched(look);
+    ASSERT_TRUE(CopyFolderToNew(Source().string(), final.string(), failedAt_).has_value()) << std::strerror(errno);
+    EXPECT_TRUE(looked);
+    EXPECT_EQ(Tree(final), kWhole);
+}
+
+TEST_P(FolderCopyOntoStick, FailurePartWayLeavesNothing)
+{
+    ScratchImage stick(GetParam().kind);
+    if (!stick.Mounted())
+        GTEST_SKIP() << stick.WhyNot();
+    std::optional<std::string> copy;
+    int error = 0;
+    {
+        const FileSizeLimit full(64 * 1024);
+        ASSERT_TRUE(full.Applied());
+        copy = CopyFolderToNew(Source().string(), (stick.Root() / "photos").string(), failedAt_);
+        error = errno;
+    }
+    EXPECT_FALSE(copy.has_value());
+    EXPECT_EQ(failedAt_, (Source() / "nested" / "b.txt").string());
+    EXPECT_EQ(error, EFBIG);
+    EXPECT_TRUE(fs::is_empty(stick.Root())) << Listing(stick.Root());
+}
+
+INSTANTIATE_TEST_SUITE_P(FileSystems, FolderCopyOntoStick,
+                         ::testing::Values(StickCase{"ExfatFuse", ScratchImage::Kind::ExfatFuse, false},
+                                           StickCase{"NtfsFuse", ScratchImage::Kind::NtfsFuse, false},
+                                           StickCase{"FatFuse", ScratchImage::Kind::FatFuse, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+dev_t DeviceOf(const fs::path& path)
+{
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    return st.st_dev;
+}
+
+// One stick pulled and another put in while the program runs: the second may get the first's
+// device number, and with it the first's answer about folder renames.
+TEST(FolderCopyOntoSwappedStick, AFolderTheRenameEmptiedIsNeitherKeptNorReportedSaved)
+{
+    TempFolder dir;
+    const fs::path source = dir.Path() / "photos";
+    fs::create_directories(source / "nested");
+    WriteFileBytes(source / "nested" / "b.txt", "b");
+    std::string failedAt;
+    dev_t first = 0;
+    {
+        ScratchImage ntfs(ScratchImage::Kind::NtfsFuse);
+        if (!ntfs.Mounted())
+            GTEST_SKIP() << ntfs.WhyNot();
+        first = DeviceOf(ntfs.Root());
+        ASSERT_TRUE(CopyFolderToNew(source.string(), (ntfs.Root() / "photos").string(), failedAt).has_value());
+    }
+    ScratchImage fat(ScratchImage::Kind::FatFuse);
+    if (!fat.Mounted())
+        GTEST_SKIP() << fat.WhyNot();
+    if (DeviceOf(fat.Root()) != first)
+        GTEST_SKIP() << "the FAT image got another device number than the NTFS one, so there is no stale answer";
+
+    bool inPlace = true;
+    errno = 0;
+    EXPECT_FALSE(CopyFolderToNew(source.string(), (fat.Root() / "photos").string(), failedAt, &inPlace).has_value());
+    EXPECT_EQ(errno, EIO);
+    EXPECT_EQ(failedAt, (fat.Root() / "photos").string());
+    EXPECT_FALSE(inPlace);
+    EXPECT_TRUE(fs::is_empty(fat.Root())) << Listing(fat.Root());
 }
 
 }  // namespace

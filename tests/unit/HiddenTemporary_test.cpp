@@ -6,9 +6,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <filesystem>
+#include <sys/syscall.h>
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <vector>
+
+#include "support/RefusedSyscalls.h"
 #include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -81,5 +87,78 @@ TEST_F(HiddenTemporary, PublishingNeverReplacesAndRemovalFollowsNoLink)
     EXPECT_FALSE(fs::exists(dir_.Path() / "tree"));
     EXPECT_EQ(ReadFileBytes(outside / "kept"), "k");
 }
+
+// Where renaming has no "do not replace" flag (some FUSE and network file systems), and where
+// there are no hard links either, publishing takes its other ways; the kernel here is made to
+// refuse like those file systems do.
+struct FallbackCase {
+    const char* name;
+    std::vector<RefusedSyscall> refused;
+};
+void PrintTo(const FallbackCase& c, std::ostream* os) { *os << c.name; }
+
+class PublishFallback : public HiddenTemporary, public ::testing::WithParamInterface<FallbackCase> {
+protected:
+    std::set<std::string> Names() const
+    {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir_.Path()))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
+};
+
+#define CHECK(condition, what) \
+    if (!(condition))          \
+    return std::string(what) + " (" + std::strerror(errno) + ")"
+
+TEST_P(PublishFallback, NeverReplacesAndLeavesNoHiddenNameBehind)
+{
+    WriteFileBytes(dir_.Path() / "taken", "keep");
+    fs::create_directory(dir_.Path() / "empty folder");
+    const int folder = folder_;
+    const ChildOutcome outcome = RunRefusing(GetParam().refused, [&]() -> std::string {
+        CHECK(::renameat2(folder, "taken", folder, "elsewhere", RENAME_NOREPLACE) != 0 && errno == EINVAL,
+              "renaming without replacing is still possible, so the fallback is not reached");
+
+        std::string file;
+        const int fd = platform::CreateHiddenFile(folder, 0644, file);
+        CHECK(fd >= 0, "no hidden file");
+        CHECK(::write(fd, "new", 3) == 3, "cannot write the hidden file");
+        ::close(fd);
+        for (const char* taken : {"taken", "empty folder"}) {
+            CHECK(!platform::PublishHidden(folder, file, taken, false), std::string("the file replaced ") + taken);
+            CHECK(errno == EEXIST, std::string("publishing onto ") + taken + " did not say the name is taken");
+        }
+        CHECK(platform::PublishHidden(folder, file, "free", false), "the file was not published");
+
+        std::string tree;
+        const int treeFd = platform::CreateHiddenFolder(folder, tree);
+        CHECK(treeFd >= 0, "no hidden folder");
+        CHECK(::mkdirat(treeFd, "inside", 0755) == 0, "cannot fill the hidden folder");
+        ::close(treeFd);
+        for (const char* taken : {"taken", "empty folder"}) {
+            CHECK(!platform::PublishHidden(folder, tree, taken, true), std::string("the folder replaced ") + taken);
+            CHECK(errno == EEXIST, std::string("publishing the folder onto ") + taken + " did not say the name is taken");
+        }
+        CHECK(platform::PublishHidden(folder, tree, "free folder", true), "the folder was not published");
+        return {};
+    });
+    if (!outcome.ran)
+        GTEST_SKIP() << "no seccomp filter here: " << outcome.failure;
+    EXPECT_EQ(outcome.failure, "");
+
+    EXPECT_EQ(Names(), (std::set<std::string>{"taken", "empty folder", "free", "free folder"}));
+    EXPECT_EQ(ReadFileBytes(dir_.Path() / "taken"), "keep");
+    EXPECT_TRUE(fs::is_empty(dir_.Path() / "empty folder"));
+    EXPECT_EQ(ReadFileBytes(dir_.Path() / "free"), "new");
+    EXPECT_TRUE(fs::is_directory(dir_.Path() / "free folder" / "inside"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, PublishFallback,
+    ::testing::Values(
+        FallbackCase{"HardLinkWhereRenameHasNoFlags", {{SYS_renameat2, EINVAL, 4}}},
+        FallbackCase{"ClaimThenRenameWhereThereAreNoHardLinks", {{SYS_renameat2, EINVAL, 4}, {SYS_linkat, EPERM}}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

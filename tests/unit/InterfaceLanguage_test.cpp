@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -168,7 +169,7 @@ TEST(EnglishCatalogue, EverySourceTextHasAFinishedTranslation)
             << context.toStdString() << ": \"" << text.toStdString() << "\" is not in dropbasket_en.ts";
 }
 
-// Runs in the child, under the locale its parent chose; skipped when run by itself.
+// Runs in the child, under the locale its parent chose; left out of the test list.
 TEST(OneLanguage, MenuDialogAndQuestionBox)
 {
     const char* expectedName = std::getenv("DROPBASKET_TEST_EXPECTS");
@@ -176,6 +177,8 @@ TEST(OneLanguage, MenuDialogAndQuestionBox)
         GTEST_SKIP() << "run by InterfaceLanguageUnder";
     const InterfaceLanguage expected =
         std::string(expectedName) == "English" ? InterfaceLanguage::English : InterfaceLanguage::Chinese;
+    // The C library took the locale it was given, not the C locale a missing one falls back to.
+    ASSERT_STREQ(std::setlocale(LC_MESSAGES, nullptr), std::getenv("LC_ALL"));
     ASSERT_EQ(InstallInterfaceLanguage(), expected);
 
     TempFolder folder;
@@ -213,39 +216,35 @@ TEST(OneLanguage, MenuDialogAndQuestionBox)
     ExpectOneLanguage("question box", boxTexts, expected);
 }
 
-// A folder holding the glibc locales the system lacks, made once with localedef and kept for
-// later runs.
-fs::path PrivateLocales()
-{
-    const fs::path folder = fs::temp_directory_path() / "dropbasket-test-locales";
-    for (const char* name : {"zh_CN", "en_US", "de_DE"}) {
-        const fs::path locale = folder / (std::string(name) + ".UTF-8");
-        if (fs::exists(locale / "LC_CTYPE"))
-            continue;
-        fs::create_directories(folder);
-        QProcess localedef;
-        localedef.start(QStringLiteral("localedef"), {QStringLiteral("-i"), QString::fromLatin1(name),
-                                                      QStringLiteral("-f"), QStringLiteral("UTF-8"),
-                                                      QString::fromStdString(locale.string())});
-        localedef.waitForFinished(120000);
-    }
-    return folder;
-}
-
 struct LocaleCase {
     const char* locale;
     const char* expects;
 };
 
-class InterfaceLanguageUnder : public ::testing::TestWithParam<LocaleCase> {};
+class InterfaceLanguageUnder : public ::testing::TestWithParam<LocaleCase> {
+protected:
+    TempFolder locales_;  // this case's own: glibc loads the locale from here
+};
 
 TEST_P(InterfaceLanguageUnder, EveryTextIsInOneLanguage)
 {
+    const std::string locale = GetParam().locale;
+    // The system may lack the locale; it is made here, so the child runs under it for real.
+    if (locale != "C.UTF-8") {
+        QProcess localedef;
+        localedef.setProcessChannelMode(QProcess::MergedChannels);
+        localedef.start(QStringLiteral("localedef"),
+                        {QStringLiteral("-i"), QString::fromStdString(locale.substr(0, locale.find('.'))), QStringLiteral("-f"),
+                         QStringLiteral("UTF-8"), QString::fromStdString((locales_.Path() / locale).string())});
+        ASSERT_TRUE(localedef.waitForFinished(120000)) << "localedef (libc-bin, with the locales package) did not end";
+        ASSERT_EQ(localedef.exitStatus(), QProcess::NormalExit);
+        ASSERT_EQ(localedef.exitCode(), 0) << localedef.readAll().toStdString();
+    }
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* variable : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"})
         environment.remove(QString::fromLatin1(variable));
-    environment.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(GetParam().locale));
-    environment.insert(QStringLiteral("LOCPATH"), QString::fromStdString(PrivateLocales().string()));
+    environment.insert(QStringLiteral("LC_ALL"), QString::fromStdString(locale));
+    environment.insert(QStringLiteral("LOCPATH"), QString::fromStdString(locales_.Path().string()));
     environment.insert(QStringLiteral("DROPBASKET_TEST_EXPECTS"), QString::fromLatin1(GetParam().expects));
 
     QProcess child;

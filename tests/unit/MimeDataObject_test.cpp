@@ -22,11 +22,9 @@
 
 #include <sys/stat.h>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 using platform::MimeDataObject;
@@ -345,21 +343,43 @@ INSTANTIATE_TEST_SUITE_P(Programs, Source,
         SourceCase{"NothingUsable", NothingUsable, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A source that lets Qt wait out its limit and hands over nothing.
-class StalledMimeData : public AskedMimeData {
+// The clock a source's answer is timed by; a source moves it on instead of taking the time.
+qint64 fakeNow = 0;
+qint64 FakeClock() { return fakeNow; }
+
+struct PauseCase {
+    const char* name;
+    qint64 pauseMs;  // how long the source keeps the first format back, then hands over nothing
+    bool stalled;
+};
+void PrintTo(const PauseCase& c, std::ostream* os) { *os << c.name; }
+
+class PausingMimeData : public AskedMimeData {
+public:
+    explicit PausingMimeData(qint64 pauseMs) : pauseMs_(pauseMs) {}
+
 protected:
     QVariant retrieveData(const QString& format, QMetaType type) const override
     {
         AskedMimeData::retrieveData(format, type);
         if (asked.size() == 1)
-            std::this_thread::sleep_for(std::chrono::milliseconds(4100));
+            fakeNow += pauseMs_;
         return {};
     }
+
+private:
+    qint64 pauseMs_;
 };
 
-TEST(MimeDataObjectDrop, AStalledSourceIsWaitedForOnceAndTheDropSaysSo)
+class MimeDataObjectPause : public ::testing::TestWithParam<PauseCase> {
+protected:
+    void SetUp() override { MimeDataObject::SetClock(FakeClock); }
+    void TearDown() override { MimeDataObject::SetClock(nullptr); }
+};
+
+TEST_P(MimeDataObjectPause, OnlyASourceThatStalledIsNotAskedAgainAndTheDropSaysSo)
 {
-    StalledMimeData drag;
+    PausingMimeData drag(GetParam().pauseMs);
     drag.setText(QStringLiteral("words"));
     drag.setHtml(QStringLiteral("<p>words</p>"));
     const ObjectPtr object(MimeDataObject::Offered(drag));
@@ -367,9 +387,18 @@ TEST(MimeDataObjectDrop, AStalledSourceIsWaitedForOnceAndTheDropSaysSo)
     EXPECT_EQ(Bytes(*object, CF_TEXT), "<no data>");
     EXPECT_EQ(Bytes(*object, CF_HTML), "<no data>");
     EXPECT_EQ(drag.asked.first(), QStringLiteral("text/plain"));
-    EXPECT_FALSE(drag.asked.contains(QStringLiteral("text/html"))) << "asked only once";
-    EXPECT_EQ(object->Failure(), "the program the drag came from did not hand over its data");
+    if (GetParam().stalled) {
+        EXPECT_FALSE(drag.asked.contains(QStringLiteral("text/html"))) << "asked only once";
+        EXPECT_EQ(object->Failure(), "the program the drag came from did not hand over its data");
+    } else {
+        EXPECT_TRUE(drag.asked.contains(QStringLiteral("text/html"))) << "an empty answer is no stall";
+        EXPECT_EQ(object->Failure(), "");
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Sources, MimeDataObjectPause,
+    ::testing::Values(PauseCase{"AnswersEmptyAtOnce", 0, false}, PauseCase{"StallsForAnHour", 3600 * 1000, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
 

@@ -13,6 +13,7 @@
 #include <set>
 #include <thread>
 
+#include "support/InheritedDescriptors.h"
 #include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -62,6 +63,14 @@ TEST(StagingFolder, KeptItStaysWithWhatItHoldsForTheNextSweep)
     SweepLeftStagingFolders(target.Path().string());
     EXPECT_FALSE(fs::exists(path));
     EXPECT_EQ(ReadFileBytes(target.Path() / "stuck.txt"), "written by the source");
+}
+
+TEST(StagingFolder, ItsLockPassesToNoProgramStartedWhileItLives)
+{
+    TempFolder target;
+    const std::set<std::string> before = DescriptorsAStartedProgramGets();
+    StagingFolder staging(target.Path().string());
+    EXPECT_EQ(DescriptorsAStartedProgramGets(), before);
 }
 
 TEST(StagingFolder, MovesEntriesOutUnderFreeNamesFoldersWholeNeverOverwriting)
