@@ -8,6 +8,7 @@
 
 #include "platform/winapi/MessageBox.h"
 #include "platform/winapi/QtAnsi.h"
+#include "platform/x11/FileUri.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ QUrl FolderUrl(const std::string& folder)
     std::string absolute = std::filesystem::absolute(folder, ec).lexically_normal().string();
     if (ec)
         absolute = folder;
-    return QUrl::fromEncoded("file://" + QByteArray::fromStdString(absolute).toPercentEncoding("/"), QUrl::StrictMode);
+    return QUrl::fromEncoded(QByteArray::fromStdString(platform::FileUriOf(absolute)), QUrl::StrictMode);
 }
 
 }  // namespace

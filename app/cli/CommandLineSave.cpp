@@ -13,6 +13,7 @@
 #include "app/saving/DropQueue.h"
 #include "app/saving/DropRecording.h"
 #include "platform/winapi/MessageBox.h"
+#include "platform/posix/HiddenTemporary.h"
 #include "platform/posix/TerminationSignals.h"
 
 namespace {
@@ -22,15 +23,22 @@ constexpr auto kPoll = std::chrono::milliseconds(50);
 constexpr auto kRedraw = std::chrono::milliseconds(250);
 
 volatile std::sig_atomic_t caught = 0;
+volatile std::sig_atomic_t saving = 0;
+volatile std::sig_atomic_t forced = 0;  // the second signal, during a save
 struct sigaction previous[std::size(platform::TerminationSignals)] {};
 
 // A save that does not stop on the first signal is left at the second: a file still being
-// written is published only when whole, so nothing partial stays behind.
+// written is published only when whole, and a folder being filled is removed by the saving
+// loop before it ends the program, so nothing partial stays behind.
 void OnSignal(int sig)
 {
-    if (caught)
+    if (!caught) {
+        caught = sig;
+    } else if (saving) {
+        forced = sig;
+    } else {
         ::_exit(128 + sig);
-    caught = sig;
+    }
 }
 
 struct CommandLineSaveResult {
@@ -89,11 +97,18 @@ CommandLineSaveResult SaveFromCommandLine(DropSnapshot drop, const std::function
     queue.Add(std::move(drop), [&](const std::string& path) { line.Clear([&] { onFileSaved(path); }); });
 
     auto drawn = std::chrono::steady_clock::now();
+    saving = 1;
     for (;;) {
         // A signal caught while the drop was gathered cancels before anything is written.
         if (caught && !result.signal) {
             result.signal = caught;
             queue.Cancel();
+        }
+        if (forced) {
+            // Cancelled first, so the worker adds nothing to a folder being removed.
+            queue.Cancel();
+            platform::RemoveHiddenFoldersInProgress();
+            ::_exit(128 + forced);
         }
         if (outcome.wait_for(kPoll) == std::future_status::ready)
             break;
@@ -102,6 +117,7 @@ CommandLineSaveResult SaveFromCommandLine(DropSnapshot drop, const std::function
             drawn = std::chrono::steady_clock::now();
         }
     }
+    saving = 0;
     line.Clear([] {});
     result.outcome = outcome.get();
     if (caught && !result.signal)

@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
+#include <cstdlib>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -191,6 +194,22 @@ private:
     }
 };
 
+// The argument's bytes as given, made absolute but never reinterpreted; one ending in "." or
+// ".." stands for the folder it resolves to, whose name the copy takes.
+std::string DroppedPath(const std::string& file)
+{
+    const std::size_t slash = file.rfind('/');
+    const std::string last = file.substr(slash == std::string::npos ? 0 : slash + 1);
+    if (last == "." || last == "..") {
+        char resolved[PATH_MAX];
+        if (::realpath(file.c_str(), resolved))
+            return resolved;
+    }
+    if (!file.empty() && file.front() == '/')
+        return file;
+    return std::filesystem::current_path().string() + "/" + file;
+}
+
 // The formats in the order the drag adapter lists them.
 std::shared_ptr<IDataObject> MakeDataObject(const DropOptions& o)
 {
@@ -214,17 +233,8 @@ std::shared_ptr<IDataObject> MakeDataObject(const DropOptions& o)
     }
     if (!o.files.empty()) {
         std::vector<std::string> paths;
-        // The argument's bytes as given, made absolute but never reinterpreted.
-        std::string folder;
-        for (const std::string& file : o.files) {
-            if (!file.empty() && file.front() == '/') {
-                paths.push_back(file);
-                continue;
-            }
-            if (folder.empty())
-                folder = std::filesystem::current_path().string();
-            paths.push_back(folder + "/" + file);
-        }
+        for (const std::string& file : o.files)
+            paths.push_back(DroppedPath(file));
         data->Add(CF_HDROP, platform::DropFilesBytes(paths));
     }
     return held;

@@ -1,5 +1,7 @@
 #include "app/cli/TargetOptions.h"
 
+#include <filesystem>
+
 #include "platform/posix/Exception.h"
 #include "platform/posix/Numbers.h"
 #include "settings/BasketSettings.h"
@@ -46,6 +48,9 @@ std::optional<TargetItem> TargetOptions::Target() const
 {
     if (to) {
         SetSettingsFile(settings);  // the history follows the settings file all the same
+        std::error_code error;
+        if (!std::filesystem::is_directory(*to, error))
+            throw platform::Exception("the folder " + *to + " does not exist");
         return TargetItem{"", *to, type.value_or(0), info.value_or("")};
     }
     return SettingsTarget(settings, targetRow);

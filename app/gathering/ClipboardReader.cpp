@@ -1,5 +1,7 @@
 #include "app/gathering/ClipboardReader.h"
 
+#include <unistd.h>
+
 #include <QDataStream>
 #include <QDateTime>
 #include <QGuiApplication>
@@ -21,6 +23,7 @@ QProcess* StartChild(QClipboard::Mode mode, QObject* parent)
     // The child speaks no language of its own: a picture's name takes the word of this one.
     arguments << QStringLiteral("--picture-word") << PastedPictureWord();
     child->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child->setChildProcessModifier([] { ::setpgid(0, 0); });
     child->start(QStringLiteral("/proc/self/exe"), arguments);
     return child;
 }
@@ -117,17 +120,24 @@ void ReadClipboard(QClipboard::Mode mode, QObject* context, std::function<void(C
     patience->start(kClipboardPatience);
 }
 
-ClipboardRead ReadClipboardNow(QClipboard::Mode mode)
+ClipboardRead ReadClipboardNow(QClipboard::Mode mode, const std::function<bool()>& cancelled)
 {
     if (!ReadsInChild())
         return ReadInPlace(mode);
     const std::unique_ptr<QProcess> child(StartChild(mode, nullptr));
     if (!child->waitForStarted())
         return {};
-    if (!child->waitForFinished(static_cast<int>(std::chrono::milliseconds(kClipboardPatience).count()))) {
-        child->kill();
-        child->waitForFinished();
-        return Stalled();
+    const auto giveUp = std::chrono::steady_clock::now() + kClipboardPatience;
+    while (!child->waitForFinished(50)) {
+        const bool stop = cancelled && cancelled();
+        if (stop || std::chrono::steady_clock::now() >= giveUp) {
+            child->kill();
+            child->waitForFinished();
+            ClipboardRead read = Stalled();
+            if (stop)
+                read.state = ClipboardReadState::Cancelled;
+            return read;
+        }
     }
     return Finished(*child);
 }

@@ -33,11 +33,12 @@ bool Cancelled()
     return control && control->Cancelled();
 }
 
-// A name of the target folder's own: the source's suggestion may hold a path, or be missing.
+// A file name as a copy keeps one: the last part of the source's suggestion (which may hold a
+// path, or be missing) without control characters, cut at 255 bytes before its extension.
 std::string SafeName(const QString& suggested)
 {
-    const std::string name = GetValidFileName(platform::Utf8ToAnsi(suggested.toStdString()));
-    return name.empty() || name == "." || name == ".." ? std::string("file") : name;
+    const std::string name = WithoutControls(platform::Utf8ToAnsi(suggested.section(u'/', -1).toStdString()));
+    return name.empty() || name == "." || name == ".." ? std::string("file") : UniqueNames(name)(0);
 }
 
 }  // namespace
@@ -114,9 +115,12 @@ bool SourceWrittenDrop::Save(const FileSavedEvent& onSaved, const FileNotSavedEv
     }
     if (offer_.kind == platform::SourceWrittenOffer::Kind::ArkExtract) {
         // Ark answers once its extraction has started; the files may follow later.
-        const std::string error = platform::ArkExtractTo(offer_.arkService, offer_.arkPath, staging_->Path());
-        silence_ = error.empty() ? "the program wrote nothing" : error;
-        SourceDone(error);
+        const std::optional<std::string> error =
+            platform::ArkExtraction(offer_.arkService, offer_.arkPath, staging_->Path()).Wait(Cancelled);
+        if (!error)
+            return false;
+        silence_ = error->empty() ? "the program wrote nothing" : *error;
+        SourceDone(*error);
     }
     int moved = 0;
     for (;;) {
@@ -166,7 +170,7 @@ void SourceWrittenDrop::TakeAnswer()
         SourceDone();
         break;
     case Kind::Fetch: {
-        silence_ = "the program handed over nothing";
+        silence_ = answer_->Refusal().empty() ? "the program handed over nothing" : answer_->Refusal();
         expectEntries_ = false;
         const QByteArray bytes = answer_->Bytes();
         if (!bytes.isEmpty() &&

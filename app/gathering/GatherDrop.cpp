@@ -66,6 +66,20 @@ HGLOBAL ReadBlock(IDataObject* drag, FORMATETC fe, std::shared_ptr<void>& heldPi
     return block;
 }
 
+// The portal's answer as the save queue waits for it.
+class PortalAnswer final : public PortalFileList {
+public:
+    explicit PortalAnswer(std::shared_ptr<platform::PortalFilesRequest> request) : request_(std::move(request)) {}
+
+    std::optional<std::vector<std::string>> Wait(const std::function<bool()>& cancelled) override
+    {
+        return request_->Wait(cancelled);
+    }
+
+private:
+    std::shared_ptr<platform::PortalFilesRequest> request_;
+};
+
 }  // namespace
 
 DropSnapshot GatherDrop(IDataObject* drag, TMDropTypes types, const TargetItem& target)
@@ -134,6 +148,8 @@ DropSnapshot GatherDrop(IDataObject* drag, TMDropTypes types, const TargetItem& 
             snapshot.writtenBySource = std::make_shared<SourceWrittenDrop>(*mime->WrittenBySource(), target.Path);
         if (!mime->Failure().empty())
             snapshot.notGathered = mime->Failure();
+        if (mime->PortalFiles())
+            snapshot.portalFiles = std::make_shared<PortalAnswer>(mime->PortalFiles());
     }
     return snapshot;
 }

@@ -1,6 +1,8 @@
 #include "app/saving/DropQueue.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
@@ -8,6 +10,9 @@
 
 #include "app/saving/CopyControl.h"
 #include "app/saving/DropSaver.h"
+#include "platform/posix/HiddenTemporary.h"
+#include "platform/winapi/BlockDataObject.h"
+#include "platform/winapi/ShellDrop.h"
 
 namespace {
 
@@ -39,6 +44,17 @@ void AddSize(const std::string& path, Size& size, const std::function<bool()>& s
             size.bytes += it->file_size(ignored);
         }
     }
+}
+
+// What a save killed before it was done left in the folder goes with the next save into it,
+// whether or not that one makes a hidden temporary of its own.
+void SweepTargetFolder(const std::string& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    platform::SweepHiddenTemporaries(fd);
+    ::close(fd);
 }
 
 }  // namespace
@@ -93,7 +109,7 @@ DropQueue::~DropQueue()
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
-        waiting_.clear();
+        DiscardLocked();
         if (running_)
             running_->cancelled = true;
     }
@@ -124,12 +140,22 @@ void DropQueue::Add(DropSnapshot drop, FileSavedEvent onFileSaved)
 
 void DropQueue::Cancel()
 {
-    std::lock_guard lock(mutex_);
-    for (const auto& job : waiting_)
+    {
+        std::lock_guard lock(mutex_);
+        DiscardLocked();
+        if (running_)
+            running_->cancelled = true;
+    }
+    changed_.notify_all();
+}
+
+void DropQueue::DiscardLocked()
+{
+    for (auto& job : waiting_) {
         job->cancelled = true;  // one being sized meanwhile stops
+        discarded_.push_back(std::move(job));
+    }
     waiting_.clear();
-    if (running_)
-        running_->cancelled = true;
 }
 
 void DropQueue::CancelAndWait()
@@ -145,7 +171,10 @@ bool DropQueue::Busy() const
     return BusyLocked();
 }
 
-bool DropQueue::BusyLocked() const { return running_ || delivering_ || !waiting_.empty(); }
+bool DropQueue::BusyLocked() const
+{
+    return running_ || delivering_ || discarding_ || !waiting_.empty() || !discarded_.empty();
+}
 
 SaveProgress DropQueue::Progress() const
 {
@@ -186,7 +215,18 @@ void DropQueue::Work()
 {
     std::unique_lock lock(mutex_);
     for (;;) {
-        changed_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
+        changed_.wait(lock, [this] { return stopping_ || !waiting_.empty() || !discarded_.empty(); });
+        if (!discarded_.empty()) {
+            std::vector<std::shared_ptr<Job>> discarded = std::move(discarded_);
+            discarded_.clear();
+            discarding_ = true;
+            lock.unlock();
+            discarded.clear();
+            lock.lock();
+            discarding_ = false;
+            changed_.notify_all();
+            continue;
+        }
         if (waiting_.empty())
             return;
         running_ = waiting_.front();
@@ -209,9 +249,11 @@ void DropQueue::Work()
         lock.lock();
         finishedFiles_ += running_->done.files;
         finishedBytes_ += running_->done.bytes;
+        std::shared_ptr<Job> finished = std::move(running_);
         running_.reset();
         delivering_ = true;
         lock.unlock();
+        finished.reset();
         if (onDone_)
             onDone_(std::move(outcome));
         lock.lock();
@@ -225,6 +267,7 @@ DropOutcome DropQueue::Save(Job& job)
     if (!job.sized && countTotals_)
         SizeJob(job, [&job] { return job.cancelled.load(); });
 
+    SweepTargetFolder(job.drop.target.Path);
     DropOutcome outcome;
     platform::BoxCollector boxes;
     Control control(*this, job);
@@ -240,6 +283,8 @@ DropOutcome DropQueue::Save(Job& job)
         };
         if (!job.drop.notGathered.empty())
             onNotSaved("?", job.drop.notGathered);
+        if (job.drop.portalFiles && !TakePortalFiles(job, onNotSaved))
+            throw SaveCancelled();
         if (job.drop.writtenBySource)
             outcome.saved = job.drop.writtenBySource->Save(onSaved, onNotSaved);
         else
@@ -255,6 +300,24 @@ DropOutcome DropQueue::Save(Job& job)
     outcome.cancelled = job.cancelled;
     outcome.target = job.drop.target;
     return outcome;
+}
+
+// The portal is waited for here, not where the drop came in: the files it names take the place
+// of the empty list the drop stood for. Answers false when cancelled meanwhile.
+bool DropQueue::TakePortalFiles(Job& job, const FileNotSavedEvent& onNotSaved)
+{
+    const std::optional<std::vector<std::string>> files =
+        job.drop.portalFiles->Wait([&job] { return job.cancelled.load(); });
+    if (!files)
+        return false;
+    auto* data = dynamic_cast<platform::BlockDataObject*>(job.drop.data.get());
+    if (files->empty() || !data)
+        onNotSaved("?", "the desktop portal handed over none of the dragged files");
+    else
+        data->Add(CF_HDROP, platform::DropFilesBytes(*files));
+    if (countTotals_)
+        SizeJob(job, [&job] { return job.cancelled.load(); });
+    return true;
 }
 
 void DropQueue::SizeJob(Job& job, const std::function<bool()>& stopped)

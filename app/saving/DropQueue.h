@@ -50,9 +50,10 @@ public:
     // thread only: the first call starts the worker.
     void Add(DropSnapshot drop, FileSavedEvent onFileSaved = {});
     // Stops the running copy between two chunks (its partial file is removed), keeps the files
-    // already finished and forgets the drops waiting. Returns at once.
+    // already finished and forgets the drops waiting. Returns at once: the worker removes what
+    // the forgotten drops hold.
     void Cancel();
-    // Cancel, then wait until the worker is idle.
+    // Cancel, then wait until the worker is idle and has removed what the drops held.
     void CancelAndWait();
     // Something is being saved or waits.
     bool Busy() const;
@@ -65,7 +66,9 @@ private:
     class Control;
 
     void Work();
+    void DiscardLocked();
     DropOutcome Save(Job& job);
+    bool TakePortalFiles(Job& job, const FileNotSavedEvent& onNotSaved);
     bool BusyLocked() const;
     void SizeJob(Job& job, const std::function<bool()>& stopped);
     void SizeWaitingJobs(const Job& running);
@@ -82,6 +85,9 @@ private:
     std::condition_variable changed_;
     std::deque<std::shared_ptr<Job>> waiting_;
     std::shared_ptr<Job> running_;
+    // Cancelled drops, for the worker to let go of: a drop's staging folder may hold a big tree.
+    std::vector<std::shared_ptr<Job>> discarded_;
+    bool discarding_ = false;
     bool delivering_ = false;  // the last outcome is being handed over
     bool stopping_ = false;
     // The batch: the drops since the queue was last idle.

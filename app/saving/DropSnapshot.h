@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Common/MOleDragDrop.h"
+#include "app/saving/PortalFileList.h"
 #include "app/saving/WrittenBySource.h"
 #include "settings/TargetItem.h"
 
@@ -21,6 +22,8 @@ struct DropSnapshot {
     std::string notGathered{};
     // The program the drag came from, when its window said; for the history.
     std::string source{};
+    // The desktop portal's answer naming the dropped files, listed meanwhile as none.
+    std::shared_ptr<PortalFileList> portalFiles = nullptr;
 };
 
 // Holds a data object made with a count of 1, releasing it with the last holder.

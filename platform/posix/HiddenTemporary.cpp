@@ -35,6 +35,43 @@ std::string RandomName()
     return kPrefix + std::string(text);
 }
 
+// The hidden folders being filled, by name, each with a descriptor of the folder it is in. Never
+// destroyed: a process ending at once still reads it.
+struct FoldersInProgress {
+    std::mutex mutex;
+    std::map<std::string, int> folders;
+};
+
+FoldersInProgress& InProgress()
+{
+    static auto* held = new FoldersInProgress;
+    return *held;
+}
+
+void Track(int dirFd, const std::string& name) noexcept
+{
+    const int fd = ::fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
+        return;
+    try {
+        std::lock_guard lock(InProgress().mutex);
+        InProgress().folders.emplace(name, fd);
+    } catch (...) {
+        ::close(fd);
+    }
+}
+
+void Untrack(const std::string& name) noexcept
+{
+    if (name.rfind(kPrefix, 0) != 0)
+        return;
+    std::lock_guard lock(InProgress().mutex);
+    if (const auto found = InProgress().folders.find(name); found != InProgress().folders.end()) {
+        ::close(found->second);
+        InProgress().folders.erase(found);
+    }
+}
+
 // Whether name in dirFd is still the object open as fd.
 bool StillNamed(int dirFd, const std::string& name, int fd)
 {
@@ -133,7 +170,7 @@ int CreateHiddenFile(int dirFd, unsigned mode, std::string& name)
 
 int CreateHiddenFolder(int dirFd, std::string& name)
 {
-    return CreateHidden(dirFd, name, [&](const std::string& candidate) {
+    const int fd = CreateHidden(dirFd, name, [&](const std::string& candidate) {
         if (::mkdirat(dirFd, candidate.c_str(), 0700) != 0)
             return -1;
         const int fd = ::openat(dirFd, candidate.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -141,9 +178,23 @@ int CreateHiddenFolder(int dirFd, std::string& name)
             ::unlinkat(dirFd, candidate.c_str(), AT_REMOVEDIR);
         return fd;
     });
+    if (fd >= 0)
+        Track(dirFd, name);
+    return fd;
 }
 
+static bool Publish(int dirFd, const std::string& hidden, const std::string& name, bool folder);
+static void RemoveObject(int dirFd, const std::string& name) noexcept;
+
 bool PublishHidden(int dirFd, const std::string& hidden, const std::string& name, bool folder)
+{
+    const bool published = Publish(dirFd, hidden, name, folder);
+    if (published && folder)
+        Untrack(hidden);
+    return published;
+}
+
+static bool Publish(int dirFd, const std::string& hidden, const std::string& name, bool folder)
 {
     if (::renameat2(dirFd, hidden.c_str(), dirFd, name.c_str(), RENAME_NOREPLACE) == 0)
         return true;
@@ -183,6 +234,13 @@ bool PublishHidden(int dirFd, const std::string& hidden, const std::string& name
 
 void RemoveTree(int dirFd, const std::string& name) noexcept
 {
+    RemoveObject(dirFd, name);
+    // Only once it is gone: a process ending at once meanwhile still finds it to remove.
+    Untrack(name);
+}
+
+static void RemoveObject(int dirFd, const std::string& name) noexcept
+{
     if (::unlinkat(dirFd, name.c_str(), 0) == 0 || (errno != EISDIR && errno != EPERM))
         return;
     const int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -193,6 +251,22 @@ void RemoveTree(int dirFd, const std::string& name) noexcept
     RemoveEntries(fd);
     ::close(fd);
     ::unlinkat(dirFd, name.c_str(), AT_REMOVEDIR);
+}
+
+void RemoveHiddenFoldersInProgress() noexcept
+{
+    std::map<std::string, int> folders;
+    {
+        std::lock_guard lock(InProgress().mutex);
+        folders.swap(InProgress().folders);
+    }
+    // The thread filling one may add an entry meanwhile: it is looked at again.
+    for (const auto& [name, dirFd] : folders) {
+        struct stat st;
+        for (int attempt = 0; attempt < 20 && ::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0; ++attempt)
+            RemoveTree(dirFd, name);
+        ::close(dirFd);
+    }
 }
 
 void SweepHiddenTemporaries(int dirFd) noexcept

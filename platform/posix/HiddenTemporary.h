@@ -18,6 +18,10 @@ bool PublishHidden(int dirFd, const std::string& hidden, const std::string& name
 // Removes a file, link or folder with everything in it, following no link.
 void RemoveTree(int dirFd, const std::string& name) noexcept;
 
+// Removes the hidden folders this process has made and neither published nor removed yet, with
+// what they hold: for a process told to end at once, in the middle of filling one.
+void RemoveHiddenFoldersInProgress() noexcept;
+
 // Removes the hidden temporaries in dirFd that nobody holds; a folder swept a moment ago is left.
 void SweepHiddenTemporaries(int dirFd) noexcept;
 

@@ -68,6 +68,13 @@ std::optional<std::string> LocalFilePath(std::string_view uri)
     return path;
 }
 
+std::string FileUriOf(std::string_view path)
+{
+    const QByteArray encoded =
+        QByteArray(path.data(), static_cast<qsizetype>(path.size())).toPercentEncoding(QByteArrayLiteral("/"));
+    return "file://" + encoded.toStdString();
+}
+
 std::vector<std::string> LocalFilePaths(std::string_view uriList)
 {
     std::string utf8;

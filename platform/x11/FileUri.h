@@ -13,6 +13,10 @@ namespace platform {
 // nothing for any other URI, a path that is not absolute or one holding an escaped NUL.
 std::optional<std::string> LocalFilePath(std::string_view uri);
 
+// The file: URI of an absolute path, percent-encoded from its bytes (all but letters, digits,
+// "-._~" and "/"), so a name that is not UTF-8 reaches the program it is handed to unchanged.
+std::string FileUriOf(std::string_view path);
+
 // The local paths of a text/uri-list payload (UTF-8 bytes, or UTF-16 as some sources send
 // it), in order; comments and other URIs left out.
 std::vector<std::string> LocalFilePaths(std::string_view uriList);

@@ -360,11 +360,11 @@ HGLOBAL MimeDataObject::FileList()
 {
     Files();
     if (portalKey_) {
-        *files_ = RetrievePortalFiles(*portalKey_);
+        portalFiles_ = std::make_shared<PortalFilesRequest>(*portalKey_);
         portalKey_.reset();
-        if (files_->empty())
-            failure_ = "the desktop portal handed over none of the dragged files";
     }
+    if (portalFiles_)
+        return CreateDropFiles({});
     if (!files_->empty())
         return CreateDropFiles(*files_);
     if (writtenBySourceOnly_) {

@@ -3,12 +3,14 @@
 // order: CF_TEXT, CF_UNICODETEXT, "UniformResourceLocator", "HTML Format", CF_HDROP, CF_DIB.
 // Every entry is content aspect, index -1, global memory.
 #include "platform/winapi/BlockDataObject.h"
+#include "platform/x11/PortalFiles.h"
 #include "platform/x11/SourceWrittenOffer.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,9 +48,12 @@ public:
     const QMimeData* Drag() const { return made_; }
     // A drag whose files its source writes itself, where the drop names; listed as an empty file list.
     const std::optional<SourceWrittenOffer>& WrittenBySource() const { return writtenBySource_; }
-    // Why data the drag named could not be had (a source that stopped answering, a portal that
-    // gave no files); empty when nothing went wrong.
+    // Why data the drag named could not be had (a source that stopped answering); empty when
+    // nothing went wrong.
     const std::string& Failure() const { return failure_; }
+    // The portal's answer for a drag whose files it holds, asked for when the file list was first
+    // read and listed meanwhile as an empty one; the saving waits for it.
+    const std::shared_ptr<PortalFilesRequest>& PortalFiles() const { return portalFiles_; }
 
 private:
     // A dragged picture's bytes, and the name to keep them under when no file came with them.
@@ -89,6 +94,7 @@ private:
     std::optional<QString> text_, webUrl_, html_;
     std::optional<std::vector<std::string>> files_;  // the file system's bytes, for CF_HDROP
     std::optional<QByteArray> portalKey_;            // until the portal has been asked
+    std::shared_ptr<PortalFilesRequest> portalFiles_;
     std::optional<std::optional<Picture>> picture_;
     QString pictureFile_;
     std::optional<std::string> dib_;

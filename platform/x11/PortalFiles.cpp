@@ -2,11 +2,12 @@
 
 #include <unistd.h>
 
-#include <QDBusConnection>
 #include <QDBusMessage>
 #include <QFile>
 #include <QMimeData>
 #include <QVariantMap>
+
+#include "platform/x11/PendingDBusCall.h"
 
 namespace platform {
 
@@ -26,17 +27,26 @@ std::optional<QByteArray> PortalFilesKey(const QMimeData& data)
     return std::nullopt;
 }
 
-std::vector<std::string> RetrievePortalFiles(const QByteArray& key)
+PortalFilesRequest::PortalFilesRequest(const QByteArray& key)
 {
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.portal.Documents"), QStringLiteral("/org/freedesktop/portal/documents"),
         QStringLiteral("org.freedesktop.portal.FileTransfer"), QStringLiteral("RetrieveFiles"));
     call << QString::fromUtf8(key) << QVariantMap();
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
+    call_ = std::make_unique<PendingDBusCall>(call, std::chrono::seconds(5));
+}
+
+PortalFilesRequest::~PortalFilesRequest() = default;
+
+std::optional<std::vector<std::string>> PortalFilesRequest::Wait(const std::function<bool()>& cancelled) const
+{
+    const std::optional<QDBusMessage> reply = call_->Wait(cancelled);
+    if (!reply)
+        return std::nullopt;
     std::vector<std::string> paths;
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+    if (reply->type() != QDBusMessage::ReplyMessage || reply->arguments().isEmpty())
         return paths;
-    for (const QString& path : reply.arguments().first().toStringList()) {
+    for (const QString& path : reply->arguments().first().toStringList()) {
         const QByteArray bytes = QFile::encodeName(path);
         paths.emplace_back(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     }

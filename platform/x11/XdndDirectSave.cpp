@@ -3,7 +3,6 @@
 #include <QAbstractNativeEventFilter>
 #include <QFile>
 #include <QGuiApplication>
-#include <QUrl>
 
 #include <xcb/xcb.h>
 
@@ -11,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+
+#include "platform/x11/FileUri.h"
 
 namespace platform {
 
@@ -43,19 +44,35 @@ struct PropertyValue {
     QByteArray bytes;
 };
 
-// The whole value of a property; nothing when there is none.
-std::optional<PropertyValue> ReadProperty(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property, bool remove)
+// What a source may hand over: its answer and its file's name are short, the bytes of an "F"
+// answer are a file held in memory.
+constexpr std::uint32_t kMaxAnswerBytes = 64 << 10;
+
+// The whole value of a property, at most maxBytes long; nothing when there is none. A longer one
+// is read no further (and removed all the same when asked): tooLong tells.
+std::optional<PropertyValue> ReadProperty(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property, bool remove,
+                                          std::uint32_t maxBytes = kMaxAnswerBytes, bool* tooLong = nullptr)
 {
     xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        c, xcb_get_property(c, remove, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 0x4000000), nullptr);
+        c, xcb_get_property(c, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, maxBytes / 4 + 1), nullptr);
+    if (remove)
+        xcb_delete_property(c, window, property);
     if (!reply)
         return std::nullopt;
     std::optional<PropertyValue> value;
-    if (reply->type != XCB_NONE)
+    const bool over = reply->bytes_after > 0 || static_cast<std::uint32_t>(xcb_get_property_value_length(reply)) > maxBytes;
+    if (tooLong)
+        *tooLong = over;
+    if (reply->type != XCB_NONE && !over)
         value = PropertyValue{reply->type, QByteArray(static_cast<const char*>(xcb_get_property_value(reply)),
                                                       xcb_get_property_value_length(reply))};
     std::free(reply);
     return value;
+}
+
+std::string TooLong()
+{
+    return "the program handed over more than " + std::to_string(kMaxDirectSaveBytes >> 20) + " MiB";
 }
 
 // Reads the XDND messages and the replies to the requests, on the user-interface thread.
@@ -121,9 +138,10 @@ public:
     std::shared_ptr<DirectSaveAnswer> Request(const XdndSource& source, const std::string& destination,
                                               bool fetchBytes)
     {
-        const QByteArray uri = QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(destination))).toEncoded();
+        const std::string uri = FileUriOf(destination);
         xcb_change_property(c_, XCB_PROP_MODE_REPLACE, source.window, directSave_, textPlain_, 8,
-                            static_cast<std::uint32_t>(uri.size()), uri.constData());
+                            static_cast<std::uint32_t>(uri.size()), uri.data());
+        ForgetUnwaited();
         auto answer = std::make_shared<DirectSaveAnswer>();
         xcb_convert_selection(c_, requestor_, selection_, directSave_, answerProperty_, source.time);
         pending_[{answerProperty_, source.time}] = answer;
@@ -137,6 +155,7 @@ public:
     }
 
     XdndSource Last() const { return last_; }
+    std::size_t Pending() const { return pending_.size(); }
 
     QString SuggestedName(xcb_window_t window) const
     {
@@ -145,8 +164,16 @@ public:
     }
 
 private:
+    // A source that never answers would leave its requests here for good; nobody waits for a
+    // request whose answer has been let go of.
+    void ForgetUnwaited()
+    {
+        std::erase_if(pending_, [](const auto& entry) { return entry.second.expired(); });
+    }
+
     void Replied(const xcb_selection_notify_event_t& notify)
     {
+        ForgetUnwaited();
         const xcb_atom_t asked = notify.property != XCB_NONE ? notify.property
                                  : notify.target == octets_  ? bytesProperty_
                                                              : answerProperty_;
@@ -158,8 +185,10 @@ private:
         if (!answer)
             return;
         std::optional<PropertyValue> value;
+        bool tooLong = false;
         if (notify.property != XCB_NONE)
-            value = ReadProperty(c_, requestor_, notify.property, true);
+            value = ReadProperty(c_, requestor_, notify.property, true,
+                                 asked == bytesProperty_ ? kMaxDirectSaveBytes : kMaxAnswerBytes, &tooLong);
         if (asked == bytesProperty_) {
             if (value && value->type == incr_) {
                 // Deleting the INCR property (done by reading it) asks for the first piece.
@@ -167,7 +196,10 @@ private:
                 xcb_flush(c_);
                 return;
             }
-            answer->SetBytes(value ? value->bytes : QByteArray());
+            if (tooLong)
+                answer->Refuse(TooLong());
+            else
+                answer->SetBytes(value ? value->bytes : QByteArray());
             return;
         }
         if (value && value->type == incr_)
@@ -185,8 +217,16 @@ private:
         const std::shared_ptr<DirectSaveAnswer> answer = pieces_.answer.lock();
         if (!answer)
             return;
-        const std::optional<PropertyValue> piece = ReadProperty(c_, requestor_, bytesProperty_, true);
+        bool tooLong = false;
+        const std::optional<PropertyValue> piece =
+            ReadProperty(c_, requestor_, bytesProperty_, true, kMaxDirectSaveBytes, &tooLong);
         xcb_flush(c_);
+        if (tooLong || (piece && pieces_.bytes.size() + piece->bytes.size() > qsizetype{kMaxDirectSaveBytes})) {
+            // Pieces that follow find no one waiting.
+            answer->Refuse(TooLong());
+            pieces_ = {};
+            return;
+        }
         if (!piece)
             return;
         if (!piece->bytes.isEmpty()) {
@@ -248,6 +288,12 @@ std::shared_ptr<DirectSaveAnswer> RequestDirectSave(const XdndSource& source, co
     return watcher->Request(source, destinationPath, fetchBytes);
 }
 
+std::size_t PendingDirectSaveRequests()
+{
+    const Watcher* watcher = TheWatcher();
+    return watcher ? watcher->Pending() : 0;
+}
+
 std::optional<DirectSaveAnswer::Kind> DirectSaveAnswer::Wait(std::chrono::milliseconds timeout,
                                                              const std::function<bool()>& cancelled)
 {
@@ -273,6 +319,23 @@ QByteArray DirectSaveAnswer::Bytes()
 {
     std::lock_guard lock(mutex_);
     return bytes_;
+}
+
+std::string DirectSaveAnswer::Refusal()
+{
+    std::lock_guard lock(mutex_);
+    return refusal_;
+}
+
+void DirectSaveAnswer::Refuse(std::string why)
+{
+    {
+        std::lock_guard lock(mutex_);
+        refusal_ = std::move(why);
+        bytes_.clear();
+        bytesPending_ = false;
+    }
+    changed_.notify_all();
 }
 
 void DirectSaveAnswer::SetAnswer(Kind kind)

@@ -30,6 +30,9 @@ XdndSource LastXdndSource();
 // The name the drag window suggests for the file; empty when it suggests none.
 QString DirectSaveSuggestedName(std::uint32_t window);
 
+// The most bytes an "F" answer may hand over, held in memory until they are written.
+constexpr std::uint32_t kMaxDirectSaveBytes = 64 << 20;
+
 // The source's answer to one request, given on the user-interface thread and waited for on any.
 class DirectSaveAnswer {
 public:
@@ -40,17 +43,21 @@ public:
     std::optional<Kind> Wait(std::chrono::milliseconds timeout, const std::function<bool()>& cancelled);
     // The bytes application/octet-stream gave, when they were asked for and came whole.
     QByteArray Bytes();
+    // Why the bytes were not taken (more than kMaxDirectSaveBytes); empty when they were.
+    std::string Refusal();
 
     // Used by the reader of the source's replies.
     void ExpectBytes();
     void SetAnswer(Kind kind);
     void SetBytes(QByteArray bytes);
+    void Refuse(std::string why);
 
 private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::optional<Kind> kind_;
     QByteArray bytes_;
+    std::string refusal_;
     bool bytesPending_ = false;
 
     bool ReadyLocked() const;
@@ -60,6 +67,10 @@ private:
 // for the XdndDirectSave0 conversion of XdndSelection at the drop's time; with fetchBytes, the
 // application/octet-stream conversion too, for a source answering "F". Call inside the drop
 // event, before the source hears the drop is done. Answers nothing without an xcb connection.
+// Requests still waiting for a source's reply whose answer someone holds, at most (those let go
+// of are forgotten with the next request or reply).
+std::size_t PendingDirectSaveRequests();
+
 std::shared_ptr<DirectSaveAnswer> RequestDirectSave(const XdndSource& source, const std::string& destinationPath,
                                                     bool fetchBytes);
 

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusContext>
 #include <QUrl>
 
 #include <fcntl.h>
@@ -26,6 +27,7 @@
 #include <thread>
 
 #include "app/saving/CopyControl.h"
+#include "platform/x11/FileUri.h"
 #include "support/PrivateSessionBus.h"
 #include "support/TempFolder.h"
 
@@ -37,7 +39,8 @@ namespace {
 enum class Behaviour {
     WriteThenS, AnswerF, WriteThenE, AnswerE, Refuse, Silent, SThenWriteLate, SNeverWrite,
     SThenSecondAfterFirstMoved, SThenFillFolderSlowly, AnswerFInPieces, SThenPauseHoldingFolder,
-    SThenPauseHoldingFile, WriteNeverAnswer, WriteSThenSwapStaging, WriteComputeWriteNeverAnswer
+    SThenPauseHoldingFile, WriteNeverAnswer, WriteSThenSwapStaging, WriteComputeWriteNeverAnswer, AnswerFTooBig,
+    AnswerFInEndlessPieces
 };
 
 // Bytes too many for one property, so that a source hands them over in pieces (INCR); no two
@@ -67,11 +70,12 @@ void Append(const fs::path& file, const std::string& bytes)
     std::ofstream(file, std::ios::binary | std::ios::app) << bytes;
 }
 
-// A drag source that offers direct save of "m.txt" and behaves as told when asked.
+// A drag source that offers direct save of "m.txt" (or of name) and behaves as told when asked.
+// It takes the path from the URI as its bytes, as archivers do.
 class TestSource {
 public:
     // swapTo: the folder a swapped staging folder's name is made to point at.
-    explicit TestSource(Behaviour behaviour, fs::path swapTo = {})
+    explicit TestSource(Behaviour behaviour, fs::path swapTo = {}, const std::string& name = "m.txt")
         : behaviour_(behaviour), swapTo_(std::move(swapTo)), c_(xcb_connect(nullptr, nullptr))
     {
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
@@ -80,7 +84,8 @@ public:
                           XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
         directSave_ = Atom(c_, "XdndDirectSave0");
         octets_ = Atom(c_, "application/octet-stream");
-        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window_, directSave_, Atom(c_, "text/plain"), 8, 5, "m.txt");
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window_, directSave_, Atom(c_, "text/plain"), 8,
+                            static_cast<std::uint32_t>(name.size()), name.data());
         if (behaviour_ == Behaviour::WriteComputeWriteNeverAnswer) {
             const auto pid = static_cast<std::uint32_t>(::getpid());
             xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window_, Atom(c_, "_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
@@ -124,14 +129,16 @@ private:
         if (request.target == directSave_) {
             auto* value = xcb_get_property_reply(
                 c_, xcb_get_property(c_, 0, window_, directSave_, XCB_GET_PROPERTY_TYPE_ANY, 0, 4096), nullptr);
-            const QByteArray uri(static_cast<const char*>(xcb_get_property_value(value)),
-                                 xcb_get_property_value_length(value));
+            const std::string uri(static_cast<const char*>(xcb_get_property_value(value)),
+                                  static_cast<std::size_t>(xcb_get_property_value_length(value)));
             std::free(value);
-            file = QUrl::fromEncoded(uri).toLocalFile().toStdString();
+            file = platform::LocalFilePath(uri).value_or("/nonexistent/not-a-file-uri");
             switch (behaviour_) {
             case Behaviour::WriteThenS: Append(file, "saved by S"); reply = "S"; break;
             case Behaviour::AnswerF:
-            case Behaviour::AnswerFInPieces: reply = "F"; break;
+            case Behaviour::AnswerFInPieces:
+            case Behaviour::AnswerFInEndlessPieces:
+            case Behaviour::AnswerFTooBig: reply = "F"; break;
             case Behaviour::WriteThenE: Append(file, "written, yet E"); reply = "E"; break;
             case Behaviour::WriteNeverAnswer: Append(file, "written, no answer"); return;
             case Behaviour::WriteComputeWriteNeverAnswer: {
@@ -151,7 +158,8 @@ private:
             case Behaviour::AnswerE: reply = "E"; break;
             default: reply = "S"; break;
             }
-        } else if (request.target == octets_ && behaviour_ == Behaviour::AnswerFInPieces) {
+        } else if (request.target == octets_ &&
+                   (behaviour_ == Behaviour::AnswerFInPieces || behaviour_ == Behaviour::AnswerFInEndlessPieces)) {
             // Each deletion of the property by the requestor asks for the next piece.
             const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
             xcb_change_window_attributes(c_, request.requestor, XCB_CW_EVENT_MASK, &events);
@@ -159,6 +167,14 @@ private:
             xcb_change_property(c_, XCB_PROP_MODE_REPLACE, request.requestor, request.property, Atom(c_, "INCR"), 32, 1,
                                 &size);
             pieces_ = {request.requestor, request.property, 0, true};
+            Notify(request, request.property);
+            return;
+        } else if (request.target == octets_ && behaviour_ == Behaviour::AnswerFTooBig) {
+            // One property past the limit, appended in requests the server takes.
+            const std::string block(4 << 20, 'b');
+            for (std::uint32_t given = 0; given <= platform::kMaxDirectSaveBytes; given += block.size())
+                xcb_change_property(c_, given ? XCB_PROP_MODE_APPEND : XCB_PROP_MODE_REPLACE, request.requestor,
+                                    request.property, octets_, 8, block.size(), block.data());
             Notify(request, request.property);
             return;
         } else if (request.target == octets_) {
@@ -240,6 +256,14 @@ private:
         if (!pieces_.giving || change.state != XCB_PROPERTY_DELETE || change.window != pieces_.requestor ||
             change.atom != pieces_.property)
             return;
+        if (behaviour_ == Behaviour::AnswerFInEndlessPieces) {
+            // Pieces as long as they are taken.
+            static const std::string piece(4 << 20, 'p');
+            xcb_change_property(c_, XCB_PROP_MODE_REPLACE, pieces_.requestor, pieces_.property, octets_, 8,
+                                static_cast<std::uint32_t>(piece.size()), piece.data());
+            xcb_flush(c_);
+            return;
+        }
         const std::size_t size = std::min(kPiece, ManyBytes().size() - pieces_.given);
         xcb_change_property(c_, XCB_PROP_MODE_REPLACE, pieces_.requestor, pieces_.property, octets_, 8,
                             static_cast<std::uint32_t>(size), ManyBytes().data() + pieces_.given);
@@ -535,6 +559,67 @@ TEST(DirectSave, CancelEndsTheWaitAtOnceTellingNothingAndLeavingNothing)
     EXPECT_TRUE(Names(target.Path()).empty());
 }
 
+TEST(DirectSave, BytesPastTheLimitAreRefusedWithAMessage)
+{
+    for (const Behaviour behaviour : {Behaviour::AnswerFTooBig, Behaviour::AnswerFInEndlessPieces}) {
+        SCOPED_TRACE(behaviour == Behaviour::AnswerFTooBig ? "at once" : "in pieces");
+        TempFolder target;
+        TestSource source(behaviour);
+        const Result result = Drop(source, true, target.Path());
+        EXPECT_FALSE(result.saved);
+        EXPECT_EQ(result.notSaved, std::vector<std::string>{"m.txt"});
+        EXPECT_EQ(result.why, std::vector<std::string>{"the program handed over more than 64 MiB"});
+        EXPECT_TRUE(Names(target.Path()).empty());
+    }
+}
+
+// A source that never replies leaves no request behind once its drop has gone.
+TEST(DirectSave, RequestsNeverAnsweredAreForgottenWithTheirDrop)
+{
+    TempFolder target;
+    {
+        TestSource silent(Behaviour::Silent);
+        Drop(silent, true, target.Path());
+    }
+    TestSource answering(Behaviour::WriteThenS);
+    EXPECT_TRUE(Drop(answering, false, target.Path()).saved);
+    EXPECT_EQ(platform::PendingDirectSaveRequests(), 0u);
+}
+
+// Named as a copy would be: the extension kept, cut only where the file system needs it.
+TEST(DirectSave, TheSourcesNameIsKeptAsAFileName)
+{
+    const std::string longBase(300, 'x');
+    const struct {
+        std::string suggested, saved;
+    } cases[] = {
+        {"Quarterly report for the board, final version.pdf", "Quarterly report for the board, final version.pdf"},
+        {longBase + ".pdf", std::string(251, 'x') + ".pdf"},
+        {"sub/inner.txt", "inner.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.suggested.substr(0, 60));
+        TempFolder target;
+        TestSource source(Behaviour::WriteThenS, {}, c.suggested);
+        const Result result = Drop(source, false, target.Path());
+        EXPECT_TRUE(result.saved);
+        EXPECT_EQ(Names(target.Path()), std::vector<std::string>{c.saved});
+    }
+}
+
+// The source is told the folder's own bytes, so it writes where the basket watches.
+TEST(DirectSave, ATargetFolderNamedInNoCharacterSetIsReachedByItsBytes)
+{
+    TempFolder root;
+    const fs::path target = root.Path() / "caf\xe9";
+    fs::create_directory(target);
+    TestSource source(Behaviour::WriteThenS);
+    const Result result = Drop(source, false, target);
+    EXPECT_TRUE(result.saved);
+    EXPECT_EQ(Names(target), std::vector<std::string>{"m.txt"});
+    EXPECT_EQ(ReadFileBytes(target / "m.txt"), "saved by S");
+}
+
 TEST(DirectSave, TheSourceToldDoneFromAnotherThreadEndsTheWaitWithItsError)
 {
     TempFolder target;
@@ -572,9 +657,26 @@ public slots:
     void extractSelectedFilesTo(const QString& path)
     {
         const fs::path folder = path.toStdString();
+        fs::create_directories(folder);  // as Ark makes a destination it is told
         WriteFileBytes(folder / "member.txt", "member bytes");
         fs::create_directory(folder / "dir");
         WriteFileBytes(folder / "dir" / "in.txt", "inner");
+    }
+};
+
+// An Ark that takes the call and never answers it.
+class SilentArkStandIn : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.ark.DndExtract")
+public:
+    using QObject::QObject;
+    std::atomic<bool> called{false};
+
+public slots:
+    void extractSelectedFilesTo(const QString&)
+    {
+        setDelayedReply(true);
+        called = true;
     }
 };
 
@@ -588,25 +690,55 @@ protected:
         QDBusConnection ark = QDBusConnection::connectToBus(QString::fromUtf8(address), QStringLiteral("ark"));
         ASSERT_TRUE(ark.registerService(QStringLiteral("org.kde.ark-4242")));
         ASSERT_TRUE(ark.registerObject(QStringLiteral("/DndExtract/1"), new ArkStandIn, QDBusConnection::ExportAllSlots));
+        silent_ = new SilentArkStandIn;
+        ASSERT_TRUE(ark.registerObject(QStringLiteral("/DndExtract/silent"), silent_, QDBusConnection::ExportAllSlots));
     }
     static void TearDownTestSuite()
     {
         delete bus_;
     }
 
-    static platform::SourceWrittenOffer Offer(const char* service)
+    static platform::SourceWrittenOffer Offer(const char* service, const char* path = "/DndExtract/1")
     {
         platform::SourceWrittenOffer offer;
         offer.kind = platform::SourceWrittenOffer::Kind::ArkExtract;
         offer.arkService = QString::fromLatin1(service);
-        offer.arkPath = QStringLiteral("/DndExtract/1");
+        offer.arkPath = QString::fromLatin1(path);
         return offer;
     }
 
     static PrivateSessionBus* bus_;
+    static SilentArkStandIn* silent_;
 };
 
 PrivateSessionBus* ArkDrop::bus_ = nullptr;
+SilentArkStandIn* ArkDrop::silent_ = nullptr;
+
+// The bus would give up on it after 30 s; a cancel must not wait for that.
+TEST_F(ArkDrop, ACancelEndsTheWaitForAnArkThatNeverAnswers)
+{
+    TempFolder target;
+    TestControl control;
+    std::thread canceller([&] {
+        const auto giveUp = std::chrono::steady_clock::now() + 20s;
+        while (!silent_->called && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(5ms);
+        control.cancelled = true;
+    });
+    std::string staging;
+    const auto start = std::chrono::steady_clock::now();
+    const Result result = Save(std::make_unique<SourceWrittenDrop>(Offer("org.kde.ark-4242", "/DndExtract/silent"),
+                                                                   target.Path().string(), kShort),
+                               &control, &staging);
+    const auto took = std::chrono::steady_clock::now() - start;
+    canceller.join();
+    EXPECT_TRUE(silent_->called);
+    EXPECT_FALSE(result.saved);
+    EXPECT_TRUE(result.notSaved.empty());
+    EXPECT_LT(took, 10s);
+    EXPECT_FALSE(fs::exists(staging));
+    EXPECT_TRUE(Names(target.Path()).empty());
+}
 
 TEST_F(ArkDrop, ArkExtractsIntoTheStagingFolderAndTheMembersMoveOut)
 {
@@ -623,6 +755,18 @@ TEST_F(ArkDrop, ArkExtractsIntoTheStagingFolderAndTheMembersMoveOut)
     EXPECT_EQ(ReadFileBytes(target.Path() / "member(1).txt"), "member bytes");
     EXPECT_EQ(ReadFileBytes(target.Path() / "dir" / "in.txt"), "inner");
     EXPECT_EQ(Names(target.Path()), (std::vector<std::string>{"dir", "member(1).txt", "member.txt"}));
+}
+
+TEST_F(ArkDrop, ATargetNamedInNoCharacterSetIsRefusedNotSentMangled)
+{
+    TempFolder root;
+    const fs::path target = root.Path() / "caf\xe9";
+    fs::create_directory(target);
+    const Result result = Save(std::make_unique<SourceWrittenDrop>(Offer("org.kde.ark-4242"), target.string(), kShort));
+    EXPECT_FALSE(result.saved);
+    EXPECT_EQ(result.notSaved, std::vector<std::string>{"org.kde.ark-4242"});
+    EXPECT_TRUE(Names(target).empty());
+    EXPECT_EQ(Names(root.Path()).size(), 1u) << "Ark wrote nowhere else";
 }
 
 TEST_F(ArkDrop, AnArkThatIsGoneIsToldInTheBox)

@@ -169,6 +169,26 @@ TEST_F(DropCommand, ArgumentsAreTheFileSystemsBytesInAnyLocale)
         EXPECT_EQ(ReadFileBytes(Target() / name), name);
 }
 
+// "dir/." is dir, "dir/.." the folder holding it: each is copied under that folder's name.
+TEST_F(DropCommand, DotAndDotDotAreNamedAfterTheFolderTheyResolveTo)
+{
+    fs::create_directories(Sources() / "dir");
+    WriteFileBytes(Sources() / "dir" / "in.txt", "in");
+    for (const char* arg : {"dir/.", "dir/..", "./dir/."}) {
+        SCOPED_TRACE(arg);
+        fs::remove_all(Target());
+        fs::create_directories(Target());
+        const Result r = RunDrop({"--to", To(), arg}, {}, Sources());
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        const bool parent = std::string(arg).ends_with("..");
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(Target()))
+            names.insert(entry.path().filename().string());
+        EXPECT_EQ(names, std::set<std::string>{parent ? "sources" : "dir"});
+        EXPECT_EQ(ReadFileBytes(Target() / (parent ? "sources/dir/in.txt" : "dir/in.txt")), "in");
+    }
+}
+
 struct FailureCase {
     const char* name;
     std::vector<std::string> args;  // "{to}" and "{gone}" stand for folders
@@ -199,7 +219,8 @@ INSTANTIATE_TEST_SUITE_P(Commands, DropCommandFailure,
         FailureCase{"BadType", {"--to", "{to}", "--type", "rtf", "--text", "x"}, 2, "usage:"},
         FailureCase{"MissingValue", {"--to", "{to}", "--text"}, 2, "--text needs a value"},
         FailureCase{"EmptyText", {"--to", "{to}", "--text", ""}, 1, "empty"},
-        FailureCase{"FolderMissing", {"--to", "{gone}", "--text", "x"}, 1, "Cannot create file"},
+        FailureCase{"FolderMissing", {"--to", "{gone}", "--text", "x"}, 1, "the folder /"},
+        FailureCase{"FolderMissingNamedNotTheFile", {"--to", "{gone}", "/etc/hostname"}, 1, "/gone does not exist"},
         FailureCase{"MissingInputFile", {"--to", "{to}", "--text-file", "/nonexistent/input"}, 1, "cannot read"},
         FailureCase{"HtmlHeaderBroken", {"--to", "{to}", "--type", "html", "--html-format-file", "/dev/null"}, 1,
                     "\xE9\x94\x99\xE8\xAF\xAF: '' is not a valid floating point value"}),
@@ -315,6 +336,49 @@ TEST_P(DropCommandSignal, MidCopyRemovesThePartialFileAndExitsWith128PlusTheSign
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(exitCode, 128 + GetParam());
     EXPECT_EQ(names, std::set<std::string>{"first.txt"});
+}
+
+// A second Ctrl-C ends the drop of a big folder at once, and the folder half copied goes too.
+TEST_F(DropCommand, ASecondCtrlCDuringAFolderDropRemovesThePartialFolder)
+{
+    const fs::path tree = Sources() / "tree";
+    fs::create_directories(tree);
+    for (int i = 0; i < 4000; ++i)
+        WriteFileBytes(tree / ("f" + std::to_string(i)), std::string(512, 'x'));
+    const char* binary = std::getenv("DROPBASKET_BINARY");
+    QProcess process;
+    process.start(QString::fromLocal8Bit(binary ? binary : "dropbasket"),
+                  {"drop", "--to", QString::fromStdString(To()), QString::fromStdString(tree.string())});
+    ASSERT_TRUE(process.waitForStarted());
+    const auto partials = [&] {
+        int count = 0;
+        for (const auto& entry : fs::directory_iterator(Target()))
+            count += entry.path().filename().string().starts_with(".dropbasket-partial-");
+        return count;
+    };
+    for (int i = 0; i < 20000 && partials() == 0 && process.state() == QProcess::Running; ++i)
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    const bool midCopy = partials() == 1;
+    const auto pid = static_cast<pid_t>(process.processId());
+    ::kill(pid, SIGINT);
+    // Two of one signal pending at once are one: the second goes once the first was taken.
+    const auto pending = [pid] {
+        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.starts_with("ShdPnd:") || line.starts_with("SigPnd:"))
+                if (std::stoull(line.substr(7), nullptr, 16) & (1ull << (SIGINT - 1)))
+                    return true;
+        return false;
+    };
+    for (int i = 0; i < 20000 && pending(); ++i)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    ::kill(pid, SIGINT);
+    ASSERT_TRUE(process.waitForFinished(30000));
+    if (!midCopy)
+        GTEST_SKIP() << "the copy ended before the signals could reach it";
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 130);
+    EXPECT_TRUE(FolderContents(Target()).empty()) << partials() << " partial folder(s) left";
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, DropCommandSignal, ::testing::Values(SIGINT, SIGTERM),

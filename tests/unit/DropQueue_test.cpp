@@ -157,6 +157,46 @@ TEST_F(DropQueueTest, CancelMidCopyKeepsFinishedFilesRemovesThePartialOneAndDrop
     EXPECT_EQ(ReadFileBytes(Target() / "last.txt"), "never");
 }
 
+// A drop may hold a staging folder with a huge tree: whoever cancels must not wait for its removal.
+TEST_F(DropQueueTest, CancelledDropsAreLetGoOfOnTheWorkerNotWhereTheCancelCame)
+{
+    MakeFile(Sources() / "big.bin", 64 * kMiB, "big");
+    std::mutex mutex;
+    std::vector<std::thread::id> releasedOn;
+    const auto holding = [&](DropSnapshot drop) {
+        drop.heldPictures = std::shared_ptr<void>(nullptr, [&](void*) {
+            std::lock_guard lock(mutex);
+            releasedOn.push_back(std::this_thread::get_id());
+        });
+        return drop;
+    };
+    queue_.Add(holding(Drop({"big.bin"})));
+    ASSERT_TRUE(gate_.WaitForChunks(1));
+    queue_.Add(holding(Drop({"big.bin"})));
+    queue_.Add(holding(Drop({"big.bin"})));
+
+    queue_.Cancel();
+    queue_.CancelAndWait();
+
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(releasedOn.size(), 3u) << "the running drop and both waiting ones are gone once the queue is idle";
+    for (const std::thread::id& thread : releasedOn)
+        EXPECT_NE(thread, std::this_thread::get_id());
+}
+
+// A killed save's partial folder, which nobody holds any more, goes with the next save there,
+// even one that makes no hidden temporary itself.
+TEST_F(DropQueueTest, ALeftPartialFolderGoesWithTheNextSaveIntoItsFolder)
+{
+    const fs::path left = Target() / ".dropbasket-partial-0123456789abcdef";
+    fs::create_directories(left / "inner");
+    WriteFileBytes(left / "inner" / "half.bin", "half");
+    gate_.Open();
+    queue_.Add(Drop({}, "a line"));
+    ASSERT_TRUE(WaitForOutcomes(1));
+    EXPECT_EQ(Names(Target()), std::set<std::string>{"a line.txt"});
+}
+
 TEST_F(DropQueueTest, ProgressCountsTheRunningAndTheWaitingDrops)
 {
     constexpr std::uint64_t kBig = 3 * kCopyChunkBytes;

@@ -55,6 +55,28 @@ INSTANTIATE_TEST_SUITE_P(
         UriCase{"HostWithoutPath", "file://localhost", std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct PathCase {
+    const char* name;
+    std::string path;
+    std::string uri;
+};
+
+class FileUriOfPath : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(FileUriOfPath, EncodesTheBytesAndReadsBackToThem)
+{
+    EXPECT_EQ(platform::FileUriOf(GetParam().path), GetParam().uri);
+    EXPECT_EQ(LocalFilePath(platform::FileUriOf(GetParam().path)), GetParam().path);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, FileUriOfPath,
+    ::testing::Values(PathCase{"Latin1Byte", "/tmp/caf\xe9/m.txt", "file:///tmp/caf%E9/m.txt"},
+                      PathCase{"Utf8", "/tmp/caf\xc3\xa9", "file:///tmp/caf%C3%A9"},
+                      PathCase{"Reserved", "/a b/%#?;=&+", "file:///a%20b/%25%23%3F%3B%3D%26%2B"},
+                      PathCase{"Unreserved", "/a-b._~Z9", "file:///a-b._~Z9"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(FileUriHost, ThisMachinesNameIsLocal)
 {
     char name[256] = {};

@@ -89,7 +89,12 @@ int RunPasteCommand(int argc, char** argv)
                 failure = e.what();
             }
         });
-        const ClipboardRead read = ReadClipboardNow(options.primary ? QClipboard::Selection : QClipboard::Clipboard);
+        const ClipboardRead read = ReadClipboardNow(options.primary ? QClipboard::Selection : QClipboard::Clipboard,
+                                                    [] { return CommandLineSignals::Caught() != 0; });
+        if (CommandLineSignals::Caught()) {
+            std::fputs("dropbasket paste: cancelled\n", stderr);
+            return 128 + CommandLineSignals::Caught();
+        }
         if (read.state == ClipboardReadState::Stalled)
             throw std::runtime_error("the clipboard's owner did not answer");
         if (read.state == ClipboardReadState::Failed)

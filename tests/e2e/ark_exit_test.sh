@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# A drag of an archive member from an Ark that takes the extraction call and never answers it (a
+# stand-in on a private session bus). While the basket waits, its window answers the window
+# manager's ping; Exit or the window manager's close (and Yes to the question) ends it within a
+# second, so does SIGTERM, and none leaves a staging folder.
+set -euo pipefail
+if [ -z "${ARK_TEST_BUS:-}" ]; then
+    exec env ARK_TEST_BUS=1 dbus-run-session -- bash "$0" "$@"
+fi
+source "$E2E_DIR/lib.sh"
+
+target="$work/target"
+mkdir -p "$target"
+basket_x=1000 basket_y=100
+basket_settings "$work/settings.ini" "$basket_x" "$basket_y" "t|$target|0|"
+
+/usr/bin/python3 "$E2E_DIR/silent_dbus_service.py" ark org.kde.ark-silent >"$work/ark.log" 2>&1 &
+pids+=($!)
+check "the silent Ark is on the bus" wait_for_line "$work/ark.log" ready 20
+printf 'org.kde.ark-silent' >"$work/service"
+printf '/DndExtract/1' >"$work/path"
+/usr/bin/python3 "$DROPBASKET_SOURCE_DIR/bench/offer_drag_source.py" \
+    "application/x-kde-ark-dndextract-service=$work/service" "application/x-kde-ark-dndextract-path=$work/path" \
+    >"$work/source.log" 2>&1 &
+pids+=($!)
+check "the drag source is shown" wait_for_line "$work/source.log" ready 20
+
+staging_folders() { find "$target" -maxdepth 1 -name '.dropbasket-staging-*' | wc -l; }
+calls() { grep -c '^called' "$work/ark.log" || true; }
+
+# drop_on_waiting_basket: starts the basket and drags the member onto it, until Ark is called.
+drop_on_waiting_basket() {
+    local before
+    before=$(calls)
+    start_basket "$work/settings.ini"
+    drag 100 25 $((basket_x + 27)) $((basket_y + 27))
+    local tries=100
+    while [ "$(calls)" -le "$before" ] && [ $tries -gt 0 ]; do sleep 0.1; tries=$((tries - 1)); done
+    [ "$(calls)" -gt "$before" ]
+}
+
+check "Ark is asked to extract" drop_on_waiting_basket
+check "the waiting basket answers the window manager" "$E2E_TOOLS_DIR/wm_ping_answered" "$window" 2
+check "the basket waits with a staging folder" test "$(staging_folders)" -eq 1
+basket_menu x
+question=$(window_titled "$basket_pid" "退出") || true
+check "Exit during the wait asks the question" test -n "$question"
+if [ -n "$question" ]; then
+    xdotool mousemove --window "$question" 10 10 click 1
+    sleep 0.3
+    xdotool key Return
+fi
+check "Yes ends the waiting basket within a second" wait_gone "$basket_pid" 1
+check "no staging folder is left after Exit" test -z "$(ls -A "$target")"
+
+check "Ark is asked again" drop_on_waiting_basket
+"$E2E_TOOLS_DIR/wm_delete" "$window"
+question=$(window_titled "$basket_pid" "退出") || true
+check "closing the waiting basket asks the Exit question" test -n "$question"
+if [ -n "$question" ]; then
+    xdotool mousemove --window "$question" 10 10 click 1
+    sleep 0.3
+    xdotool key Return
+fi
+check "Yes to the close ends the waiting basket within a second" wait_gone "$basket_pid" 1
+check "no staging folder is left after the close" test -z "$(ls -A "$target")"
+
+check "Ark is asked a third time" drop_on_waiting_basket
+kill -TERM "$basket_pid"
+check "SIGTERM ends the waiting basket within a second" wait_gone "$basket_pid" 1
+check "no staging folder is left after SIGTERM" test -z "$(ls -A "$target")"
+
+if [ $failures -ne 0 ]; then
+    echo "--- target"; ls -laR "$target"
+    echo "--- basket"; cat "$work/basket.log"
+    echo "--- ark"; cat "$work/ark.log"
+    echo "$failures check(s) failed"
+    exit 1
+fi
+echo "all checks passed"

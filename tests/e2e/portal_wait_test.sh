@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# A drag from a sandboxed program offering only the desktop portal's key, while the portal (a
+# stand-in on a private session bus) takes the call and never answers: the basket takes the drop,
+# its window answers the window manager's ping meanwhile, and Exit (Yes to the question) ends it
+# within a second.
+set -euo pipefail
+if [ -z "${PORTAL_TEST_BUS:-}" ]; then
+    exec env PORTAL_TEST_BUS=1 dbus-run-session -- bash "$0" "$@"
+fi
+source "$E2E_DIR/lib.sh"
+
+target="$work/target"
+mkdir -p "$target"
+basket_x=1000 basket_y=100
+basket_settings "$work/settings.ini" "$basket_x" "$basket_y" "t|$target|0|"
+
+/usr/bin/python3 "$E2E_DIR/silent_dbus_service.py" portal >"$work/portal.log" 2>&1 &
+pids+=($!)
+check "the silent portal is on the bus" wait_for_line "$work/portal.log" ready 20
+printf 'key-1' >"$work/key"
+/usr/bin/python3 "$DROPBASKET_SOURCE_DIR/bench/offer_drag_source.py" "application/vnd.portal.filetransfer=$work/key" \
+    >"$work/source.log" 2>&1 &
+pids+=($!)
+check "the drag source is shown" wait_for_line "$work/source.log" ready 20
+
+start_basket "$work/settings.ini"
+drag 100 25 $((basket_x + 27)) $((basket_y + 27))
+check "the portal is asked for the files" wait_for_line "$work/portal.log" "called RetrieveFiles key-1" 10
+check "the drag source was let go" grep -q "^end" "$work/source.log"
+check "the waiting basket answers the window manager" "$E2E_TOOLS_DIR/wm_ping_answered" "$window" 2
+# The portal gives up after 5 s: Exit comes well before, while the save still waits.
+basket_menu x
+question=$(window_titled "$basket_pid" "退出") || true
+check "Exit during the wait asks the question" test -n "$question"
+if [ -n "$question" ]; then
+    xdotool mousemove --window "$question" 10 10 click 1
+    sleep 0.3
+    xdotool key Return
+fi
+check "Yes ends the waiting basket within a second" wait_gone "$basket_pid" 1
+check "nothing was saved" test -z "$(ls -A "$target")"
+
+if [ $failures -ne 0 ]; then
+    echo "--- basket"; cat "$work/basket.log"
+    echo "--- portal"; cat "$work/portal.log"
+    echo "--- source"; cat "$work/source.log"
+    echo "$failures check(s) failed"
+    exit 1
+fi
+echo "all checks passed"
