@@ -48,7 +48,7 @@ check "Exit during the wait asks the question" test -n "$question"
 if [ -n "$question" ]; then
     xdotool mousemove --window "$question" 10 10 click 1
     sleep 0.3
-    xdotool key Return
+    xdotool key alt+y  # Yes: No is the default button
 fi
 check "Yes ends the waiting basket within a second" wait_gone "$basket_pid" 1
 check "no staging folder is left after Exit" test -z "$(ls -A "$target")"
@@ -60,7 +60,7 @@ check "closing the waiting basket asks the Exit question" test -n "$question"
 if [ -n "$question" ]; then
     xdotool mousemove --window "$question" 10 10 click 1
     sleep 0.3
-    xdotool key Return
+    xdotool key alt+y  # Yes: No is the default button
 fi
 check "Yes to the close ends the waiting basket within a second" wait_gone "$basket_pid" 1
 check "no staging folder is left after the close" test -z "$(ls -A "$target")"

@@ -35,7 +35,7 @@ check "Exit during the wait asks the question" test -n "$question"
 if [ -n "$question" ]; then
     xdotool mousemove --window "$question" 10 10 click 1
     sleep 0.3
-    xdotool key Return
+    xdotool key alt+y  # Yes: No is the default button
 fi
 check "Yes ends the waiting basket within a second" wait_gone "$basket_pid" 1
 check "nothing was saved" test -z "$(ls -A "$target")"
