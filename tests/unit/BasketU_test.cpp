@@ -26,6 +26,7 @@
 #include "support/PrivateSessionBus.h"
 #include "support/TempFolder.h"
 #include "support/UrlRecorder.h"
+#include "support/WaitUntil.h"
 
 #include <QAction>
 #include <QApplication>
@@ -123,7 +124,7 @@ protected:
     // Until the queue is idle and every outcome has reached the basket.
     void WaitForSaves()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(!basket.Saves->Saving(), 20000);
+        WAIT_UNTIL(!basket.Saves->Saving(), 20000);
         QCoreApplication::sendPostedEvents();
     }
 
@@ -389,7 +390,7 @@ TEST_F(Basket, DropFeedbackLastsHalfASecondFromTheFirstDrop)
     basket.ShowDropFeedback();
     EXPECT_LE(basket.Timer1->remainingTime(), left) << "a second drop does not restart the timer";
 
-    QTRY_VERIFY_WITH_TIMEOUT(basket.imgDef->isVisible(), 2000);
+    WAIT_UNTIL(basket.imgDef->isVisible(), 2000);
     EXPECT_FALSE(basket.imgDrop->isVisible());
     EXPECT_FALSE(basket.Timer1->isActive());
 }
@@ -408,7 +409,7 @@ TEST_F(Basket, ADropWithoutTargetsIsRefusedWithTheMessage)
 
     EXPECT_EQ(effect, DROPEFFECT_NONE) << "the drop is refused";
     EXPECT_TRUE(boxes.Boxes().empty()) << "no box while the drop is answered";
-    QTRY_COMPARE_WITH_TIMEOUT(boxes.Boxes().size(), 1u, 5000);
+    WAIT_UNTIL(boxes.Boxes().size() == 1u, 5000);
     EXPECT_TRUE(IsNoTargetOffer(boxes.Boxes()[0]));
     EXPECT_TRUE(basket.imgDef->isVisible()) << "no feedback";
     EXPECT_EQ(data.getDataCalls, 0);
@@ -433,7 +434,7 @@ TEST_F(Basket, QuickDropsWithoutTargetsAskOnceAndYesOpensOptions)
     basket.moddSimpleDrop(basket.modd, &data, 0, {0, 0}, nullptr, TMDropTypes{dtText});
     basket.moddSimpleDrop(basket.modd, &data, 0, {0, 0}, nullptr, TMDropTypes{dtText});
 
-    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 5000);
+    WAIT_UNTIL(finished.size() == 1, 5000);
     ASSERT_EQ(boxes.Boxes().size(), 1u) << "one box for drops in a row";
     EXPECT_TRUE(IsNoTargetOffer(boxes.Boxes()[0]));
 }
@@ -520,7 +521,7 @@ TEST_F(BasketExtras, PasteWithoutTargetsTellsAsADropDoes)
     QGuiApplication::clipboard()->setText(QStringLiteral("text"));
     MessageBoxRecorder boxes;
     basket.miPaste->trigger();
-    QTRY_COMPARE_WITH_TIMEOUT(boxes.Boxes().size(), 1u, 5000);
+    WAIT_UNTIL(boxes.Boxes().size() == 1u, 5000);
     EXPECT_TRUE(IsNoTargetOffer(boxes.Boxes()[0]));
 }
 
@@ -632,7 +633,7 @@ TEST_F(Basket, ADropOntoAnItemWhoseRowIsGoneIsRefusedWithTheMessage)
 
     basket.moddSimpleDrop(basket.modd, &data, 0, {0, 0}, nullptr, TMDropTypes{dtText});
 
-    QTRY_COMPARE_WITH_TIMEOUT(boxes.Boxes().size(), 1u, 5000);
+    WAIT_UNTIL(boxes.Boxes().size() == 1u, 5000);
     EXPECT_TRUE(IsNoTargetOffer(boxes.Boxes()[0]));
     EXPECT_EQ(data.getDataCalls, 0);
     EXPECT_TRUE(basket.imgDef->isVisible()) << "no feedback";
@@ -844,7 +845,7 @@ TEST_F(BasketSaving, ProgressShowsOverThePictureAndTheFeedbackWhenTheSaveEnds)
     ASSERT_TRUE(gate.WaitForChunks(1));
     EXPECT_TRUE(basket.Saves->Overlay()->isHidden()) << "not before half a second";
 
-    QTRY_VERIFY_WITH_TIMEOUT(basket.Saves->Overlay()->isVisible(), 5000);
+    WAIT_UNTIL(basket.Saves->Overlay()->isVisible(), 5000);
     EXPECT_EQ(basket.imgDef->toolTip().toStdString(),
               "正在保存 1/1 个文件，" + ByteSizeText(kCopyChunkBytes) + " / " + ByteSizeText(3 * kCopyChunkBytes));
     EXPECT_NEAR(basket.Saves->Overlay()->Fraction(), 1.0 / 3, 1e-9);
@@ -882,7 +883,7 @@ TEST_F(BasketSaving, ABoxAStepRaisesAppearsAfterThatDropFinished)
     EXPECT_TRUE(boxes.Boxes().empty());
 
     gate.Open();
-    QTRY_COMPARE_WITH_TIMEOUT(boxes.Boxes().size(), std::size_t{1}, 20000);
+    WAIT_UNTIL(boxes.Boxes().size() == std::size_t{1}, 20000);
     EXPECT_EQ(boxes.Boxes()[0].text, "'' is not a valid integer value");
     EXPECT_EQ(boxes.Boxes()[0].caption, platform::Ansi("错误"));
     EXPECT_EQ(fs::file_size(Target() / "big.bin"), 3 * kCopyChunkBytes) << "shown once the drop had finished";
@@ -1074,17 +1075,17 @@ TEST_P(BasketNotify, FollowsTheOption)
         FakeDataObject drag;
         drag.Add(CF_TEXT, std::string(text, 4));
         basket.moddSimpleDrop(basket.modd, &drag, 0, {0, 0}, nullptr, {dtText});
-        QTRY_VERIFY_WITH_TIMEOUT(!basket.Saves->Saving(), 20000);
+        WAIT_UNTIL(!basket.Saves->Saving(), 20000);
         QCoreApplication::sendPostedEvents();
     }
     FakeDataObject vanished;
     vanished.Add(CF_HDROP, platform::DropFilesBytes({(root / "vanished").string()}));
     basket.moddSimpleDrop(basket.modd, &vanished, 0, {0, 0}, nullptr, {dtFiles});
-    QTRY_VERIFY_WITH_TIMEOUT(!basket.Saves->Saving(), 20000);
+    WAIT_UNTIL(!basket.Saves->Saving(), 20000);
     QCoreApplication::sendPostedEvents();
 
     if (GetParam()) {
-        QTRY_COMPARE_WITH_TIMEOUT(notifications.shown.size(), std::size_t(2), 10000);
+        WAIT_UNTIL(notifications.shown.size() == std::size_t(2), 10000);
         EXPECT_EQ(notifications.shown[0].summary, "已保存 one.txt");
         EXPECT_EQ(notifications.shown[1].summary, "已保存 two.txt");
         EXPECT_TRUE(notifications.shown[0].body.startsWith("到 Notes（"));
@@ -1144,7 +1145,7 @@ TEST_F(Basket, AnotherStartShowsTheDroppedPictureOnce)
     ShowAt(200, 150);
     basket.NoticeFromAnotherStart();
     EXPECT_TRUE(basket.imgDrop->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(basket.imgDef->isVisible(), 2000);
+    WAIT_UNTIL(basket.imgDef->isVisible(), 2000);
     EXPECT_FALSE(basket.imgDrop->isVisible());
 }
 

@@ -11,6 +11,7 @@
 #include "support/MessageBoxRecorder.h"
 #include "support/PageServer.h"
 #include "support/UrlRecorder.h"
+#include "support/WaitUntil.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -72,7 +73,7 @@ TEST(BasketUpdateStart, WaitsUntilTheBasketIsOnScreen)
         QTest::qWait(300);
         EXPECT_EQ(server.Connections(), 0) << "nothing is fetched before the basket shows";
         basket.show();
-        QTRY_COMPARE_WITH_TIMEOUT(server.Requests(), 1, 20000);
+        WAIT_UNTIL(server.Requests() == 1, 20000);
         QTest::qWait(300);
         EXPECT_EQ(server.Requests(), 1);
     }

@@ -14,6 +14,7 @@
 
 #include "support/NotificationsStandIn.h"
 #include "support/PrivateSessionBus.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ TEST_F(DropNotifierTest, NamesTheFileAndTheTargetWithActionsAndUrls)
 {
     DropNotifier notifier(nullptr);
     notifier.Notify(Drop({"/t/a b.txt"}));
-    QTRY_COMPARE_WITH_TIMEOUT(notifications_->shown.size(), std::size_t(1), 10000);
+    WAIT_UNTIL(notifications_->shown.size() == std::size_t(1), 10000);
     const ShownNotification& shown = notifications_->shown[0];
     EXPECT_EQ(shown.summary, "已保存 a b.txt");
     EXPECT_EQ(shown.body, "到 文本（~/Notes）");
@@ -87,7 +88,7 @@ TEST_F(DropNotifierTest, SeveralFilesAreCountedAndAServerWithoutActionsGetsNone)
     DropNotifier notifier(nullptr);
     notifier.Notify(Drop({"/t/a", "/t/b"}));
     notifier.Notify(Drop({"/t/c"}));
-    QTRY_COMPARE_WITH_TIMEOUT(notifications_->shown.size(), std::size_t(2), 10000);
+    WAIT_UNTIL(notifications_->shown.size() == std::size_t(2), 10000);
     EXPECT_EQ(notifications_->shown[0].summary, "已保存 2 个文件");
     EXPECT_TRUE(notifications_->shown[0].actions.isEmpty());
     EXPECT_EQ(notifications_->capabilityCalls, 1) << "asked once";
@@ -97,12 +98,12 @@ TEST_F(DropNotifierTest, ShowInFolderAsksTheFileManagerForTheSavedItems)
 {
     DropNotifier notifier(nullptr);
     notifier.Notify(Drop({"/t/caf\xe9", "/t/b"}));  // not UTF-8: the URI carries the name's bytes
-    QTRY_COMPARE_WITH_TIMEOUT(notifications_->shown.size(), std::size_t(1), 10000);
+    WAIT_UNTIL(notifications_->shown.size() == std::size_t(1), 10000);
     QCoreApplication::processEvents();  // the notification's id has come back
 
     Invoke(99, "show-in-folder");  // not ours
     Invoke(1, "show-in-folder");
-    QTRY_COMPARE_WITH_TIMEOUT(fileManager_->shownItems.size(), std::size_t(1), 10000);
+    WAIT_UNTIL(fileManager_->shownItems.size() == std::size_t(1), 10000);
     EXPECT_EQ(fileManager_->shownItems[0], (QStringList{"file:///t/caf%E9", "file:///t/b"}));
 }
 
@@ -112,11 +113,11 @@ TEST_F(DropNotifierTest, ASilentServerNeverHoldsTheCaller)
     DropNotifier notifier(nullptr);
     notifier.Notify(Drop({"/t/a"}));
     // Notify has returned while the server still owes its answer.
-    QTRY_COMPARE_WITH_TIMEOUT(notifications_->capabilityCalls, 1, 10000);
+    WAIT_UNTIL(notifications_->capabilityCalls == 1, 10000);
     EXPECT_TRUE(notifications_->shown.empty());
 
     notifications_->Release(*server_);
-    QTRY_COMPARE_WITH_TIMEOUT(notifications_->shown.size(), std::size_t(1), 10000);
+    WAIT_UNTIL(notifications_->shown.size() == std::size_t(1), 10000);
 }
 
 TEST_F(DropNotifierTest, WithoutAServerNothingIsSentAndTheNextDropAsksAgain)
@@ -125,12 +126,12 @@ TEST_F(DropNotifierTest, WithoutAServerNothingIsSentAndTheNextDropAsksAgain)
     DropNotifier notifier(nullptr);
     notifier.Notify(Drop({"/t/a"}));
     QTest::qWait(0);
-    QTRY_VERIFY_WITH_TIMEOUT(!notifier.findChild<QDBusPendingCallWatcher*>(), 10000);
+    WAIT_UNTIL(!notifier.findChild<QDBusPendingCallWatcher*>(), 10000);
     EXPECT_EQ(notifications_->capabilityCalls, 0);
 
     Register("org.freedesktop.Notifications");
     notifier.Notify(Drop({"/t/b"}));
-    QTRY_COMPARE_WITH_TIMEOUT(notifications_->shown.size(), std::size_t(1), 10000);
+    WAIT_UNTIL(notifications_->shown.size() == std::size_t(1), 10000);
     EXPECT_EQ(notifications_->shown[0].summary, "已保存 b");
 }
 

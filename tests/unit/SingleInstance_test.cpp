@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/WaitUntil.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,7 +61,7 @@ TEST(SingleInstance, ALaterStartOnTheSameFileTellsTheFirst)
         SingleInstance second;
         return second.ClaimOrTell(settings, folder, [] {});
     });
-    QTRY_VERIFY_WITH_TIMEOUT(later.wait_for(std::chrono::seconds(0)) == std::future_status::ready, 10000);
+    WAIT_UNTIL(later.wait_for(std::chrono::seconds(0)) == std::future_status::ready, 10000);
     EXPECT_EQ(later.get(), SingleInstance::Claim::Told);
     EXPECT_EQ(notices, 1);
 

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "support/FakeDataObject.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ TEST_F(Tiles, StandTopToBottomInTheMenusOrderEachAnEqualShareOfTheFullWidth)
     EXPECT_EQ(tiles.windowTitle(), "选择目标");
     EXPECT_TRUE(tiles.testAttribute(Qt::WA_WState_Created)) << "made early, before any drag";
     tiles.BasketEntered();
-    QTRY_VERIFY_WITH_TIMEOUT(tiles.isVisible(), 5000);
+    WAIT_UNTIL(tiles.isVisible(), 5000);
     ASSERT_EQ(tiles.TileCount(), 3);
     EXPECT_EQ(Texts(tiles.Tile(0)), (QStringList{"Notes", "notes"}));
     EXPECT_EQ(Texts(tiles.Tile(1)), (QStringList{"网页", "web"}));
@@ -69,7 +70,7 @@ TEST_F(Tiles, ADragThatLeavesBeforeTheLingerNeverUnfoldsThem)
 TEST_F(Tiles, LeavingTheBasketFoldsThemUnlessTheDragReachesATile)
 {
     tiles.BasketEntered();
-    QTRY_VERIFY_WITH_TIMEOUT(tiles.isVisible(), 5000);
+    WAIT_UNTIL(tiles.isVisible(), 5000);
     tiles.BasketLeft();
     EXPECT_TRUE(tiles.FoldTimer().isActive());
     EXPECT_EQ(tiles.FoldTimer().interval(), 400);
@@ -82,7 +83,7 @@ TEST_F(Tiles, LeavingTheBasketFoldsThemUnlessTheDragReachesATile)
     EXPECT_FALSE(tiles.FoldTimer().isActive()) << "on a tile, the tiles stay";
 
     tiles.TileTarget(2)->DropTarget()->DragLeave();
-    QTRY_VERIFY_WITH_TIMEOUT(tiles.isHidden(), 5000);
+    WAIT_UNTIL(tiles.isHidden(), 5000);
 }
 
 TEST_F(Tiles, ATileRefusesWhatTheBasketRefuses)
@@ -96,7 +97,7 @@ TEST_F(Tiles, ATileRefusesWhatTheBasketRefuses)
 TEST_F(Tiles, ADropOnATileNamesItsRowAndFoldsThem)
 {
     tiles.BasketEntered();
-    QTRY_VERIFY_WITH_TIMEOUT(tiles.isVisible(), 5000);
+    WAIT_UNTIL(tiles.isVisible(), 5000);
     FakeDataObject drag;
     drag.Add(CF_TEXT, std::string("x\0", 2));
     DWORD effect = DROPEFFECT_COPY;
