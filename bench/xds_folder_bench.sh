@@ -30,22 +30,6 @@ settle_disk() {
     if [ -w /proc/sys/vm/drop_caches ]; then echo 3 >/proc/sys/vm/drop_caches; fi
     cat /usr/bin/xarchiver /usr/bin/unzip "$work/t.zip" >/dev/null
 }
-# in_own_tmp COMMAND...: Xarchiver's single-instance socket is /tmp/.xarchiver-socket, shared by
-# the whole machine, so it runs with a /tmp of its own that still holds the work folder (root only).
-in_own_tmp() {
-    if [ "$(id -u)" -ne 0 ]; then exec "$@"; fi
-    exec unshare --mount --propagation private -- bash -c '
-        set -e
-        stash=$(mktemp -d /run/dropbasket-bench.XXXXXX)
-        mount --bind "$1" "$stash"
-        mount -t tmpfs tmpfs /tmp
-        mkdir -p "$1"
-        mount --bind "$stash" "$1"
-        umount "$stash"
-        rmdir "$stash"
-        shift
-        exec "$@"' _ "$work" "$@"
-}
 
 files=40
 for i in $(seq "$files"); do head -c $((3900 << 10)) /dev/urandom | base64 -w 76 >"$work/src/dir/f$i.txt"; done

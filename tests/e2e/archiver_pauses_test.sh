@@ -20,24 +20,6 @@ printf 'beta two\n' >"$work/src/dir/b.txt"
 
 basket_x=1000 basket_y=100
 
-# in_own_tmp COMMAND...: runs it with a /tmp of its own that still holds the work folder: an
-# Xarchiver another test left running elsewhere on the machine would otherwise take its place
-# through the single-instance socket /tmp/.xarchiver-socket. Needs root; as is without. Becomes
-# the command, so ending its process ends the command's.
-in_own_tmp() {
-    if [ "$(id -u)" -ne 0 ]; then exec "$@"; fi
-    exec unshare --mount --propagation private -- bash -c '
-        set -e
-        stash=$(mktemp -d /run/dropbasket-e2e.XXXXXX)
-        mount --bind "$1" "$stash"
-        mount -t tmpfs tmpfs /tmp
-        mkdir -p "$1"
-        mount --bind "$stash" "$1"
-        umount "$stash"
-        rmdir "$stash"
-        shift
-        exec "$@"' _ "$work" "$@"
-}
 
 # run_archiver NAME SECONDS COMMAND...: starts it on a private session bus and home, moves its
 # window to (0, 0) and gives it SECONDS to list the archive.

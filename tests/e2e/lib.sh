@@ -140,3 +140,22 @@ pcmanfm_drag_all() {
     sleep 0.3
     drag 207 97 "$1" "$2"
 }
+
+# in_own_tmp COMMAND...: runs it with a /tmp of its own that still holds the work folder: an
+# Xarchiver left running elsewhere on the machine would otherwise take its place through the
+# single-instance socket /tmp/.xarchiver-socket. Needs root; as is without. Becomes the command,
+# so ending its process ends the command's.
+in_own_tmp() {
+    if [ "$(id -u)" -ne 0 ]; then exec "$@"; fi
+    exec unshare --mount --propagation private -- bash -c '
+        set -e
+        stash=$(mktemp -d /run/dropbasket-e2e.XXXXXX)
+        mount --bind "$1" "$stash"
+        mount -t tmpfs tmpfs /tmp
+        mkdir -p "$1"
+        mount --bind "$stash" "$1"
+        umount "$stash"
+        rmdir "$stash"
+        shift
+        exec "$@"' _ "$work" "$@"
+}
