@@ -26,7 +26,8 @@ check "the drag source is shown" wait_for_line "$work/source.log" ready 20
 start_basket "$work/settings.ini"
 drag 100 25 $((basket_x + 27)) $((basket_y + 27))
 check "the portal is asked for the files" wait_for_line "$work/portal.log" "called RetrieveFiles key-1" 10
-check "the drag source was let go" grep -q "^end" "$work/source.log"
+# Held by the drop, the source would wait out the portal's 5 s.
+check "the drag source was let go" wait_until 2 grep -q "^end" "$work/source.log"
 check "the waiting basket answers the window manager" "$E2E_TOOLS_DIR/wm_ping_answered" "$window" 2
 # The portal gives up after 5 s: Exit comes well before, while the save still waits.
 basket_menu x

@@ -26,7 +26,7 @@ xdotool key Return   # the target item dialog's OK
 sleep 1
 xdotool key Return   # the Options dialog's OK
 in_file() { tr -d '\r' <"$ini" | grep -qx "Target_1=New"; }
-check "OK writes the new target to the file" in_file
+check "OK writes the new target to the file" wait_until 10 in_file
 
 kill -TERM "$basket_pid"
 check "SIGTERM ends the basket" wait_gone "$basket_pid" 10
