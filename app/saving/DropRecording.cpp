@@ -83,6 +83,8 @@ DropRecord RecordOf(const DropSnapshot& drop, const DropOutcome& outcome, const 
 
 // Lives as long as the queue's event holds it, which may be longer than the recorder.
 struct DropRecorder::State {
+    State(std::string historyFile, bool inBackground) : file(std::move(historyFile)), background(inBackground) {}
+
     const std::string file;
     const bool background;
     std::atomic<bool> kept{true};
