@@ -71,7 +71,7 @@ window_of() {
 window_titled() {
     local tries=$(( ${3:-10} * 10 )) w
     while [ $tries -gt 0 ]; do
-        for w in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
+        for w in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null || true); do
             if [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "$2" ]; then echo "$w"; return 0; fi
         done
         sleep 0.1

@@ -51,7 +51,7 @@ question_box() { window_titled "$pid" "新版本检查" 20; }
 # window_titled_now TITLE: the id of such a window if one is showing now.
 window_titled_now() {
     local w
-    for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+    for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null || true); do
         if [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "$1" ]; then echo "$w"; return 0; fi
     done
 }
@@ -86,7 +86,9 @@ if [ -n "$box" ]; then
     check "No leaves the basket running" kill -0 "$pid"
     check "No opens nothing" test ! -e "$work/opened"
 fi
+# Ended before the next start: a second basket on the same settings file would only wake this one.
 kill "$pid" 2>/dev/null || true
+wait "$pid" 2>/dev/null || true
 
 # --- Yes: the product site opens and the program ends with 0, without saving ------------------
 rm -f "$work/dropbasket.ini"
@@ -94,7 +96,7 @@ start "http://127.0.0.1:$page_port/update/qev.htm"
 box=$(question_box || true)
 check "the question box appears again" test -n "$box"
 if [ -z "$box" ]; then
-    for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do echo "window $w: $(xdotool getwindowname "$w")"; done
+    for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null || true); do echo "window $w: $(xdotool getwindowname "$w")"; done
     cat "$work/basket.log" "$work/servers.log"
 fi
 if [ -n "$box" ]; then
