@@ -139,7 +139,13 @@ TEST_F(BasketHistoryTest, CtrlZOnTheBasketUndoes)
 {
     Show();
     DropText("keyed");
+    // The key goes to the focused basket only, once its drop is in the history.
     basket_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(basket_.get(), 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const auto drops = DropHistory(History()).Recent(1);
+        return drops && !drops->empty();
+    }, 20000));
     QTest::keyClick(basket_.get(), Qt::Key_Z, Qt::ControlModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(Trash() / "files" / "keyed.txt"); }, 5000));
     EXPECT_FALSE(fs::exists(notes_ / "keyed.txt"));
