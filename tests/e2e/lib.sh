@@ -127,7 +127,8 @@ start_pcmanfm() {
     HOME="$work/fm/home" XDG_CONFIG_HOME="$work/fm/home/.config" XDG_RUNTIME_DIR="$work/fm/run" \
         pcmanfm --no-desktop "$1" >"$work/fm.log" 2>&1 &
     pids+=($!)
-    timeout 20 xdotool search --sync --limit 1 --name "^$(basename "$1")\$" >/dev/null || return 1
+    # A loaded machine can take long to show it; a first start builds its caches.
+    timeout 60 xdotool search --sync --limit 1 --name "^$(basename "$1")\$" >/dev/null || return 1
     sleep 2
 }
 
