@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/cli/CommandTable.h"
 #include "app/BasketApp.h"
 #include "app/InterfaceLanguage.h"
 #include "app/Usage.h"
@@ -14,13 +15,6 @@
 namespace {
 
 // A command answers "dropbasket NAME --help" with its usage on standard output.
-struct Command {
-    const char* name;
-    const char* usage;
-    // Gets the whole command line; the command's own words start at argv[2].
-    int (*run)(int& argc, char** argv);
-};
-
 const Command kCommands[] = {
     {"paste", kPasteUsage, [](int& argc, char** argv) -> int { EndProcess(RunPasteCommand(argc - 2, argv + 2)); }},
     {"open-url", kOpenUrlUsage,
@@ -36,15 +30,8 @@ extern "C" int DropbasketWindowMain(int argc, char** argv)
 {
     // Learnt before any thread starts; nothing changes it afterwards.
     platform::ProcessUmask();
-    for (const Command& command : kCommands) {
-        if (argc < 2 || std::strcmp(argv[1], command.name) != 0)
-            continue;
-        if (argc > 2 && std::strcmp(argv[2], "--help") == 0) {
-            std::fputs(command.usage, stdout);
-            return 0;
-        }
-        return command.run(argc, argv);
-    }
+    if (const std::optional<int> status = RunListedCommand(kCommands, argc, argv))
+        return *status;
     BasketCommandLine options;
     if (ParseBasketCommandLine(argc, argv, options))
         EndProcess(RunBasket(argc, argv, options));

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 
+#include "app/cli/CommandTable.h"
 #include "app/Usage.h"
 #include "app/cli/CheckUpdateCommand.h"
 #include "app/cli/DropCommand.h"
@@ -14,13 +15,6 @@
 namespace {
 
 // A command answers "dropbasket NAME --help" with its usage on standard output.
-struct Command {
-    const char* name;
-    const char* usage;
-    // Gets the whole command line; the command's own words start at argv[2].
-    int (*run)(int& argc, char** argv);
-};
-
 const Command kCommands[] = {
     {"drop", kDropUsage, [](int& argc, char** argv) { return RunDropCommand(argc - 2, argv + 2); }},
     {"recent", kRecentUsage, [](int& argc, char** argv) { return RunRecentCommand(argc - 2, argv + 2); }},
@@ -37,15 +31,8 @@ extern "C" int DropbasketCommandsMain(int argc, char** argv)
 {
     // Learnt before any thread starts; nothing changes it afterwards.
     platform::ProcessUmask();
-    for (const Command& command : kCommands) {
-        if (argc < 2 || std::strcmp(argv[1], command.name) != 0)
-            continue;
-        if (argc > 2 && std::strcmp(argv[2], "--help") == 0) {
-            std::fputs(command.usage, stdout);
-            return 0;
-        }
-        return command.run(argc, argv);
-    }
+    if (const std::optional<int> status = RunListedCommand(kCommands, argc, argv))
+        return *status;
     std::fputs(kUsage, stderr);
     return 2;
 }
