@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 #include <thread>
 
 namespace {
@@ -26,6 +27,37 @@ std::string FirstLine(const std::string& command)
 
 bool Quiet(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
 
+// How each kind is made and mounted. The kernel's file systems go through a loop mount; the FUSE
+// drivers mount the image itself, or a loop device where the driver wants a block device.
+enum class MountWay { KernelLoop, Fuse, FuseOnLoopDevice };
+struct Recipe {
+    const char* name;
+    const char* size;
+    const char* mkfs;    // the command, before the image's name
+    const char* driver;  // the kernel's name of the file system, or the FUSE program and its options
+    MountWay way;
+};
+
+Recipe RecipeOf(ScratchImage::Kind kind)
+{
+    switch (kind) {
+    case ScratchImage::Kind::Btrfs:  // some room for its metadata; the image stays sparse
+        return {"Btrfs", "256M", "mkfs.btrfs -q", "btrfs", MountWay::KernelLoop};
+    case ScratchImage::Kind::Xfs:  // 300 MiB at least; reflinks are the default since xfsprogs 5.1, asked for anyway
+        return {"XFS", "320M", "mkfs.xfs -q -m reflink=1", "xfs", MountWay::KernelLoop};
+    case ScratchImage::Kind::ExfatFuse:  // the driver runs as root on a block device only (fuseblk)
+        return {"exFAT", "64M", "mkfs.exfat", "mount.exfat-fuse", MountWay::FuseOnLoopDevice};
+    case ScratchImage::Kind::NtfsFuse:
+        return {"NTFS", "64M", "mkfs.ntfs -q -F -f", "ntfs-3g", MountWay::Fuse};
+    case ScratchImage::Kind::FatFuse:
+        return {"FAT", "32M", "mkfs.vfat", "fusefat -o rw+", MountWay::Fuse};
+    }
+    return {};
+}
+
+// The program's name, for messages: the first word.
+std::string Program(std::string_view command) { return std::string(command.substr(0, command.find(' '))); }
+
 }  // namespace
 
 bool ScratchImage::Run(const std::string& command, const std::string& what)
@@ -42,43 +74,37 @@ bool ScratchImage::Run(const std::string& command, const std::string& what)
 
 ScratchImage::ScratchImage(Kind kind)
 {
+    const Recipe recipe = RecipeOf(kind);
     const std::string image = Quoted((dir_.Path() / "disk.img").string());
     const std::string mount = Quoted(Root().string());
     std::filesystem::create_directory(Root());
-    switch (kind) {
-    case Kind::Btrfs:
-        // Btrfs wants some room for its metadata; the image stays sparse.
-        if (Run("truncate -s 256M " + image + " && mkfs.btrfs -q " + image, "mkfs.btrfs") &&
-            Run("mount -t btrfs -o loop " + image + " " + mount, "mounting a Btrfs image through a loop device"))
+    if (!Run(std::string("truncate -s ") + recipe.size + " " + image + " && " + recipe.mkfs + " " + image,
+             Program(recipe.mkfs)))
+        return;
+    switch (recipe.way) {
+    case MountWay::KernelLoop:
+        if (Run(std::string("mount -t ") + recipe.driver + " -o loop " + image + " " + mount,
+                std::string("mounting the ") + recipe.name + " image through a loop device"))
             unmount_ = "umount " + mount, lazyUnmount_ = "umount -l " + mount;
-        break;
-    case Kind::Xfs:
-        // XFS wants 300 MiB at least; reflinks are the default since xfsprogs 5.1, asked for anyway.
-        if (Run("truncate -s 320M " + image + " && mkfs.xfs -q -m reflink=1 " + image, "mkfs.xfs") &&
-            Run("mount -t xfs -o loop " + image + " " + mount, "mounting an XFS image through a loop device"))
-            unmount_ = "umount " + mount, lazyUnmount_ = "umount -l " + mount;
-        break;
-    case Kind::ExfatFuse:
-        // The exFAT driver runs as root on a block device only (fuseblk).
-        if (Run("truncate -s 64M " + image + " && mkfs.exfat " + image, "mkfs.exfat")) {
-            loopDevice_ = FirstLine("losetup -f --show " + image);
-            if (loopDevice_.empty())
-                whyNot_ = "no loop device for the exFAT image";
-            else if (Run("mount.exfat-fuse " + loopDevice_ + " " + mount, "mount.exfat-fuse"))
-                unmount_ = "fusermount -u " + mount, lazyUnmount_ = "fusermount -u -z " + mount;
+        return;
+    case MountWay::FuseOnLoopDevice:
+        loopDevice_ = FirstLine("losetup -f --show " + image);
+        if (loopDevice_.empty()) {
+            whyNot_ = std::string("no loop device for the ") + recipe.name + " image";
+            return;
         }
-        break;
-    case Kind::NtfsFuse:
-        if (Run("truncate -s 64M " + image + " && mkfs.ntfs -q -F -f " + image, "mkfs.ntfs") &&
-            Run("ntfs-3g " + image + " " + mount, "ntfs-3g"))
-            unmount_ = "fusermount -u " + mount, lazyUnmount_ = "fusermount -u -z " + mount;
-        break;
-    case Kind::FatFuse:
-        if (Run("truncate -s 32M " + image + " && mkfs.vfat " + image, "mkfs.vfat") &&
-            Run("fusefat -o rw+ " + image + " " + mount, "fusefat"))
-            unmount_ = "fusermount -u " + mount, lazyUnmount_ = "fusermount -u -z " + mount;
-        break;
+        MountFuse(recipe.driver, loopDevice_, mount);
+        return;
+    case MountWay::Fuse:
+        MountFuse(recipe.driver, image, mount);
+        return;
     }
+}
+
+void ScratchImage::MountFuse(const std::string& driver, const std::string& source, const std::string& mount)
+{
+    if (Run(driver + " " + source + " " + mount, Program(driver)))
+        unmount_ = "fusermount -u " + mount, lazyUnmount_ = "fusermount -u -z " + mount;
 }
 
 ScratchImage::~ScratchImage()

@@ -23,6 +23,7 @@ public:
 
 private:
     bool Run(const std::string& command, const std::string& what);
+    void MountFuse(const std::string& driver, const std::string& source, const std::string& mount);
 
     TempFolder dir_;
     std::string unmount_;      // the command that unmounts it
