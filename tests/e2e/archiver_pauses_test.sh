@@ -30,7 +30,7 @@ run_archiver() {
         in_own_tmp dbus-run-session -- "$@" >"$work/$name.log" 2>&1 &
     archiver_pid=$!
     pids+=("$archiver_pid")
-    archiver_window=$(timeout 40 xdotool search --sync --limit 1 --onlyvisible --class "$name")
+    archiver_window=$(find_window 40 --onlyvisible --class "$name")
     xdotool windowmove "$archiver_window" 0 0
     sleep "$listing"
 }

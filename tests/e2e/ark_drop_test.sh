@@ -26,7 +26,7 @@ window_of "$basket_pid" >/dev/null || { echo "the basket showed no window"; cat 
 HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share" \
     XDG_CACHE_HOME="$work/home/.cache" ark "$work/t.zip" >"$work/ark.log" 2>&1 &
 pids+=($!)
-ark_window=$(timeout 60 xdotool search --sync --limit 1 --onlyvisible --class ark) || { echo "Ark showed no window"; cat "$work/ark.log"; exit 1; }
+ark_window=$(find_window 60 --onlyvisible --class ark) || { echo "Ark showed no window"; cat "$work/ark.log"; exit 1; }
 xdotool windowmove "$ark_window" 0 0
 xdotool windowsize "$ark_window" 800 500
 sleep 3

@@ -44,8 +44,7 @@ settings "$work/gone"
 rm -f "$work/opened"
 start_basket "$work/settings.ini"
 menu f
-check "a missing folder is told in a message box" \
-    bash -c "timeout 10 xdotool search --sync --onlyvisible --pid $basket_pid --name '错误' >/dev/null"
+check "a missing folder is told in a message box" window_appears 10 --onlyvisible --pid "$basket_pid" --name '错误'
 sleep 0.3
 check "the opener was not run for a missing folder" test ! -e "$work/opened"
 xdotool key Return

@@ -20,7 +20,7 @@ show() {
     sleep 0.5
 }
 
-windows_of() { xdotool search --onlyvisible --pid "$1" 2>/dev/null | wc -l; }
+windows_of() { search_windows --onlyvisible --pid "$1" | wc -l; }
 size_of() { xwininfo -id "$1" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'; }
 # at_least WxH MIN_W MIN_H: the form's size, or more where its texts need room.
 at_least() { local w=${1%x*} h=${1#*x}; [ "$w" -ge "$2" ] && [ "$h" -ge "$3" ]; }

@@ -52,7 +52,7 @@ check "the next start removes it" test -z "$(ls -A "$target")"
 
 # Left alone, the wait ends: the "错误" box names the file and the staging folder is gone.
 drag 100 25 $((basket_x + 27)) $((basket_y + 27))
-check "a box tells the file was not saved" timeout 30 xdotool search --sync --limit 1 --onlyvisible --name '^错误$'
+check "a box tells the file was not saved" window_appears 30 --onlyvisible --name '^错误$'
 check "no staging folder is left after the wait" test -z "$(ls -A "$target")"
 kill -TERM "$basket_pid"
 wait_gone "$basket_pid" || true

@@ -58,11 +58,35 @@ wait_gone() {
     ! kill -0 "$1" 2>/dev/null
 }
 
+# search_windows XDOTOOL_SEARCH_ARGUMENTS...: prints the windows xdotool's search finds now, an id
+# a line; finding none is no failure. A window that goes while xdotool walks the tree (its program
+# just ended, a menu closed) ends the whole search with BadWindow: that search is made again.
+search_windows() {
+    local err="$work/search-windows-$BASHPID.err" found tries=20
+    until found=$(xdotool search "$@" 2>"$err") || ! grep -q '^X Error' "$err"; do
+        tries=$((tries - 1))
+        [ $tries -gt 0 ] || { cat "$err" >&2; return 1; }
+    done
+    [ -z "$found" ] || echo "$found"
+}
+
+# find_window SECONDS XDOTOOL_SEARCH_ARGUMENTS...: waits at most SECONDS for a window the search
+# finds, and prints the first.
+find_window() {
+    local tries=$(( $1 * 10 )) found; shift
+    until found=$(search_windows --limit 1 "$@") && [ -n "$found" ]; do
+        tries=$((tries - 1))
+        [ $tries -gt 0 ] || return 1
+        sleep 0.1
+    done
+    echo "$found"
+}
+# window_appears SECONDS XDOTOOL_SEARCH_ARGUMENTS...: the same wait, for a check: prints nothing.
+window_appears() { find_window "$@" >/dev/null; }
+
 # window_of PID [SECONDS]: prints the id of the process's first visible window, waiting for one
 # at most 20 s unless told.
-window_of() {
-    timeout "${2:-20}" xdotool search --sync --limit 1 --onlyvisible --pid "$1" 2>/dev/null
-}
+window_of() { find_window "${2:-20}" --onlyvisible --pid "$1"; }
 
 # basket_menu KEYS...: right-clicks the basket window $window, then walks its popup menu with the
 # keys, as a user would.
@@ -127,8 +151,7 @@ start_pcmanfm() {
     HOME="$work/fm/home" XDG_CONFIG_HOME="$work/fm/home/.config" XDG_RUNTIME_DIR="$work/fm/run" \
         pcmanfm --no-desktop "$1" >"$work/fm.log" 2>&1 &
     pids+=($!)
-    # A loaded machine can take long to show it; a first start builds its caches.
-    timeout 60 xdotool search --sync --limit 1 --name "^$(basename "$1")\$" >/dev/null || return 1
+    window_appears 20 --name "^$(basename "$1")\$" || return 1
     sleep 2
 }
 

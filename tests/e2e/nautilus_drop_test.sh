@@ -20,7 +20,7 @@ HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home
     GDK_BACKEND=x11 GSK_RENDERER=cairo NO_AT_BRIDGE=1 \
     dbus-run-session -- nautilus --new-window "$files" >"$work/nautilus.log" 2>&1 &
 pids+=($!)
-check "nautilus window appears" timeout 40 xdotool search --sync --limit 1 --onlyvisible --class nautilus >/dev/null
+check "nautilus window appears" window_appears 40 --onlyvisible --class nautilus
 sleep 3
 
 basket_x=1000 basket_y=100

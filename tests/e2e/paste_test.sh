@@ -67,7 +67,7 @@ printf 'x' | own clipboard application/x-unknown
 menu p
 sleep 1
 check "nothing usable saves nothing" test "$(ls "$work/notes" | wc -l)" -eq "$before"
-check "nothing usable shows no message" test "$(xdotool search --onlyvisible --pid "$basket_pid" | wc -l)" -eq 1
+check "nothing usable shows no message" test "$(search_windows --onlyvisible --pid "$basket_pid" | wc -l)" -eq 1
 check "the basket is still running" kill -0 "$basket_pid"
 
 # --- the command line -----------------------------------------------------------------------------

@@ -11,7 +11,7 @@ basket_settings "$work/a.ini" 300 100 "A|$work/target|0|"
 basket_settings "$work/b.ini" 600 100 "B|$work/target|0|"
 ln -s a.ini "$work/link.ini"
 
-baskets() { xdotool search --onlyvisible --classname '^dropbasket$' 2>/dev/null | wc -l; }
+baskets() { search_windows --onlyvisible --classname '^dropbasket$' | wc -l; }
 
 start_basket "$work/a.ini"
 first_pid=$basket_pid

@@ -17,7 +17,7 @@ pids+=($!)
 wait_for_line "$work/source.log" ready 15 || { echo "GTK source did not start"; cat "$work/source.log"; exit 1; }
 # without a window manager the keyboard's focus stays on the root window: the source never sees Shift
 
-tiles_window() { xdotool search --onlyvisible --name '^选择目标$' 2>/dev/null | head -1; }
+tiles_window() { search_windows --onlyvisible --name '^选择目标$' | head -1; }
 wait_tiles_shown() { local i; for i in $(seq 50); do [ -n "$(tiles_window)" ] && return 0; sleep 0.1; done; return 1; }
 wait_tiles_gone() { local i; for i in $(seq 10); do [ -z "$(tiles_window)" ] && return 0; sleep 0.1; done; return 1; }
 

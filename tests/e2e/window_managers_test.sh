@@ -131,7 +131,7 @@ stored_at() { [ "$(ini_value PosLeft) $(ini_value PosTop)" = "$1 $2" ] || { echo
 # The drag source: its "text" row starts 25 px into its window, wherever the manager put it.
 source_text_row() {
     local source x y
-    source=$(timeout 20 xdotool search --sync --limit 1 --name '^gtk drag source$')
+    source=$(find_window 20 --name '^gtk drag source$')
     read -r x y < <(xwininfo -id "$source" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
                                                  END {print x, y}')
     echo "$((x + 100)) $((y + 25))"
