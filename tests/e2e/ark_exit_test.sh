@@ -4,26 +4,19 @@
 # manager's ping; Exit or the window manager's close (and Yes to the question) ends it within a
 # second, so does SIGTERM, and none leaves a staging folder.
 set -euo pipefail
-if [ -z "${ARK_TEST_BUS:-}" ]; then
-    exec env ARK_TEST_BUS=1 dbus-run-session -- bash "$0" "$@"
-fi
 source "$E2E_DIR/lib.sh"
+on_own_session_bus "$@"
 
 target="$work/target"
 mkdir -p "$target"
 basket_x=1000 basket_y=100
 basket_settings "$work/settings.ini" "$basket_x" "$basket_y" "t|$target|0|"
 
-/usr/bin/python3 "$E2E_DIR/silent_dbus_service.py" ark org.kde.ark-silent >"$work/ark.log" 2>&1 &
-pids+=($!)
-check "the silent Ark is on the bus" wait_for_line "$work/ark.log" ready 20
+check "the silent Ark is on the bus" silent_service ark org.kde.ark-silent
 printf 'org.kde.ark-silent' >"$work/service"
 printf '/DndExtract/1' >"$work/path"
-/usr/bin/python3 "$DROPBASKET_SOURCE_DIR/bench/offer_drag_source.py" \
-    "application/x-kde-ark-dndextract-service=$work/service" "application/x-kde-ark-dndextract-path=$work/path" \
-    >"$work/source.log" 2>&1 &
-pids+=($!)
-check "the drag source is shown" wait_for_line "$work/source.log" ready 20
+check "the drag source is shown" offer_drag \
+    "application/x-kde-ark-dndextract-service=$work/service" "application/x-kde-ark-dndextract-path=$work/path"
 
 staging_folders() { find "$target" -maxdepth 1 -name '.dropbasket-staging-*' | wc -l; }
 calls() { grep -c '^called' "$work/ark.log" || true; }

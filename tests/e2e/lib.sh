@@ -165,6 +165,31 @@ pcmanfm_drag_all() {
     drag 207 97 "$1" "$2"
 }
 
+# on_own_session_bus "$@": runs the script again on a session bus of its own (dbus-run-session),
+# where it puts stand-ins for desktop services; call it first, right after sourcing this file.
+on_own_session_bus() {
+    [ -z "${E2E_OWN_SESSION_BUS:-}" ] || return 0
+    rm -rf "$work"
+    trap - EXIT
+    exec env E2E_OWN_SESSION_BUS=1 dbus-run-session -- bash "$0" "$@"
+}
+
+# silent_service KIND [NAME]: starts the stand-in service that takes its calls and never answers
+# (silent_dbus_service.py), its log in $work/KIND.log, and waits until it is on the bus.
+silent_service() {
+    /usr/bin/python3 "$E2E_DIR/silent_dbus_service.py" "$@" >"$work/$1.log" 2>&1 &
+    pids+=($!)
+    wait_for_line "$work/$1.log" ready 20
+}
+
+# offer_drag TYPE=FILE...: shows a drag source at (0, 0) offering those types with the files'
+# bytes (bench/offer_drag_source.py), its log in $work/source.log, and waits until it is shown.
+offer_drag() {
+    /usr/bin/python3 "$DROPBASKET_SOURCE_DIR/bench/offer_drag_source.py" "$@" >"$work/source.log" 2>&1 &
+    pids+=($!)
+    wait_for_line "$work/source.log" ready 20
+}
+
 # in_own_tmp COMMAND...: runs it with a /tmp of its own that still holds the work folder: an
 # Xarchiver left running elsewhere on the machine would otherwise take its place through the
 # single-instance socket /tmp/.xarchiver-socket. Needs root; as is without. Becomes the command,

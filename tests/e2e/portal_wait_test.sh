@@ -4,24 +4,17 @@
 # its window answers the window manager's ping meanwhile, and Exit (Yes to the question) ends it
 # within a second.
 set -euo pipefail
-if [ -z "${PORTAL_TEST_BUS:-}" ]; then
-    exec env PORTAL_TEST_BUS=1 dbus-run-session -- bash "$0" "$@"
-fi
 source "$E2E_DIR/lib.sh"
+on_own_session_bus "$@"
 
 target="$work/target"
 mkdir -p "$target"
 basket_x=1000 basket_y=100
 basket_settings "$work/settings.ini" "$basket_x" "$basket_y" "t|$target|0|"
 
-/usr/bin/python3 "$E2E_DIR/silent_dbus_service.py" portal >"$work/portal.log" 2>&1 &
-pids+=($!)
-check "the silent portal is on the bus" wait_for_line "$work/portal.log" ready 20
+check "the silent portal is on the bus" silent_service portal
 printf 'key-1' >"$work/key"
-/usr/bin/python3 "$DROPBASKET_SOURCE_DIR/bench/offer_drag_source.py" "application/vnd.portal.filetransfer=$work/key" \
-    >"$work/source.log" 2>&1 &
-pids+=($!)
-check "the drag source is shown" wait_for_line "$work/source.log" ready 20
+check "the drag source is shown" offer_drag "application/vnd.portal.filetransfer=$work/key"
 
 start_basket "$work/settings.ini"
 drag 100 25 $((basket_x + 27)) $((basket_y + 27))
