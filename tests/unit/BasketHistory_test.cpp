@@ -59,6 +59,14 @@ protected:
         QCoreApplication::sendPostedEvents();
     }
 
+    // A shortcut reaches the basket only once it is the active window: a key before that is lost.
+    void PressOnTheActiveBasket(Qt::Key key)
+    {
+        basket_->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(basket_.get(), 20000));
+        QTest::keyClick(basket_.get(), key, Qt::ControlModifier);
+    }
+
     fs::path Trash() const { return temp_.Path() / "data" / "Trash"; }
     std::string History() const { return (temp_.Path() / "s.history.sqlite3").string(); }
 
@@ -139,14 +147,8 @@ TEST_F(BasketHistoryTest, CtrlZOnTheBasketUndoes)
 {
     Show();
     DropText("keyed");
-    // The key goes to the focused basket only, once its drop is in the history.
-    basket_->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(basket_.get(), 20000));
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        const auto drops = DropHistory(History()).Recent(1);
-        return drops && !drops->empty();
-    }, 20000));
-    QTest::keyClick(basket_.get(), Qt::Key_Z, Qt::ControlModifier);
+    // At once: the undo itself waits for the drop just saved to be recorded.
+    ASSERT_NO_FATAL_FAILURE(PressOnTheActiveBasket(Qt::Key_Z));
     ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(Trash() / "files" / "keyed.txt"); }, 5000));
     EXPECT_FALSE(fs::exists(notes_ / "keyed.txt"));
 }
@@ -155,8 +157,7 @@ TEST_F(BasketHistoryTest, CtrlCOnTheBasketCopiesTheLastDropsFiles)
 {
     Show();
     DropText("copied");
-    basket_->activateWindow();
-    QTest::keyClick(basket_.get(), Qt::Key_C, Qt::ControlModifier);
+    ASSERT_NO_FATAL_FAILURE(PressOnTheActiveBasket(Qt::Key_C));
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     ASSERT_TRUE(data);
     const QByteArray uri = "file://" + QByteArray::fromStdString((notes_ / "copied.txt").string());
