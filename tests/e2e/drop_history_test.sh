@@ -95,7 +95,7 @@ check "... it was set aside" quiet compgen -G "$work/damaged/s.history.sqlite3.d
 check "... and a new history took the drop" \
     [ "$(sqlite3 "$work/damaged/s.history.sqlite3" 'SELECT COUNT(*) FROM drops')" = 1 ]
 head -c 8192 /dev/zero | tr '\0' 'x' >"$work/damaged/s.history.sqlite3"
-set +e; "$db" recent --settings "$work/damaged/s.ini" >/dev/null 2>"$work/recent-damaged.err"; status=$?; set -e
+"$db" recent --settings "$work/damaged/s.ini" >/dev/null 2>"$work/recent-damaged.err" && status=0 || status=$?
 check "recent on a damaged history exits with 1" [ "$status" = 1 ]
 check "... and tells it was set aside" grep -q 'set aside as' "$work/recent-damaged.err"
 
