@@ -10,34 +10,8 @@
 #
 # bench/xds_drop_bench.sh [BUILD_DIR]     (default: build; needs app/dropbasket and bench/wm_ping)
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(dirname "$here")
-build=$(cd "${1:-$root/build}" && pwd)
-if [ -z "${XDS_BENCH_XVFB:-}" ]; then
-    exec env XDS_BENCH_XVFB=1 bash "$root/tests/e2e/with-xvfb.sh" bash "$0" "$build"
-fi
-
-export E2E_DIR="$root/tests/e2e"
-source "$E2E_DIR/lib.sh"
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -m 700 "$work/runtime"
-mkdir -p "$work/src" "$work/target" "$work/cli" "$work/home"
-ms_between() { echo "$1 $2" | awk '{ printf "%.0f", ($2 - $1) * 1000 }'; }
-now() { date +%s.%N; }
-median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-# What the last run wrote is on the disk and out of the caches, so no run waits for another's
-# writing; the archive and the archiver's programs are then read in again, so both kinds of run
-# start alike and the disk's reading speed, which varies most, is left out of both.
-settle_disk() {
-    sync
-    if [ -w /proc/sys/vm/drop_caches ]; then echo 3 >/proc/sys/vm/drop_caches; fi
-    local program
-    for program in /usr/bin/xarchiver /usr/bin/unzip; do
-        cat "$program" $(ldd "$program" | awk '$3 ~ /^\// { print $3 }') >/dev/null
-    done
-    cat "$work/t.zip" >/dev/null
-}
-
+source "$(dirname "$0")/xds_lib.sh"
+mkdir -p "$work/src" "$work/target" "$work/cli"
 
 runs=3
 bytes=$((512 << 20))
@@ -55,22 +29,6 @@ window=$(window_of "$basket_pid") || { echo "the basket showed no window"; exit 
 "$build/bench/wm_ping" "$window" 5 >"$work/ping.txt" &
 ping_pid=$!
 sleep 0.3
-
-# The window the member is dragged from. `xarchiver -x` does nothing while another Xarchiver
-# runs, so it is shown for each drop alone.
-show_archiver() {
-    HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" GSETTINGS_BACKEND=memory GDK_BACKEND=x11 NO_AT_BRIDGE=1 \
-        in_own_tmp dbus-run-session -- xarchiver "$work/t.zip" >>"$work/xarchiver.log" 2>&1 &
-    archiver_session=$!
-    pids+=("$archiver_session")
-    archiver_window=$(timeout 40 xdotool search --sync --limit 1 --onlyvisible --class xarchiver)
-    xdotool windowmove "$archiver_window" 0 0
-    sleep 2
-}
-close_archiver() {
-    end_processes "$archiver_session"
-    wait_gone "$archiver_session" 10 || true
-}
 
 # Prints when the member stood whole in the staging folder and when it stood in the target folder.
 # One process looking every 2 ms, so the drop shares the machine with little besides the ping.
@@ -99,11 +57,7 @@ cli_runs=() drop_runs=() tail_runs=()
 saved="$work/target/big.bin"
 for run in $(seq "$runs"); do
     rm -f "$work/cli/big.bin"
-    settle_disk
-    start=$(now)
-    (HOME="$work/home" GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 in_own_tmp xarchiver -x "$work/cli" "$work/t.zip") \
-        >>"$work/cli.log" 2>&1
-    cli_runs+=("$(ms_between "$start" "$(now)")")
+    cli_runs+=("$(timed_cli_extract "$work/cli")")
     [ "$(stat -c %s "$work/cli/big.bin" 2>/dev/null || echo 0)" -eq "$bytes" ] || { echo "  (run $run: xarchiver -x did not extract the member whole)"; cat "$work/cli.log"; }
 
     rm -f "$saved"
@@ -121,11 +75,7 @@ for run in $(seq "$runs"); do
     [ "$(stat -c %s "$saved")" -eq "$bytes" ] || echo "  (run $run: the member did not arrive whole)"
     printf 'run %s: xarchiver -x %s ms, direct-save drop %s ms (after the last byte %s ms)\n' \
         "$run" "${cli_runs[-1]}" "${drop_runs[-1]}" "${tail_runs[-1]}"
-    # The staging folder lingers for late members; the next drop waits until it has gone.
-    for _ in $(seq 300); do
-        compgen -G "$work/target/.dropbasket-staging-*" >/dev/null || break
-        sleep 0.01
-    done
+    wait_staging_gone "$work/target"
     close_archiver
 done
 sleep 0.3
@@ -135,5 +85,5 @@ read -r longest pings unanswered <"$work/ping.txt"
 
 cli_ms=$(median "${cli_runs[@]}") drop_ms=$(median "${drop_runs[@]}") tail_ms=$(median "${tail_runs[@]}")
 printf '512 MiB member, medians of %s: direct-save drop %s ms (after the last byte %s ms), xarchiver -x %s ms: %s x; longest ping round trip %s ms (%s pings, %s unanswered)\n' \
-    "$runs" "$drop_ms" "$tail_ms" "$cli_ms" "$(echo "$drop_ms $cli_ms" | awk '{ printf "%.2f", $1 / $2 }')" \
+    "$runs" "$drop_ms" "$tail_ms" "$cli_ms" "$(ratio "$drop_ms" "$cli_ms")" \
     "$longest" "$pings" "$unanswered"

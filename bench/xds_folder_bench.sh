@@ -9,27 +9,9 @@
 #
 # bench/xds_folder_bench.sh [BUILD_DIR] [OTHER_DROPBASKET]   (default: build)
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(dirname "$here")
-build=$(cd "${1:-$root/build}" && pwd)
 other=${2:-}
-if [ -z "${XDS_BENCH_XVFB:-}" ]; then
-    exec env XDS_BENCH_XVFB=1 bash "$root/tests/e2e/with-xvfb.sh" bash "$0" "$build" "$other"
-fi
-
-export E2E_DIR="$root/tests/e2e"
-source "$E2E_DIR/lib.sh"
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -m 700 "$work/runtime"
-mkdir -p "$work/src/dir" "$work/home"
-ms_between() { echo "$1 $2" | awk '{ printf "%.0f", ($2 - $1) * 1000 }'; }
-now() { date +%s.%N; }
-median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-settle_disk() {
-    sync
-    if [ -w /proc/sys/vm/drop_caches ]; then echo 3 >/proc/sys/vm/drop_caches; fi
-    cat /usr/bin/xarchiver /usr/bin/unzip "$work/t.zip" >/dev/null
-}
+source "$(dirname "$0")/xds_lib.sh"
+mkdir -p "$work/src/dir"
 
 files=40
 for i in $(seq "$files"); do head -c $((3900 << 10)) /dev/urandom | base64 -w 76 >"$work/src/dir/f$i.txt"; done
@@ -61,7 +43,7 @@ PY
 
 # measure BINARY LABEL: three drops and three `xarchiver -x` in turn; prints the medians.
 measure() {
-    local binary=$1 label=$2 target="$work/target" cli_runs=() drop_runs=() run born landed start
+    local binary=$1 label=$2 target="$work/target" cli_runs=() drop_runs=() run born landed
     mkdir -p "$target" "$work/cli"
     basket_settings "$work/settings.ini" "$basket_x" "$basket_y" "t|$target|0|"
     "$binary" --settings "$work/settings.ini" --update-url http://127.0.0.1:9/ >"$work/basket.log" 2>&1 &
@@ -70,21 +52,11 @@ measure() {
     window=$(window_of "$basket_pid") || { echo "the basket showed no window"; exit 1; }
     for run in $(seq 3); do
         rm -rf "$work/cli/dir"
-        settle_disk
-        start=$(now)
-        (HOME="$work/home" GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 in_own_tmp xarchiver -x "$work/cli" "$work/t.zip") \
-            >>"$work/cli.log" 2>&1
-        cli_runs+=("$(ms_between "$start" "$(now)")")
+        cli_runs+=("$(timed_cli_extract "$work/cli")")
         [ "$(ls "$work/cli/dir" | wc -l)" -eq "$files" ] || echo "  (run $run: xarchiver -x did not extract the folder whole)"
 
         rm -rf "$target/dir"
-        HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" GSETTINGS_BACKEND=memory GDK_BACKEND=x11 NO_AT_BRIDGE=1 \
-            in_own_tmp dbus-run-session -- xarchiver "$work/t.zip" >>"$work/xarchiver.log" 2>&1 &
-        archiver_session=$!
-        pids+=("$archiver_session")
-        archiver_window=$(timeout 40 xdotool search --sync --limit 1 --onlyvisible --class xarchiver)
-        xdotool windowmove "$archiver_window" 0 0
-        sleep 2
+        show_archiver
         settle_disk
         xdotool mousemove 247 152 click 1
         sleep 0.5
@@ -94,19 +66,15 @@ measure() {
         [ "$(ls "$target/dir" 2>/dev/null | wc -l)" -eq "$files" ] || { echo "$label run $run: the folder never arrived whole"; exit 1; }
         drop_runs+=("$(ms_between "$born" "$landed")")
         printf '%s run %s: xarchiver -x %s ms, folder drop %s ms\n' "$label" "$run" "${cli_runs[-1]}" "${drop_runs[-1]}"
-        for _ in $(seq 300); do
-            compgen -G "$target/.dropbasket-staging-*" >/dev/null || break
-            sleep 0.01
-        done
-        end_processes "$archiver_session"
-        wait_gone "$archiver_session" 10 || true
+        wait_staging_gone "$target"
+        close_archiver
     done
     end_processes "$basket_pid"
     wait_gone "$basket_pid" || true
     local cli_ms drop_ms
     cli_ms=$(median "${cli_runs[@]}") drop_ms=$(median "${drop_runs[@]}")
     printf '%s: folder of %s files (%s bytes) from a zip without folder entries, medians of 3: drop %s ms, xarchiver -x %s ms: %s x\n' \
-        "$label" "$files" "$folder_bytes" "$drop_ms" "$cli_ms" "$(echo "$drop_ms $cli_ms" | awk '{ printf "%.2f", $1 / $2 }')"
+        "$label" "$files" "$folder_bytes" "$drop_ms" "$cli_ms" "$(ratio "$drop_ms" "$cli_ms")"
     rm -rf "$target"
 }
 
