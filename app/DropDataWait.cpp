@@ -66,6 +66,9 @@ DropDataWait::DropDataWait(TBasketDlg* basket) : QObject(basket), basket_(basket
         MessageBoxA(basket_, platform::AnsiFromQString(TimedOutText(program)).c_str(),
                     platform::AnsiFromQString(tr("错误")).c_str(), MB_OK | MB_ICONERROR);
     };
+    // Tests wait less than the half minute a user is given.
+    if (const int limit = qEnvironmentVariableIntValue("DROPBASKET_DROP_WAIT_MS"); limit > 0)
+        platform::SetDropReadLimit(std::chrono::milliseconds(limit));
     platform::ReadDropsOffThread(std::move(needed), std::move(events));
 }
 

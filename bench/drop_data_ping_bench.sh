@@ -3,7 +3,7 @@
 # as data (image/png, in pieces), and the same picture from a source that lets the drop wait 8 s
 # before it answers. Under a private Xvfb, wm_ping sends _NET_WM_PING to the basket's window every
 # 5 ms from before the drag until the picture is saved (or 20 s have passed), and the longest round
-# trip is printed with whether the picture was saved whole and the time from the drop until then.
+# trip is printed with whether the picture was saved whole and the time from the release until then.
 # Given another build's dropbasket (main's, built beside), it is measured first, for a before and
 # after in one run; the ratio is after / before of the longest round trip.
 #
@@ -55,7 +55,8 @@ measure() {
     ping_pid=$!
     sleep 0.3
     drag 200 25 $((basket_x + 27)) $((basket_y + 27))
-    start=$(now)
+    # drag returns half a second after the release.
+    start=$(echo "$(now)" | awk '{ printf "%.9f", $1 - 0.5 }')
     for _ in $(seq 200); do
         copy=$(find "$work/target" -maxdepth 1 -type f -name '*.png' | head -n 1)
         if [ -n "$copy" ] && [ "$(stat -c %s "$copy")" -eq "$bytes" ] && cmp -s "$copy" "$work/picture.png"; then
@@ -88,7 +89,7 @@ for stall in 0 8; do
         longest[$label]=$ms
         what="$((bytes / 1000000)) MB PNG as data"
         [ "$stall" = 0 ] || what="$what, source stalls ${stall} s"
-        printf '%-6s %-38s longest _NET_WM_PING %6s ms; picture %s (%s ms after the drop)\n' \
+        printf '%-6s %-38s longest _NET_WM_PING %6s ms; picture %s (%s ms after the release)\n' \
             "$label" "$what" "$ms" "$saved" "$until"
     done
     if [ -n "$other" ]; then

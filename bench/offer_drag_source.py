@@ -3,9 +3,9 @@
 browser drags a picture or a page selection. Prints "ready" once shown, "asked TARGET" each time
 the drop side asks for the data, "failed RESULT" when the drag failed, "drop accepted" or "drop refused" as the drop side
 answered the drop, and "end ACTION" when a drag ends. With --stall=SECONDS it lets each ask wait that long before it
-answers, as a busy program does; --stall=never never answers.
+answers, as a busy program does (it answers nothing else meanwhile).
 
-offer_drag_source.py [--stall=SECONDS|never] TYPE=FILE...   (e.g. image/png=picture.png text/plain=words.txt)
+offer_drag_source.py [--stall=SECONDS] TYPE=FILE...   (e.g. image/png=picture.png text/plain=words.txt)
 """
 import sys
 import time
@@ -20,8 +20,7 @@ offers = {}
 stall = 0.0
 arguments = sys.argv[1:]
 if arguments and arguments[0].startswith("--stall="):
-    stall = arguments.pop(0).partition("=")[2]
-    stall = None if stall == "never" else float(stall)
+    stall = float(arguments.pop(0).partition("=")[2])
 for argument in arguments:
     target, _, path = argument.partition("=")
     with open(path, "rb") as f:
@@ -35,8 +34,6 @@ def say(line):
 def on_get(_widget, _context, data, _info, _time):
     target = data.get_target().name()
     say(f"asked {target}")
-    if stall is None:
-        return
     time.sleep(stall)
     data.set(data.get_target(), 8, offers[target])
 

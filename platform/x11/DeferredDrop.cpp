@@ -219,9 +219,10 @@ private:
         readings_.erase(found);
         if (readings_.empty() && events_.ended)
             events_.ended();
+        // The source hears first: a message may wait for the user.
+        reading.done(read);
         if (end == DropData::End::TimedOut && events_.timedOut)
             events_.timedOut(reading.program);
-        reading.done(read);
     }
 
     xcb_connection_t* c_;
