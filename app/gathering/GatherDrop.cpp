@@ -170,11 +170,8 @@ std::vector<CLIPFORMAT> FormatsToGather(TMDropTypes types, const TargetItem& tar
         const DropSteps steps = StepsFor(judged, target);
         if (steps.link)
             add(dtURL, static_cast<CLIPFORMAT>(CF_URL));
-        TMDropTypes withoutPage;
-        for (const TMDropType type : {dtText, dtUnicodeText, dtURL, dtFiles})
-            if (judged.Contains(type))
-                withoutPage << type;
-        if (steps.text || (steps.html && StepsFor(withoutPage, target).text)) {
+        // A page the drag names may not come: its text is then saved instead.
+        if (steps.text || steps.html) {
             add(dtText, CF_TEXT);
             add(dtUnicodeText, CF_UNICODETEXT);
         }
