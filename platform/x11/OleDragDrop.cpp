@@ -77,9 +77,9 @@ private:
     void Leave();
     void Drop(QDropEvent* event);
     void ForgetDrag();
-    // Where the drag is, for the drop taken from Qt: our top-level window; whether its drop is
-    // read off the window's thread.
+    // The top-level window the drag messages come to.
     std::uint32_t Window() const { return static_cast<std::uint32_t>(widget_->window()->winId()); }
+    // Whether the drop of the drag now over the widget is to be read off the window's thread.
     void OfferDrop(bool accepted);
     // The drop taken from Qt: its data is read first, then the target takes the drop.
     void ReadThenDrop(const platform::TakenDrop& taken);
