@@ -3,7 +3,7 @@
 # as data (image/png, in pieces), and the same picture from a source that lets the drop wait 8 s
 # before it answers. Under a private Xvfb, wm_ping sends _NET_WM_PING to the basket's window every
 # 5 ms from before the drag until the picture is saved (or 20 s have passed), and the longest round
-# trip is printed with whether the picture was saved whole and the time from the release until then.
+# trip is printed with whether the picture was saved whole and by when after the release (the drag helper returns half a second after it, so no figure is below 500 ms).
 # Given another build's dropbasket (main's, built beside), it is measured first, for a before and
 # after in one run; the ratio is after / before of the longest round trip.
 #
@@ -89,7 +89,7 @@ for stall in 0 8; do
         longest[$label]=$ms
         what="$((bytes / 1000000)) MB PNG as data"
         [ "$stall" = 0 ] || what="$what, source stalls ${stall} s"
-        printf '%-6s %-38s longest _NET_WM_PING %6s ms; picture %s (%s ms after the release)\n' \
+        printf '%-6s %-38s longest _NET_WM_PING %6s ms; picture %s (within %s ms of the release)\n' \
             "$label" "$what" "$ms" "$saved" "$until"
     done
     if [ -n "$other" ]; then
