@@ -3,7 +3,8 @@
 # as data (image/png, in pieces), and the same picture from a source that lets the drop wait 8 s
 # before it answers. Under a private Xvfb, wm_ping sends _NET_WM_PING to the basket's window every
 # 5 ms from before the drag until the picture is saved (or 20 s have passed), and the longest round
-# trip is printed with whether the picture was saved whole and by when after the release (the drag helper returns half a second after it, so no figure is below 500 ms).
+# trip is printed with whether the picture was saved whole and by when after the release (the
+# drag helper returns half a second after it, so no figure is below 500 ms).
 # Given another build's dropbasket (main's, built beside), it is measured first, for a before and
 # after in one run; the ratio is after / before of the longest round trip.
 #
