@@ -5,7 +5,6 @@
 #include "platform/posix/Exception.h"
 #include "platform/posix/Numbers.h"
 #include "settings/BasketSettings.h"
-#include "settings/NoTargetBox.h"
 #include "settings/SettingsPath.h"
 
 bool TargetOptions::Names(const std::string& arg)
@@ -70,12 +69,4 @@ std::optional<TargetItem> SettingsTarget(const std::string& settingsFile, std::o
         row = 0;
     }
     return settings.Targets[static_cast<std::size_t>(row)];
-}
-
-std::optional<TargetItem> TargetOptions::TargetOrNoTargetBox() const
-{
-    std::optional<TargetItem> target = Target();
-    if (!target)
-        ShowNoTargetBox(nullptr);
-    return target;
 }
