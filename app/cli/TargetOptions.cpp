@@ -60,6 +60,11 @@ std::optional<TargetItem> SettingsTarget(const std::string& settingsFile, std::o
     SetSettingsFile(settingsFile);
     BasketSettings settings;
     settings.Load();
+    return LoadedTarget(settings, targetRow);
+}
+
+std::optional<TargetItem> LoadedTarget(const BasketSettings& settings, std::optional<int> targetRow)
+{
     if (settings.Targets.empty())
         return std::nullopt;
     int row = targetRow ? *targetRow : settings.Options.CurTarget;

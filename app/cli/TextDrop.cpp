@@ -12,6 +12,8 @@
 #include "app/history/DropHistory.h"
 #include "app/saving/DropSteps.h"
 #include "app/saving/HistoryPlace.h"
+#include "settings/BasketSettings.h"
+#include "settings/SettingsPath.h"
 #include "app/saving/SavedPaths.h"
 #include "app/saving/TextFile.h"
 #include "platform/posix/HiddenTemporary.h"
@@ -60,14 +62,18 @@ std::optional<int> RunTextDrop(int argc, char** argv)
         sigaddset(&termination, sig);
     sigprocmask(SIG_BLOCK, &termination, &previous);
     try {
-        const std::optional<TargetItem> target = options.Target();
+        // The settings are read once, for the target and for whether the history is kept.
+        SetSettingsFile(options.settings);
+        BasketSettings settings;
+        settings.Load();
+        const std::optional<TargetItem> target =
+            options.to ? options.Target() : LoadedTarget(settings, options.targetRow);
         if (!target) {
             sigprocmask(SIG_SETMASK, &previous, nullptr);
             return std::nullopt;  // the full command tells there is no target
         }
         if (const int sig = PendingSignal())
             return Cancelled(sig);
-        const bool kept = HistoryKept();
         if (const int fd = ::open(target->Path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); fd >= 0) {
             platform::SweepHiddenTemporaries(fd);
             ::close(fd);
@@ -83,7 +89,7 @@ std::optional<int> RunTextDrop(int argc, char** argv)
         if (saved) {
             std::printf("%s\n", PathFor(STDOUT_FILENO, *saved).c_str());
             std::fflush(stdout);
-            if (kept) {
+            if (settings.Options.KeepHistory) {
                 const std::string file = HistoryFileName();
                 DropHistory history(file, [&file](const std::string& aside) {
                     std::fprintf(stderr, "dropbasket: %s\n", SetAsideMessage(file, aside).c_str());
