@@ -17,8 +17,6 @@ namespace {
 // Long enough for a hundred drops recorded at once to take their turns.
 constexpr int kBusyTimeoutMs = 10000;
 constexpr int kSchemaVersion = 1;
-// Checkpoints are made by hand after each write (Checkpoint), not counted in pages.
-const char kNoAutoCheckpoint[] = "PRAGMA wal_autocheckpoint=0";
 
 const char kSchema[] = R"(
 CREATE TABLE IF NOT EXISTS drops (
@@ -187,7 +185,7 @@ DropHistory::Opened DropHistory::Open(bool create)
     // The file keeps WAL once it is set, which is before its tables are made. Nothing is synced:
     // a killed process still leaves every committed drop whole (the system holds its writes);
     // only a power cut can damage the history, which is then set aside, never the saved files.
-    if (!read || !Exec("PRAGMA synchronous=OFF") || !Exec(kNoAutoCheckpoint) ||
+    if (!read || !Exec("PRAGMA synchronous=OFF") ||
         (schema < kSchemaVersion && !(Exec("PRAGMA journal_mode=WAL") && CreateSchema()))) {
         Close();
         return Opened::Failed;
