@@ -71,6 +71,9 @@ maps_no_display() { ! maps_display "$@"; }
 program="$dest/usr/bin/dropbasket"
 check "--version maps no display library" maps_no_display "$program" --version
 check "drop --text maps no display library" maps_no_display "$program" drop --to "$dest/drops" --text hi
+maps_no_qt() { ! grep -q 'libQt6' <<<"$(loaded "$@")"; }
+check "drop --text maps no Qt library at all" maps_no_qt "$program" drop --to "$dest/drops" --text hi
+check "... which a drop of a link does map" env bash -c "$(declare -f loaded maps_no_qt); ! maps_no_qt '$program' drop --to '$dest/drops' --url http://h.example/"
 check "check-update maps no display library" maps_no_display "$program" check-update --update-url http://127.0.0.1:9/
 # The check sees them where they are mapped: paste loads the window side even without a display.
 check "paste maps the display libraries" env DISPLAY= bash -c "$(declare -f loaded maps_display); maps_display '$program' paste --to '$dest/drops'"
