@@ -372,7 +372,10 @@ bool DropHistory::MarkUndone(std::int64_t id)
 {
     return Run(false, [&](bool present) {
         Statement mark(*this, "UPDATE drops SET undone = 1 WHERE id = ?");
-        return present && mark && mark.Bind(1, id).Done() && (Checkpoint(), true);
+        if (!present || !mark || !mark.Bind(1, id).Done())
+            return false;
+        Checkpoint();
+        return true;
     });
 }
 
@@ -380,6 +383,9 @@ bool DropHistory::Remove(std::int64_t id)
 {
     return Run(false, [&](bool present) {
         Statement hide(*this, "UPDATE drops SET hidden = 1 WHERE id = ?");
-        return present && hide && hide.Bind(1, id).Done() && (Checkpoint(), true);
+        if (!present || !hide || !hide.Bind(1, id).Done())
+            return false;
+        Checkpoint();
+        return true;
     });
 }
