@@ -98,6 +98,12 @@ public:
         sqlite3_bind_int64(stmt_, index, value);
         return *this;
     }
+    // Ready to be run again, with new values bound.
+    Statement& Reset()
+    {
+        sqlite3_reset(stmt_);
+        return *this;
+    }
     // True for a row; false when done or failed (ok() tells which).
     bool Row()
     {
@@ -277,14 +283,19 @@ bool DropHistory::Add(DropRecord& record)
                               .Bind(6, std::int64_t{record.undone})
                               .Done();
         const std::int64_t id = sqlite3_last_insert_rowid(db_);
-        for (std::size_t i = 0; ok && i < record.paths.size(); ++i) {
+        if (ok && !record.paths.empty()) {
+            // Made once for all the paths: a dropped folder of many files is one path, but many
+            // files dropped are a path each.
             Statement path(*this, "INSERT INTO paths (drop_id, seq, path, size, mtime_ns) VALUES (?,?,?,?,?)");
-            ok = path && path.Bind(1, id)
-                             .Bind(2, static_cast<std::int64_t>(i))
-                             .Bind(3, record.paths[i].path)
-                             .Bind(4, record.paths[i].size)
-                             .Bind(5, record.paths[i].mtimeNs)
-                             .Done();
+            ok = static_cast<bool>(path);
+            for (std::size_t i = 0; ok && i < record.paths.size(); ++i)
+                ok = path.Reset()
+                         .Bind(1, id)
+                         .Bind(2, static_cast<std::int64_t>(i))
+                         .Bind(3, record.paths[i].path)
+                         .Bind(4, record.paths[i].size)
+                         .Bind(5, record.paths[i].mtimeNs)
+                         .Done();
         }
         // Ids run on without gaps (a drop taken off the list is only hidden, a failed one leaves
         // no id behind), so the drops older than the newest kKeptDrops are found by their id.
