@@ -9,7 +9,7 @@
 #include <QGuiApplication>
 
 #include "Common/MOleDragDrop.h"
-#include "platform/x11/DisplayEnvironment.h"
+#include "platform/posix/DisplayEnvironment.h"
 #include "app/cli/CommandLineSave.h"
 #include "app/cli/TargetOptions.h"
 #include "app/gathering/GatherDrop.h"

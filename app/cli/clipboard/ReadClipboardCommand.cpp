@@ -10,7 +10,7 @@
 
 #include "app/gathering/ClipboardReader.h"
 #include "app/gathering/Paste.h"
-#include "platform/x11/DisplayEnvironment.h"
+#include "platform/posix/DisplayEnvironment.h"
 
 namespace {
 
