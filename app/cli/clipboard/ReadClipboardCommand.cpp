@@ -6,11 +6,18 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 
 #include "app/gathering/ClipboardReader.h"
 #include "app/gathering/Paste.h"
 #include "platform/posix/DisplayEnvironment.h"
+#include "platform/winapi/ClipboardHandover.h"
+#include "platform/winapi/GlobalMemory.h"
+#include "platform/winapi/ShellDrop.h"
+#include "platform/x11/DraggedPicture.h"
+#include "platform/x11/MimeDataObject.h"
 
 namespace {
 
@@ -25,7 +32,7 @@ auto Timed(Read&& read)
     timer.start();
     auto value = read();
     if (timer.elapsed() >= kGaveUpMs)
-        std::_Exit(kOwnerStalledExit);
+        std::_Exit(platform::kOwnerStalledExit);
     return value;
 }
 
@@ -49,15 +56,73 @@ private:
     const QMimeData& clipboard_;
 };
 
+// The file list's files for the saver: a picture this reader wrote goes with it, so it travels as
+// its bytes; a portal's files are waited for here, within the saver's patience.
+std::vector<platform::HandedOverFile> HandedOverFiles(platform::MimeDataObject& data, HDROP list)
+{
+    std::vector<std::string> paths = platform::DropFilePaths(list);
+    if (data.PortalFiles())
+        paths = data.PortalFiles()->Wait([] { return false; }).value_or(std::vector<std::string>{});
+    std::vector<platform::HandedOverFile> files;
+    for (const std::string& path : paths) {
+        const QString name = QFile::decodeName(QByteArray::fromStdString(path));
+        if (!platform::HoldDraggedPicture(name)) {
+            files.push_back({QByteArray::fromStdString(path), std::nullopt});
+            continue;
+        }
+        QFile picture(name);
+        if (picture.open(QIODevice::ReadOnly))
+            files.push_back({QFile::encodeName(QFileInfo(name).fileName()), picture.readAll()});
+        platform::RemoveDraggedPicture(name);
+    }
+    return files;
+}
+
+// The blocks of the drag adapter's object in its order. The picture data (CF_DIB) no saving
+// step reads is left out, and so never converted.
+std::vector<platform::HandedOverBlock> HandedOverBlocks(platform::MimeDataObject& data)
+{
+    std::vector<platform::HandedOverBlock> blocks;
+    IEnumFORMATETC* formats = nullptr;
+    if (FAILED(data.EnumFormatEtc(DATADIR_GET, &formats)) || !formats)
+        return blocks;
+    FORMATETC entry;
+    while (formats->Next(1, &entry, nullptr) == S_OK) {
+        STGMEDIUM medium{};
+        if (entry.cfFormat == CF_DIB || FAILED(data.GetData(&entry, &medium)))
+            continue;
+        platform::HandedOverBlock block{entry.cfFormat, {}, {}};
+        if (const void* bytes = GlobalLock(medium.hGlobal)) {
+            if (entry.cfFormat == CF_HDROP)
+                block.files = HandedOverFiles(data, medium.hGlobal);
+            else
+                block.bytes = QByteArray(static_cast<const char*>(bytes), static_cast<qsizetype>(GlobalSize(medium.hGlobal)));
+            GlobalUnlock(medium.hGlobal);
+        }
+        ReleaseStgMedium(&medium);
+        blocks.push_back(std::move(block));
+    }
+    formats->Release();
+    return blocks;
+}
+
+bool WriteAll(const QByteArray& bytes)
+{
+    return std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout) ==
+           static_cast<std::size_t>(bytes.size());
+}
+
 }  // namespace
 
 int RunReadClipboard(int argc, char** argv)
 {
-    bool primary = false;
+    bool primary = false, blocks = false;
     QString pictureWord;
     for (int i = 0; i < argc; ++i) {
         if (std::strcmp(argv[i], "--primary") == 0)
             primary = true;
+        else if (std::strcmp(argv[i], "--blocks") == 0)
+            blocks = true;
         else if (std::strcmp(argv[i], "--picture-word") == 0 && i + 1 < argc)
             pictureWord = QString::fromUtf8(argv[++i]);
     }
@@ -68,11 +133,13 @@ int RunReadClipboard(int argc, char** argv)
     QGuiApplication app(qtArgc, qtArgv);
     const QMimeData* clipboard = QGuiApplication::clipboard()->mimeData(primary ? QClipboard::Selection : QClipboard::Clipboard);
     if (!clipboard)
-        return 0;
-    const QByteArray bytes = DragBytes(*ClipboardDrag(TimedClipboard(*clipboard), QDateTime::currentDateTime(),
-                                                      pictureWord.isEmpty() ? PastedPictureWord() : pictureWord));
-    return std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout) ==
-                   static_cast<std::size_t>(bytes.size())
-               ? 0
-               : 1;
+        return blocks && !WriteAll(platform::HandoverBytes({})) ? 1 : 0;
+    const std::unique_ptr<QMimeData> drag = ClipboardDrag(TimedClipboard(*clipboard), QDateTime::currentDateTime(),
+                                                          pictureWord.isEmpty() ? PastedPictureWord() : pictureWord);
+    if (!blocks)
+        return WriteAll(DragBytes(*drag)) ? 0 : 1;
+    platform::MimeDataObject* data = platform::MimeDataObject::Create(*drag);
+    const QByteArray handover = platform::HandoverBytes(HandedOverBlocks(*data));
+    data->Release();
+    return WriteAll(handover) ? 0 : 1;
 }
