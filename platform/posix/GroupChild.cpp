@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,6 +39,13 @@ int Reap(pid_t pid)
     return status;
 }
 
+// Whether the child has ended, leaving it to be reaped.
+bool HasEnded(pid_t pid)
+{
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+}
+
 }  // namespace
 
 GroupChildEnd RunGroupChild(const std::vector<std::string>& argv, std::chrono::milliseconds patience,
@@ -67,40 +75,36 @@ GroupChildEnd RunGroupChild(const std::vector<std::string>& argv, std::chrono::m
     if (spawned != 0)
         return {};
 
+    // Readable once the child has ended, so its end is seen at once, not at the next ask.
+    const FileDescriptor ended(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
     const auto giveUp = std::chrono::steady_clock::now() + patience;
     std::string output;
     bool outputOpen = true;
     char buffer[65536];
     for (;;) {
-        if (cancelled && cancelled()) {
+        const bool stop = cancelled && cancelled();
+        if (stop || std::chrono::steady_clock::now() >= giveUp) {
             ::kill(pid, SIGKILL);
             Reap(pid);
-            return {GroupChildEnd::How::Cancelled, 0, std::move(output)};
+            return {stop ? GroupChildEnd::How::Cancelled : GroupChildEnd::How::TimedOut, 0, std::move(output)};
         }
-        if (std::chrono::steady_clock::now() >= giveUp) {
-            ::kill(pid, SIGKILL);
-            Reap(pid);
-            return {GroupChildEnd::How::TimedOut, 0, std::move(output)};
+        pollfd ready[2] = {{outputOpen ? out.get() : -1, POLLIN, 0}, {ended.get(), POLLIN, 0}};
+        // (Without a pidfd, a child that closed its output is asked after each wait.)
+        if (::poll(ready, 2, kAskEveryMs) < 0)
+            continue;  // a signal: ask again
+        if (ready[0].revents) {
+            const ssize_t n = ::read(out.get(), buffer, sizeof buffer);
+            if (n > 0)
+                output.append(buffer, static_cast<std::size_t>(n));
+            else if (n == 0 || errno != EINTR)
+                outputOpen = false;
+            continue;  // what it wrote is taken before its end is
         }
-        if (!outputOpen) {
-            int status = 0;
-            const pid_t done = ::waitpid(pid, &status, WNOHANG);
-            if (done == pid) {
-                GroupChildEnd end = Ended(status);
-                end.output = std::move(output);
-                return end;
-            }
-            ::usleep(kAskEveryMs * 1000);
-            continue;
+        if (ready[1].revents || (ended.get() < 0 && !outputOpen && HasEnded(pid))) {
+            GroupChildEnd end = Ended(Reap(pid));
+            end.output = std::move(output);
+            return end;
         }
-        pollfd ready{out.get(), POLLIN, 0};
-        if (::poll(&ready, 1, kAskEveryMs) <= 0)
-            continue;  // nothing yet, or a signal: ask again
-        const ssize_t n = ::read(out.get(), buffer, sizeof buffer);
-        if (n > 0)
-            output.append(buffer, static_cast<std::size_t>(n));
-        else if (n == 0 || errno != EINTR)
-            outputOpen = false;
     }
 }
 
