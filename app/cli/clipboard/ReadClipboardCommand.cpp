@@ -6,17 +6,13 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
 
 #include "app/gathering/ClipboardReader.h"
 #include "app/gathering/Paste.h"
+#include "app/gathering/PasteHandover.h"
 #include "platform/posix/DisplayEnvironment.h"
 #include "platform/winapi/ClipboardHandover.h"
-#include "platform/winapi/GlobalMemory.h"
-#include "platform/winapi/ShellDrop.h"
-#include "platform/x11/DraggedPicture.h"
 #include "platform/x11/MimeDataObject.h"
 
 namespace {
@@ -56,56 +52,6 @@ private:
     const QMimeData& clipboard_;
 };
 
-// The file list's files for the saver: a picture this reader wrote goes with it, so it travels as
-// its bytes; a portal's files are waited for here, within the saver's patience.
-std::vector<platform::HandedOverFile> HandedOverFiles(platform::MimeDataObject& data, HDROP list)
-{
-    std::vector<std::string> paths = platform::DropFilePaths(list);
-    if (data.PortalFiles())
-        paths = data.PortalFiles()->Wait([] { return false; }).value_or(std::vector<std::string>{});
-    std::vector<platform::HandedOverFile> files;
-    for (const std::string& path : paths) {
-        const QString name = QFile::decodeName(QByteArray::fromStdString(path));
-        if (!platform::HoldDraggedPicture(name)) {
-            files.push_back({QByteArray::fromStdString(path), std::nullopt});
-            continue;
-        }
-        QFile picture(name);
-        if (picture.open(QIODevice::ReadOnly))
-            files.push_back({QFile::encodeName(QFileInfo(name).fileName()), picture.readAll()});
-        platform::RemoveDraggedPicture(name);
-    }
-    return files;
-}
-
-// The blocks of the drag adapter's object in its order. The picture data (CF_DIB) no saving
-// step reads is left out, and so never converted.
-std::vector<platform::HandedOverBlock> HandedOverBlocks(platform::MimeDataObject& data)
-{
-    std::vector<platform::HandedOverBlock> blocks;
-    IEnumFORMATETC* formats = nullptr;
-    if (FAILED(data.EnumFormatEtc(DATADIR_GET, &formats)) || !formats)
-        return blocks;
-    FORMATETC entry;
-    while (formats->Next(1, &entry, nullptr) == S_OK) {
-        STGMEDIUM medium{};
-        if (entry.cfFormat == CF_DIB || FAILED(data.GetData(&entry, &medium)))
-            continue;
-        platform::HandedOverBlock block{entry.cfFormat, {}, {}};
-        if (const void* bytes = GlobalLock(medium.hGlobal)) {
-            if (entry.cfFormat == CF_HDROP)
-                block.files = HandedOverFiles(data, medium.hGlobal);
-            else
-                block.bytes = QByteArray(static_cast<const char*>(bytes), static_cast<qsizetype>(GlobalSize(medium.hGlobal)));
-            GlobalUnlock(medium.hGlobal);
-        }
-        ReleaseStgMedium(&medium);
-        blocks.push_back(std::move(block));
-    }
-    formats->Release();
-    return blocks;
-}
-
 bool WriteAll(const QByteArray& bytes)
 {
     return std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout) ==
@@ -139,7 +85,7 @@ int RunReadClipboard(int argc, char** argv)
     if (!blocks)
         return WriteAll(DragBytes(*drag)) ? 0 : 1;
     platform::MimeDataObject* data = platform::MimeDataObject::Create(*drag);
-    const QByteArray handover = platform::HandoverBytes(HandedOverBlocks(*data));
+    const QByteArray handover = platform::HandoverBytes(BlocksToHandOver(*data));
     data->Release();
     return WriteAll(handover) ? 0 : 1;
 }
