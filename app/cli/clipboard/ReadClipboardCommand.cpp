@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -84,8 +85,7 @@ int RunReadClipboard(int argc, char** argv)
                                                           pictureWord.isEmpty() ? PastedPictureWord() : pictureWord);
     if (!blocks)
         return WriteAll(DragBytes(*drag)) ? 0 : 1;
-    platform::MimeDataObject* data = platform::MimeDataObject::Create(*drag);
-    const QByteArray handover = platform::HandoverBytes(BlocksToHandOver(*data));
-    data->Release();
-    return WriteAll(handover) ? 0 : 1;
+    const std::unique_ptr<platform::MimeDataObject, void (*)(platform::MimeDataObject*)> data(
+        platform::MimeDataObject::Create(*drag), [](platform::MimeDataObject* object) { object->Release(); });
+    return WriteAll(platform::HandoverBytes(BlocksToHandOver(*data))) ? 0 : 1;
 }
