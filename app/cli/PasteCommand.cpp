@@ -4,6 +4,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Common/MOleDragDrop.h"
@@ -91,13 +92,13 @@ int RunPasteCommand(int argc, char** argv)
         if (!target)
             return 1;
 
-        const std::vector<platform::HandedOverBlock> blocks = ReadClipboardInChild(options.primary);
+        std::vector<platform::HandedOverBlock> blocks = ReadClipboardInChild(options.primary);
         if (CommandLineSignals::Caught()) {
             std::fputs("dropbasket paste: cancelled\n", stderr);
             return 128 + CommandLineSignals::Caught();
         }
         // Taken as the basket takes a paste: entered into a drop target, which judges its types.
-        const platform::HandedOverData handed = platform::DataOfHandover(blocks);
+        const platform::HandedOverData handed = platform::DataOfHandover(std::move(blocks));
         TMOleDragDrop modd(nullptr);
         DWORD effect = DROPEFFECT_COPY;
         const HRESULT entered = modd.DropTarget()->DragEnter(handed.data.get(), 0, POINTL{0, 0}, &effect);

@@ -1,5 +1,7 @@
 #include "platform/winapi/ClipboardHandover.h"
 
+#include <algorithm>
+
 #include <QDataStream>
 #include <QFile>
 #include <QStringList>
@@ -7,6 +9,8 @@
 #include "platform/posix/DraggedPictureFiles.h"
 #include "platform/winapi/BlockDataObject.h"
 #include "platform/winapi/Clipboard.h"
+#include "platform/winapi/CodePage.h"
+#include "platform/winapi/GlobalMemory.h"
 #include "platform/winapi/ShellDrop.h"
 
 namespace platform {
@@ -40,15 +44,49 @@ bool IsPlainName(const QByteArray& name)
     return !name.isEmpty() && name != "." && name != ".." && !name.contains('/') && !name.contains('\0');
 }
 
+// The CF_UNICODETEXT block of a CF_TEXT block (the text and one NUL).
+std::string UnicodeTextOf(std::string_view ansi)
+{
+    if (!ansi.empty())
+        ansi.remove_suffix(1);
+    return Utf16LeBytes(AnsiToWide(ansi)) + std::string(2, '\0');
+}
+
+std::string_view View(const QByteArray& bytes) { return {bytes.constData(), static_cast<std::size_t>(bytes.size())}; }
+
+// The saving reads CF_UNICODETEXT only where no CF_TEXT came.
+bool LeftToTheSaver(const HandedOverBlock& block, const std::vector<HandedOverBlock>& blocks)
+{
+    return block.format == CF_UNICODETEXT &&
+           std::any_of(blocks.begin(), blocks.end(), [](const HandedOverBlock& b) { return b.format == CF_TEXT; });
+}
+
+// The handed-over blocks, with CF_UNICODETEXT made from CF_TEXT when it did not come.
+class HandedOverObject final : public BlockDataObject {
+public:
+    void AddText(std::string_view ansi, bool withUnicode)
+    {
+        Add(CF_TEXT, ansi);
+        if (!withUnicode)
+            Promise(CF_UNICODETEXT);
+    }
+
+private:
+    ~HandedOverObject() override = default;
+    HGLOBAL Render(CLIPFORMAT format) override
+    {
+        return format == CF_UNICODETEXT ? GlobalFromBytes(UnicodeTextOf(Block(CF_TEXT))) : nullptr;
+    }
+};
+
 }  // namespace
 
-QByteArray HandoverBytes(const std::vector<HandedOverBlock>& blocks)
+bool WriteHandover(QIODevice& device, const std::vector<HandedOverBlock>& blocks)
 {
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
+    QDataStream out(&device);
     std::vector<const HandedOverBlock*> carried;
     for (const HandedOverBlock& block : blocks)
-        if (IsStandard(block.format) || RegisteredName(block.format))
+        if ((IsStandard(block.format) || RegisteredName(block.format)) && !LeftToTheSaver(block, blocks))
             carried.push_back(&block);
     out << static_cast<quint32>(carried.size());
     for (const HandedOverBlock* block : carried) {
@@ -67,7 +105,7 @@ QByteArray HandoverBytes(const std::vector<HandedOverBlock>& blocks)
                 out << *file.bytes;
         }
     }
-    return bytes;
+    return out.status() == QDataStream::Ok;
 }
 
 std::optional<std::vector<HandedOverBlock>> HandedOverBlocks(const QByteArray& bytes)
@@ -113,18 +151,27 @@ std::optional<std::vector<HandedOverBlock>> HandedOverBlocks(const QByteArray& b
     return blocks;
 }
 
-HandedOverData DataOfHandover(const std::vector<HandedOverBlock>& blocks)
+HandedOverData DataOfHandover(std::vector<HandedOverBlock> blocks)
 {
-    auto* object = new BlockDataObject;
+    auto* object = new HandedOverObject;
     HandedOverData handed{std::shared_ptr<IDataObject>(object, [](IDataObject* data) { data->Release(); }), nullptr};
     auto written = std::make_shared<QStringList>();
     handed.heldFiles = std::shared_ptr<void>(nullptr, [written](void*) {
         for (const QString& file : *written)
             RemoveDraggedPicture(file);
     });
-    for (const HandedOverBlock& block : blocks) {
+    const bool withUnicode = std::any_of(blocks.begin(), blocks.end(), [](const HandedOverBlock& b) {
+        return b.format == CF_UNICODETEXT;
+    });
+    for (HandedOverBlock& block : blocks) {
+        if (block.format == CF_TEXT) {
+            object->AddText(View(block.bytes), withUnicode);
+            block.bytes = QByteArray();
+            continue;
+        }
         if (block.format != CF_HDROP) {
             object->Add(block.format, std::string_view(block.bytes.constData(), static_cast<std::size_t>(block.bytes.size())));
+            block.bytes = QByteArray();
             continue;
         }
         std::vector<std::string> paths;

@@ -4,12 +4,17 @@
 // blocks from it without one. The blocks keep the order they were listed in. A file list travels
 // as its paths, except a file the reader made itself (a picture handed over as bytes), which is
 // gone with the reader: that travels as its name and bytes, and the saver writes it again.
+// CF_UNICODETEXT beside CF_TEXT does not travel, as the saving steps read the 8-bit text whenever
+// there is one: the saver lists it beside CF_TEXT and makes it from that only when asked, as the
+// drop command does, so a big text crosses once.
 #include <chrono>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include <QByteArray>
+
+class QIODevice;
 
 #include "platform/winapi/ComTypes.h"
 
@@ -33,9 +38,9 @@ struct HandedOverBlock {
     friend bool operator==(const HandedOverBlock&, const HandedOverBlock&) = default;
 };
 
-// Formats other than CF_TEXT, CF_UNICODETEXT, CF_HDROP, "UniformResourceLocator" and
-// "HTML Format" are left out.
-QByteArray HandoverBytes(const std::vector<HandedOverBlock>& blocks);
+// Writes the blocks to device, leaving out formats other than CF_TEXT, CF_UNICODETEXT, CF_HDROP,
+// "UniformResourceLocator" and "HTML Format"; false when the device did not take them all.
+bool WriteHandover(QIODevice& device, const std::vector<HandedOverBlock>& blocks);
 // Nothing when bytes are not one whole handover.
 std::optional<std::vector<HandedOverBlock>> HandedOverBlocks(const QByteArray& bytes);
 
@@ -46,7 +51,8 @@ struct HandedOverData {
 };
 
 // A file the saver cannot write again is left out of the list; a list left with nothing is
-// not listed. Raises std::bad_alloc when there is no memory for a block.
-HandedOverData DataOfHandover(const std::vector<HandedOverBlock>& blocks);
+// not listed. Each block's bytes are let go once the object holds them, so a big clipboard is
+// held once. Raises std::bad_alloc when there is no memory for a block.
+HandedOverData DataOfHandover(std::vector<HandedOverBlock> blocks);
 
 }  // namespace platform

@@ -5,16 +5,19 @@
 
 #include <sys/stat.h>
 
+#include <QBuffer>
 #include <QDataStream>
 #include <QFile>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/winapi/Clipboard.h"
+#include "platform/winapi/CodePage.h"
 #include "platform/winapi/GlobalMemory.h"
 #include "platform/winapi/ShellDrop.h"
 #include "support/TempFolder.h"
@@ -78,10 +81,21 @@ std::vector<std::string> Files(IDataObject& data)
     return paths;
 }
 
+QByteArray Stream(const std::vector<HandedOverBlock>& blocks)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(platform::WriteHandover(buffer, blocks));
+    return bytes;
+}
+
 TEST(ClipboardHandover, EveryBlockComesOverWholeAndInOrder)
 {
-    const QByteArray stream = platform::HandoverBytes(Everything());
-    EXPECT_EQ(platform::HandedOverBlocks(stream), Everything());
+    const QByteArray stream = Stream(Everything());
+    std::vector<HandedOverBlock> crossing = Everything();
+    std::erase_if(crossing, [](const HandedOverBlock& block) { return block.format == CF_UNICODETEXT; });  // see UnicodeTwin
+    EXPECT_EQ(platform::HandedOverBlocks(stream), crossing);
     // Another process numbers the registered formats its own way.
     EXPECT_TRUE(stream.contains("UniformResourceLocator"));
     EXPECT_TRUE(stream.contains("HTML Format"));
@@ -89,20 +103,70 @@ TEST(ClipboardHandover, EveryBlockComesOverWholeAndInOrder)
 
 TEST(ClipboardHandover, NothingIsAnEmptyHandover)
 {
-    EXPECT_EQ(platform::HandedOverBlocks(platform::HandoverBytes({})), std::vector<HandedOverBlock>{});
+    EXPECT_EQ(platform::HandedOverBlocks(Stream({})), std::vector<HandedOverBlock>{});
 }
 
 TEST(ClipboardHandover, FormatsNoStepReadsStayBehind)
 {
     const std::vector<HandedOverBlock> blocks{
         {CF_DIB, "pixels", {}}, {CF_TEXT, Bytes("a\0", 2), {}}, {Registered("Shell IDList Array"), "ids", {}}};
-    EXPECT_EQ(platform::HandedOverBlocks(platform::HandoverBytes(blocks)),
+    EXPECT_EQ(platform::HandedOverBlocks(Stream(blocks)),
               (std::vector<HandedOverBlock>{{CF_TEXT, Bytes("a\0", 2), {}}}));
 }
 
+std::string Utf16(std::u16string_view text) { return platform::Utf16LeBytes(text) + std::string(2, '\0'); }
+
+struct TwinCase {
+    const char* name;
+    std::optional<std::string> text;  // the CF_TEXT block, when one comes
+    std::string unicode;              // the CF_UNICODETEXT block
+    bool travels;                     // whether the CF_UNICODETEXT block crosses
+};
+
+class UnicodeTwin : public ::testing::TestWithParam<TwinCase> {};
+
+TEST_P(UnicodeTwin, CrossesOnlyWithoutTheText)
+{
+    const TwinCase& c = GetParam();
+    std::vector<HandedOverBlock> sent;
+    if (c.text)
+        sent.push_back({CF_TEXT, QByteArray::fromStdString(*c.text), {}});
+    sent.push_back({CF_UNICODETEXT, QByteArray::fromStdString(c.unicode), {}});
+    sent.push_back({kUrl, Bytes("u\0", 2), {}});
+    const std::optional<std::vector<HandedOverBlock>> blocks = platform::HandedOverBlocks(Stream(sent));
+    ASSERT_TRUE(blocks);
+    std::vector<CLIPFORMAT> crossed;
+    for (const HandedOverBlock& block : *blocks)
+        crossed.push_back(block.format);
+    std::vector<CLIPFORMAT> listed{CF_UNICODETEXT, kUrl};
+    if (c.text)
+        listed.insert(listed.begin(), CF_TEXT);
+    std::vector<CLIPFORMAT> expectedCrossed = listed;
+    if (!c.travels)
+        std::erase(expectedCrossed, CF_UNICODETEXT);
+    EXPECT_EQ(crossed, expectedCrossed);
+
+    // Listed as the adapter lists it either way, and made from the text when it stayed behind.
+    const platform::HandedOverData handed = platform::DataOfHandover(*blocks);
+    std::vector<CLIPFORMAT> formats;
+    for (const FORMATETC& entry : Listed(*handed.data))
+        formats.push_back(entry.cfFormat);
+    EXPECT_EQ(formats, listed);
+    if (c.text)
+        EXPECT_EQ(Fetch(*handed.data, CF_TEXT), *c.text);
+    EXPECT_EQ(Fetch(*handed.data, CF_UNICODETEXT), c.unicode);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnicodeTwin,
+    ::testing::Values(
+        TwinCase{"BesideItsText", platform::Ansi("Pasted 中文\nline") + '\0', Utf16(u"Pasted 中文\nline"), false},
+        TwinCase{"BesideAnEmptyText", std::string(1, '\0'), Utf16(u""), false},
+        TwinCase{"Alone", std::nullopt, Utf16(u"caf\u00e9 \U0001F600"), true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(ClipboardHandover, OnlyAWholeHandoverIsTaken)
 {
-    const QByteArray stream = platform::HandoverBytes(Everything());
+    const QByteArray stream = Stream(Everything());
     for (qsizetype cut = 0; cut < stream.size(); ++cut)
         EXPECT_FALSE(platform::HandedOverBlocks(stream.left(cut))) << "cut after " << cut << " bytes";
     EXPECT_FALSE(platform::HandedOverBlocks(stream + '\0')) << "a byte too many";
@@ -179,7 +243,7 @@ TEST(ClipboardHandover, OnlyAPlainNameIsWrittenAgain)
     std::vector<CLIPFORMAT> formats;
     for (const FORMATETC& entry : Listed(*handed.data))
         formats.push_back(entry.cfFormat);
-    EXPECT_EQ(formats, std::vector<CLIPFORMAT>{CF_TEXT}) << "a list left with nothing is not listed";
+    EXPECT_EQ(formats, (std::vector<CLIPFORMAT>{CF_TEXT, CF_UNICODETEXT})) << "a list left with nothing is not listed";
     EXPECT_EQ(handed.heldFiles.use_count(), 0);
     EXPECT_TRUE(fs::is_empty(outside.Path()));
 }

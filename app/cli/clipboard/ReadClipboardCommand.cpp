@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 
 #include "app/gathering/ClipboardReader.h"
@@ -59,6 +60,13 @@ bool WriteAll(const QByteArray& bytes)
            static_cast<std::size_t>(bytes.size());
 }
 
+// Written straight to standard output, so a big clipboard is not held once more as the stream.
+bool HandOver(const std::vector<platform::HandedOverBlock>& blocks)
+{
+    QFile out;
+    return out.open(stdout, QIODevice::WriteOnly) && platform::WriteHandover(out, blocks) && out.flush();
+}
+
 }  // namespace
 
 int RunReadClipboard(int argc, char** argv)
@@ -80,12 +88,12 @@ int RunReadClipboard(int argc, char** argv)
     QGuiApplication app(qtArgc, qtArgv);
     const QMimeData* clipboard = QGuiApplication::clipboard()->mimeData(primary ? QClipboard::Selection : QClipboard::Clipboard);
     if (!clipboard)
-        return blocks && !WriteAll(platform::HandoverBytes({})) ? 1 : 0;
+        return blocks && !HandOver({}) ? 1 : 0;
     const std::unique_ptr<QMimeData> drag = ClipboardDrag(TimedClipboard(*clipboard), QDateTime::currentDateTime(),
                                                           pictureWord.isEmpty() ? PastedPictureWord() : pictureWord);
     if (!blocks)
         return WriteAll(DragBytes(*drag)) ? 0 : 1;
     const std::unique_ptr<platform::MimeDataObject, void (*)(platform::MimeDataObject*)> data(
         platform::MimeDataObject::Create(*drag), [](platform::MimeDataObject* object) { object->Release(); });
-    return WriteAll(platform::HandoverBytes(BlocksToHandOver(*data))) ? 0 : 1;
+    return HandOver(BlocksToHandOver(*data)) ? 0 : 1;
 }
