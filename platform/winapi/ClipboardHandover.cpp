@@ -170,7 +170,7 @@ HandedOverData DataOfHandover(std::vector<HandedOverBlock> blocks)
             continue;
         }
         if (block.format != CF_HDROP) {
-            object->Add(block.format, std::string_view(block.bytes.constData(), static_cast<std::size_t>(block.bytes.size())));
+            object->Add(block.format, View(block.bytes));
             block.bytes = QByteArray();
             continue;
         }
