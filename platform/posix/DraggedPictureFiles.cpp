@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 
@@ -31,7 +32,7 @@ QHash<QString, int> holders;
 
 QString WriteDraggedPicture(const QString& name, const QByteArray& bytes)
 {
-    static int folders = 0;
+    static std::atomic<int> folders = 0;
     QTemporaryDir& root = PrivateFolder();
     if (!root.isValid())
         return {};
