@@ -19,8 +19,6 @@ wait_gone_window() {
     done
     ! xdotool search --onlyvisible --name '^最近保存$' 2>/dev/null | grep -qx "$1"
 }
-# ctrl_drag FROM_X FROM_Y TO_X TO_Y: a drag with Ctrl held from start to end.
-ctrl_drag() { xdotool keydown ctrl; drag "$@"; xdotool keyup ctrl; }
 
 # --- into pcmanfm --------------------------------------------------------------------------------
 check "pcmanfm window appears" start_pcmanfm "$work/out"
