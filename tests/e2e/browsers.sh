@@ -3,11 +3,13 @@
 # own calls home (updates, telemetry, safe browsing) cannot leave the machine.
 
 # loopback_only SCRIPT ARGS...: runs the script (again) in a network namespace of its own whose
-# only device is the loopback, with LOOPBACK_ONLY=1 set. The X server is reached through its
-# socket file, which every namespace sees.
+# only device is the loopback, with LOOPBACK_ONLY=1 set; exits 77 where no namespace can be made.
+# The X server is reached through its socket file, which every namespace sees.
 loopback_only() {
     local map=()
     [ "$(id -u)" -eq 0 ] || map=(--map-root-user)
+    unshare --net "${map[@]}" -- true 2>/dev/null ||
+        { echo "skip: no network namespace can be made here, and the browsers are not run without one"; exit 77; }
     LOOPBACK_ONLY=1 exec unshare --net "${map[@]}" -- bash -c 'ip link set lo up && exec bash "$@"' _ "$@"
 }
 
