@@ -1,6 +1,7 @@
 # Chromium and Firefox ESR for real drags under Xvfb, each with a fresh profile in $work; source it
-# after lib.sh. A script that starts them runs itself through loopback_only first, so a browser's
-# own calls home (updates, telemetry, safe browsing) cannot leave the machine.
+# after lib.sh (loopback_only needs nothing of it). A script that starts them runs itself through
+# loopback_only first, so a browser's own calls home (updates, telemetry, safe browsing) cannot
+# leave the machine.
 
 # loopback_only SCRIPT ARGS...: runs the script (again) in a network namespace of its own whose
 # only device is the loopback, with LOOPBACK_ONLY=1 set; exits 77 where no namespace can be made.
