@@ -24,6 +24,17 @@ place() {
     eval "$(xwininfo -id "$1" | awk '/Absolute upper-left X/ {print "X=" $NF} /Absolute upper-left Y/ {print "Y=" $NF}
                                    /^ *Width:/ {print "WIDTH=" $NF} /^ *Height:/ {print "HEIGHT=" $NF}')"
 }
+# fm_watches PID FOLDER: pcmanfm has taken FOLDER up: it watches it for changes (inotify), which
+# it starts on loading it, so a drop there has a folder to go to.
+fm_watches() {
+    local ino fd
+    ino=$(printf '%x' "$(stat -c %i "$2")")
+    for fd in /proc/"$1"/fd/*; do
+        [ "$(readlink "$fd" 2>/dev/null)" = anon_inode:inotify ] &&
+            grep -q "ino:$ino " "/proc/$1/fdinfo/${fd##*/}" 2>/dev/null && return 0
+    done
+    return 1
+}
 # visible_window TITLE: the visible window with exactly that title.
 visible_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1; }
 
@@ -43,6 +54,7 @@ run_cases() {  # run_cases LABEL
         return
     fi
     fm_pid=${pids[-1]}
+    check "$label: pcmanfm has loaded the folder" wait_until 30 fm_watches "$fm_pid" "$dir/out"
     fm=$(visible_window out)
     place "$fm"
     # In its folder view, right of the side pane and clear of the shelf, which opens beside the
