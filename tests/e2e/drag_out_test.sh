@@ -128,7 +128,8 @@ run_cases() {  # run_cases LABEL
 
 run_cases none
 
-if check "openbox is installed (scripts/deps.sh --test)" command -v openbox; then
+installed() { command -v "$1" >/dev/null; }
+if check "openbox is installed (scripts/deps.sh --test)" installed openbox; then
     openbox --sm-disable >"$work/openbox.log" 2>&1 &
     pids+=($!)
     wm=openbox
