@@ -34,20 +34,21 @@ expected() {
     for f; do printf '%s\t%s\t%s\n' "$(basename "$f")" "$(stat -c %s "$f")" "$(sha256sum <"$f" | cut -d' ' -f1)"; done |
         LC_ALL=C sort
 }
-reports=0
-# reported FILE...: the next report names exactly these files, bytes and all.
+reports=0 report=""
+# reported FILE...: the next report names exactly these files, bytes and all. Sets report to its
+# file, or to nothing when the page sent none.
 reported() {
+    report="$work/reports/report-$((reports + 1))"
+    wait_until 30 test -e "$report" || { echo "     no report from the page"; report=""; return 1; }
     reports=$((reports + 1))
-    local report="$work/reports/report-$reports"
-    wait_until 30 test -e "$report" || { echo "     no report from the page"; return 1; }
     diff <(tail -n +2 "$report" | LC_ALL=C sort) <(expected "$@")
 }
-# offered_copy_alone: the last report's drag was a copy and allowed nothing else. Chromium gives
+# offered_copy_alone: the reported drag was a copy and allowed nothing else. Chromium gives
 # the actions the drag offered as effectAllowed; Firefox leaves it uninitialized for a drag from
 # another program, and its drop effect is then move when the drag offers move.
 offered_copy_alone() {
-    local allowed effect
-    read -r allowed effect <"$work/reports/report-$reports" || true
+    local allowed="" effect=""
+    [ -n "$report" ] && read -r allowed effect <"$report" || true
     [[ $allowed =~ ^(copy|uninitialized)$ && $effect = copy ]] || { echo "     effectAllowed $allowed, dropEffect $effect"; return 1; }
 }
 shelf_closed() { ! xdotool search --onlyvisible --name '^最近保存$' >/dev/null 2>&1; }
