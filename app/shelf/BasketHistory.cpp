@@ -113,6 +113,7 @@ bool BasketHistory::eventFilter(QObject* watched, QEvent* event)
         if (!paths.empty()) {
             auto* drag = new QDrag(picture_);
             drag->setMimeData(DragMimeDataWithPortalKey(paths));
+            const DragRequestTime::Offer offer(UriList(paths));
             drag->exec(Qt::CopyAction, Qt::CopyAction);
         }
         return true;

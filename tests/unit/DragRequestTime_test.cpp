@@ -13,6 +13,7 @@ namespace {
 
 constexpr xcb_atom_t kXdndSelection = 400;
 constexpr xcb_atom_t kClipboard = 401;
+constexpr xcb_atom_t kUriList = 402;
 constexpr std::uint8_t kInput = 131;
 const QByteArray kType = "xcb_generic_event_t";
 
@@ -63,7 +64,7 @@ class RequestTimes : public ::testing::TestWithParam<RequestCase> {};
 
 TEST_P(RequestTimes, AreLeftOrDatedAtTheLatestStampedTime)
 {
-    DragRequestTime filter(kXdndSelection, kInput);
+    DragRequestTime filter(nullptr, kXdndSelection, kUriList, kInput);
     for (Event e : GetParam().before)
         EXPECT_FALSE(filter.nativeEventFilter(kType, e.bytes, nullptr));
     Event request = Request(GetParam().selection, GetParam().asked);
