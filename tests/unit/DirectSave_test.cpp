@@ -758,6 +758,38 @@ public slots:
     }
 };
 
+// An Ark that takes the call, never answers it, and writes a member that never ends.
+class RunawayArkStandIn : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.ark.DndExtract")
+public:
+    using QObject::QObject;
+    void Stop()
+    {
+        stop_ = true;
+        if (writer_.joinable())
+            writer_.join();
+    }
+
+public slots:
+    void extractSelectedFilesTo(const QString& path)
+    {
+        setDelayedReply(true);
+        writer_ = std::thread([this, file = fs::path(path.toStdString()) / "big.bin"] {
+            std::ofstream out(file, std::ios::binary);
+            const std::string block(64 << 10, 'a');
+            for (int i = 0; i < 4096 && !stop_; ++i) {
+                out << block << std::flush;
+                std::this_thread::sleep_for(1ms);
+            }
+        });
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::thread writer_;
+};
+
 class ArkDrop : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -770,6 +802,8 @@ protected:
         ASSERT_TRUE(ark.registerObject(QStringLiteral("/DndExtract/1"), new ArkStandIn, QDBusConnection::ExportAllSlots));
         silent_ = new SilentArkStandIn;
         ASSERT_TRUE(ark.registerObject(QStringLiteral("/DndExtract/silent"), silent_, QDBusConnection::ExportAllSlots));
+        runaway_ = new RunawayArkStandIn;
+        ASSERT_TRUE(ark.registerObject(QStringLiteral("/DndExtract/runaway"), runaway_, QDBusConnection::ExportAllSlots));
     }
     static void TearDownTestSuite()
     {
@@ -787,10 +821,12 @@ protected:
 
     static PrivateSessionBus* bus_;
     static SilentArkStandIn* silent_;
+    static RunawayArkStandIn* runaway_;
 };
 
 PrivateSessionBus* ArkDrop::bus_ = nullptr;
 SilentArkStandIn* ArkDrop::silent_ = nullptr;
+RunawayArkStandIn* ArkDrop::runaway_ = nullptr;
 
 // The bus would give up on it after 30 s; a cancel must not wait for that.
 TEST_F(ArkDrop, ACancelEndsTheWaitForAnArkThatNeverAnswers)
@@ -813,6 +849,26 @@ TEST_F(ArkDrop, ACancelEndsTheWaitForAnArkThatNeverAnswers)
     EXPECT_TRUE(silent_->called);
     EXPECT_FALSE(result.saved);
     EXPECT_TRUE(result.notSaved.empty());
+    EXPECT_LT(took, 10s);
+    EXPECT_FALSE(fs::exists(staging));
+    EXPECT_TRUE(Names(target.Path()).empty());
+}
+
+// Its call is let go of unanswered, long before the bus would give up on it.
+TEST_F(ArkDrop, AnArkWritingPastTheSizeLimitIsCancelledWithAMessageNamingIt)
+{
+    TempFolder target;
+    std::string staging;
+    const auto start = std::chrono::steady_clock::now();
+    const Result result =
+        Save(std::make_unique<SourceWrittenDrop>(Offer("org.kde.ark-4242", "/DndExtract/runaway"), target.Path().string(),
+                                                 kShort, SourceWriteLimits{.maxBytes = 1 << 20}),
+             nullptr, &staging);
+    const auto took = std::chrono::steady_clock::now() - start;
+    runaway_->Stop();
+    EXPECT_FALSE(result.saved);
+    EXPECT_EQ(result.notSaved, std::vector<std::string>{"org.kde.ark-4242"});
+    EXPECT_EQ(result.why, std::vector<std::string>{"Ark wrote more than 1.0 MB, the limit for this drop; it was cancelled"});
     EXPECT_LT(took, 10s);
     EXPECT_FALSE(fs::exists(staging));
     EXPECT_TRUE(Names(target.Path()).empty());
