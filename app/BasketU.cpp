@@ -555,18 +555,18 @@ bool TBasketDlg::ConfirmExitDuringSave()
     FAskingExit = false;
     if (answer != IDYES)
         return false;
-    Saves->CancelAndWait();
+    Saves->CancelForExit();
     return true;
 }
 
 void TBasketDlg::SessionEnding()
 {
-    Saves->CancelAndWait();
+    Saves->CancelForExit();
 }
 
 void TBasketDlg::StoreAtLogout()
 {
-    Saves->CancelAndWait();
+    Saves->CancelForExit();
     if (!FSettingsLoaded)
         return;
     const QPoint at = RealPosition();

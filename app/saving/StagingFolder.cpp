@@ -12,14 +12,21 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include "app/saving/Mpluginscomm.h"
 #include "platform/posix/Exception.h"
 #include "platform/posix/HiddenTemporary.h"
+#include "platform/posix/StoppableRemoval.h"
 
 namespace {
 
 constexpr char kPrefix[] = ".dropbasket-staging-";
+// What a drop let go of is renamed so before it is emptied: nothing in it is ever moved out.
+constexpr char kDiscardedPrefix[] = ".dropbasket-discarded-";
+
+// The bound of the StagingRemovalBound living on this thread, if one does.
+thread_local const std::function<bool()>* removalStop = nullptr;
 
 std::vector<std::string> EntryNames(int folderFd)
 {
@@ -43,14 +50,14 @@ bool SameObject(int folderFd, const std::string& name, int fd)
            named.st_dev == held.st_dev && named.st_ino == held.st_ino;
 }
 
-std::string RandomName()
+std::string RandomName(const char* prefix = kPrefix)
 {
     unsigned long long bits = 0;
     if (::getrandom(&bits, sizeof bits, GRND_NONBLOCK) != sizeof bits)
         bits = static_cast<unsigned long long>(::getpid()) << 32 ^ static_cast<unsigned long long>(::time(nullptr));
     char text[17];
     std::snprintf(text, sizeof text, "%016llx", bits);
-    return kPrefix + std::string(text);
+    return prefix + std::string(text);
 }
 
 // What a file system without exclusive renames answers for them.
@@ -182,13 +189,40 @@ StagingFolder::StagingFolder(const std::string& targetFolder) : target_(targetFo
 
 StagingFolder::~StagingFolder()
 {
-    for (const std::string& name : keep_ ? std::vector<std::string>() : EntryNames(fd_))
-        platform::RemoveTree(fd_, name);
-    if (!keep_ && SameObject(targetFd_, name_, fd_))
-        ::unlinkat(targetFd_, name_.c_str(), AT_REMOVEDIR);
+    if (!keep_)
+        Discard();
     ::close(fd_);
     ::close(targetFd_);
 }
+
+void StagingFolder::Discard() const
+{
+    std::string name;
+    if (SameObject(targetFd_, name_, fd_)) {
+        const std::string discarded = RandomName(kDiscardedPrefix);
+        name = RenameNew(targetFd_, name_, targetFd_, discarded, true) ? discarded : name_;
+    }
+    // Only a folder no sweep moves anything out of may be left half emptied.
+    const bool renamed = !name.empty() && name != name_;
+    const std::function<bool()> never = [] { return false; };
+    const std::function<bool()>& stop = removalStop && renamed ? *removalStop : never;
+    bool emptied = true;
+    for (const std::string& entry : EntryNames(fd_))
+        if (!platform::RemoveTreeUnlessStopped(fd_, entry, stop)) {
+            emptied = false;
+            if (stop())
+                break;
+        }
+    if (emptied && !name.empty() && SameObject(targetFd_, name, fd_))
+        ::unlinkat(targetFd_, name.c_str(), AT_REMOVEDIR);
+}
+
+StagingRemovalBound::StagingRemovalBound(std::function<bool()> stop) : stop_(std::move(stop)), outer_(removalStop)
+{
+    removalStop = &stop_;
+}
+
+StagingRemovalBound::~StagingRemovalBound() { removalStop = outer_; }
 
 std::vector<std::string> StagingFolder::Entries() const { return EntryNames(fd_); }
 
@@ -260,7 +294,8 @@ void SweepLeftStagingFolders(const std::string& targetFolder)
     if (targetFd < 0)
         return;
     for (const std::string& name : EntryNames(targetFd)) {
-        if (name.rfind(kPrefix, 0) != 0)
+        const bool discarded = name.rfind(kDiscardedPrefix, 0) == 0;
+        if (!discarded && name.rfind(kPrefix, 0) != 0)
             continue;
         const int fd = ::openat(targetFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0)
@@ -268,10 +303,15 @@ void SweepLeftStagingFolders(const std::string& targetFolder)
         // A running basket holds its lock; a crashed one held it no longer. A source may have made
         // the folder again after its drop, with a mode of its own.
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && SameObject(targetFd, name, fd) && AllMine(fd)) {
-            // What the source wrote there is the user's: it moves out, it is not thrown away.
+            // What the source wrote there is the user's: it moves out, it is not thrown away;
+            // unless its drop was cancelled.
             for (const std::string& entry : EntryNames(fd))
-                MoveToFree(fd, entry, targetFd, targetFolder);
-            ::unlinkat(targetFd, name.c_str(), AT_REMOVEDIR);
+                if (discarded)
+                    platform::RemoveTree(fd, entry);
+                else
+                    MoveToFree(fd, entry, targetFd, targetFolder);
+            if (SameObject(targetFd, name, fd))
+                ::unlinkat(targetFd, name.c_str(), AT_REMOVEDIR);
         }
         ::close(fd);
     }

@@ -5,6 +5,7 @@
 // opened once, so a name swapped for a link meanwhile leads nowhere. The folder is locked while
 // it lives, so a later start can tell a folder a crashed basket left behind from one a running
 // basket still uses.
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,7 +16,8 @@ public:
     // Creates the folder (mode 0700) inside targetFolder; raises platform::Exception when it cannot.
     explicit StagingFolder(const std::string& targetFolder);
     // Removes the folder with whatever is still in it; only its contents when its name now
-    // leads elsewhere. Kept, it stays as it is for the next sweep.
+    // leads elsewhere. It is first renamed, so that what a StagingRemovalBound leaves of it is
+    // removed by the next sweep, never moved out. Kept, it stays as it is for the next sweep.
     ~StagingFolder();
     StagingFolder(const StagingFolder&) = delete;
     StagingFolder& operator=(const StagingFolder&) = delete;
@@ -41,6 +43,8 @@ public:
     void Keep() { keep_ = true; }
 
 private:
+    void Discard() const;
+
     std::string target_;
     std::string name_;
     std::string path_;
@@ -49,9 +53,24 @@ private:
     bool keep_ = false;
 };
 
+// While one lives on a thread, the staging folders let go of there are emptied only until stop()
+// says so: a program that ends does not wait for a big tree to go.
+class StagingRemovalBound {
+public:
+    explicit StagingRemovalBound(std::function<bool()> stop);
+    ~StagingRemovalBound();
+    StagingRemovalBound(const StagingRemovalBound&) = delete;
+    StagingRemovalBound& operator=(const StagingRemovalBound&) = delete;
+
+private:
+    std::function<bool()> stop_;
+    const std::function<bool()>* outer_;
+};
+
 // What running baskets no longer hold of the staging folders in targetFolder is moved into it
-// under free names, and the emptied folders are removed. Only folders that can be this user's
-// are touched: owned by this user, not locked, holding nothing of another user, no link.
+// under free names, and the emptied folders are removed; what is left of folders whose drops
+// were cancelled is removed. Only folders that can be this user's are touched: owned by this
+// user, not locked, holding nothing of another user, no link.
 void SweepLeftStagingFolders(const std::string& targetFolder);
 // The same for each folder, on a thread of the shared pool.
 void SweepLeftStagingFoldersAside(std::vector<std::string> targetFolders);
