@@ -17,7 +17,7 @@
 #include "app/gathering/ClipboardReader.h"
 #include "app/gathering/Paste.h"
 #include "app/pictures/Pictures.h"
-#include "app/saving/StagingFolder.h"
+#include "app/saving/StartSweep.h"
 #include "app/shelf/BasketHistory.h"
 #include "Common/UpdatePage.h"
 #include "app/WorkArea.h"
@@ -241,12 +241,12 @@ void TBasketDlg::FormShow(QObject*)
     if (firstStart)
         StartWithDownloadFolder();
     platform::WatchXdndMessages();
-    // Staging folders a crashed basket left behind.
+    // What earlier runs left behind in the target folders.
     std::vector<std::string> targetFolders;
     for (const TargetItem& target : Settings().Targets)
         if (!target.Path.empty())
             targetFolders.push_back(target.Path);
-    SweepLeftStagingFoldersAside(std::move(targetFolders));
+    SweepLeftoversAside(std::move(targetFolders));
     {
         StringList names;
         Settings().GetTargetNames(names);

@@ -7,16 +7,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QThreadPool>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <functional>
 
 #include "app/saving/Mpluginscomm.h"
 #include "platform/posix/Exception.h"
 #include "platform/posix/HiddenTemporary.h"
+#include "platform/posix/OwnTree.h"
 #include "platform/posix/StoppableRemoval.h"
 
 namespace {
@@ -100,30 +100,6 @@ std::optional<std::string> MoveToFree(int fromFd, const std::string& name, int t
         if (errno != EEXIST)
             return std::nullopt;
     }
-}
-
-// Whether what fd holds, and all inside it, belongs to this user.
-bool AllMine(int fd, int depth = 0)
-{
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid())
-        return false;
-    if (!S_ISDIR(st.st_mode) || depth > 64)
-        return depth <= 64;
-    for (const std::string& name : EntryNames(fd)) {
-        struct stat entry;
-        if (::fstatat(fd, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0 || entry.st_uid != ::geteuid())
-            return false;
-        if (!S_ISDIR(entry.st_mode))
-            continue;
-        const int sub = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        const bool mine = sub >= 0 && AllMine(sub, depth + 1);
-        if (sub >= 0)
-            ::close(sub);
-        if (!mine)
-            return false;
-    }
-    return true;
 }
 
 bool CopyBytes(int from, int to)
@@ -302,7 +278,7 @@ void SweepLeftStagingFolders(const std::string& targetFolder)
             continue;
         // A running basket holds its lock; a crashed one held it no longer. A source may have made
         // the folder again after its drop, with a mode of its own.
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && SameObject(targetFd, name, fd) && AllMine(fd)) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && SameObject(targetFd, name, fd) && platform::OwnedWhole(fd)) {
             // What the source wrote there is the user's: it moves out, it is not thrown away;
             // unless its drop was cancelled.
             for (const std::string& entry : EntryNames(fd))
@@ -316,12 +292,4 @@ void SweepLeftStagingFolders(const std::string& targetFolder)
         ::close(fd);
     }
     ::close(targetFd);
-}
-
-void SweepLeftStagingFoldersAside(std::vector<std::string> targetFolders)
-{
-    QThreadPool::globalInstance()->start([folders = std::move(targetFolders)] {
-        for (const std::string& folder : folders)
-            SweepLeftStagingFolders(folder);
-    });
 }

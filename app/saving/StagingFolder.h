@@ -72,5 +72,3 @@ private:
 // were cancelled is removed. Only folders that can be this user's are touched: owned by this
 // user, not locked, holding nothing of another user, no link.
 void SweepLeftStagingFolders(const std::string& targetFolder);
-// The same for each folder, on a thread of the shared pool.
-void SweepLeftStagingFoldersAside(std::vector<std::string> targetFolders);

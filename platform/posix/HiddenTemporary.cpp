@@ -1,4 +1,5 @@
 #include "platform/posix/HiddenTemporary.h"
+#include "platform/posix/OwnTree.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -291,8 +292,9 @@ void SweepHiddenTemporaries(int dirFd) noexcept
         const int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0)
             continue;
-        // Removed under the lock, so whoever makes a new one sees that it lost its name.
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && StillNamed(dirFd, name, fd))
+        // Removed under the lock, so whoever makes a new one sees that it lost its name; and
+        // only what can be proven this user's, in a folder others may write into.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && StillNamed(dirFd, name, fd) && OwnedWhole(fd))
             RemoveTree(dirFd, name);
         ::close(fd);
     }

@@ -22,7 +22,8 @@ void RemoveTree(int dirFd, const std::string& name) noexcept;
 // what they hold: for a process told to end at once, in the middle of filling one.
 void RemoveHiddenFoldersInProgress() noexcept;
 
-// Removes the hidden temporaries in dirFd that nobody holds; a folder swept a moment ago is left.
+// Removes the hidden temporaries in dirFd that nobody holds and that are wholly this user's; a
+// folder swept a moment ago is left.
 void SweepHiddenTemporaries(int dirFd) noexcept;
 
 }  // namespace platform
