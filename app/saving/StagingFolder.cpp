@@ -280,7 +280,7 @@ void SweepLeftStagingFolders(const std::string& targetFolder)
         // the folder again after its drop, with a mode of its own.
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && SameObject(targetFd, name, fd) && platform::OwnedWhole(fd)) {
             // What the source wrote there is the user's: it moves out, it is not thrown away;
-            // unless its drop was cancelled.
+            // unless its drop had let go of it.
             for (const std::string& entry : EntryNames(fd))
                 if (discarded)
                     platform::RemoveTree(fd, entry);
