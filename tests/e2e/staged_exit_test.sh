@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A direct-save drop waits with 200,000 files in its staging folder, one of them held open for
-# writing (as by a source still at work). SIGTERM, Exit (Yes to the question) and the window
-# manager's close (Yes) each end the basket; the time is printed (bench/silent_wait_ping_bench.sh
+# writing (as by a source still at work). SIGTERM, Exit (Yes to the question), the window
+# manager's close (Yes) and SIGTERM while Cancel saving removes them each end the basket; the
+# time is printed (bench/silent_wait_ping_bench.sh
 # measures it against a bare window). Nothing the drop staged ever reaches the target folder, and
 # the next start removes what was left. STAGED_FILES=N stages N files instead.
 set -euo pipefail
@@ -66,7 +67,7 @@ ended_after() {
     [ "$ended" -eq 1 ]
 }
 
-for way in sigterm exit close; do
+for way in sigterm exit close cancel-then-sigterm; do
     check "a drop waits with $files staged files ($way)" wait_with_staged_files
     case $way in
     sigterm)
@@ -82,6 +83,12 @@ for way in sigterm exit close; do
         "$E2E_TOOLS_DIR/wm_delete" "$window"
         check "the close asks the Exit question" answer_exit_question
         start=$(now_ms)
+        ;;
+    cancel-then-sigterm)
+        # The cancelled drop's files are being removed in the background when the signal comes.
+        basket_menu c
+        start=$(now_ms)
+        kill -TERM "$basket_pid"
         ;;
     esac
     check "the basket ends ($way)" ended_after "$way" "$start"
