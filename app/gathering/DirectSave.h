@@ -26,7 +26,7 @@ class StagingWatch;
 // How long the steps wait. A source may answer late, write before or after answering (even
 // after answering "E"), or never answer. None of these times runs out while a program still holds a
 // file of the staging folder open for writing, or one of its folders open; nor, for a source
-// that has not answered, while the source's process is at work.
+// that has not answered, while the source's process is at work: SourceWriteLimits bound those.
 struct DirectSaveTimes {
     std::chrono::milliseconds answer{30000};      // from the request, for a source that neither answers nor writes
     std::chrono::milliseconds firstEntry{15000};  // from the answer, for the first entry
