@@ -273,7 +273,7 @@ bool SourceWrittenDrop::LingerForLateMembers()
 bool SourceWrittenDrop::OutOfBounds()
 {
     if (!outOfBounds_)
-        outOfBounds_ = bounds_->Passed(program_, movedBytes_ + watch_->Bytes(), watch_->LastChange(), Clock::now());
+        outOfBounds_ = bounds_->Passed(program_, movedBytes_, watch_->Bytes(), watch_->LastChange(), Clock::now());
     return outOfBounds_.has_value();
 }
 

@@ -36,12 +36,13 @@ SourceWriteBounds::SourceWriteBounds(int folderFd, SourceWriteLimits limits) : f
     }
 }
 
-std::optional<std::string> SourceWriteBounds::Passed(const std::string& program, std::uint64_t written,
-                                                     Clock::time_point lastWrite, Clock::time_point now) const
+std::optional<std::string> SourceWriteBounds::Passed(const std::string& program, std::uint64_t moved,
+                                                     std::uint64_t staged, Clock::time_point lastWrite,
+                                                     Clock::time_point now) const
 {
-    if (written > sizeLimit_)
+    if (moved + staged > sizeLimit_)
         return program + " wrote more than " + ByteSizeText(sizeLimit_) + ", the limit for this drop; it was cancelled";
-    if (written > 0) {
+    if (staged > 0) {
         const std::optional<std::uint64_t> free = FreeSpace(folderFd_);
         if (free && *free < limits_.freeReserve)
             return program + " would leave less than " + ByteSizeText(limits_.freeReserve) +

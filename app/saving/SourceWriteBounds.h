@@ -25,10 +25,12 @@ public:
     // folderFd: the staging folder, whose file system's free space is measured now and at each look.
     SourceWriteBounds(int folderFd, SourceWriteLimits limits);
 
-    // Why the drop must end, naming program, or nothing: written is what the drop has written
-    // so far, lastWrite when it last wrote.
-    std::optional<std::string> Passed(const std::string& program, std::uint64_t written, Clock::time_point lastWrite,
-                                      Clock::time_point now) const;
+    // Why the drop must end, naming program, or nothing: moved is what the drop has moved into
+    // the target folder so far, staged what its staging folder holds, lastWrite when the source
+    // last wrote. What stands in the target folder is not taken back: the free space counts only
+    // while something is staged.
+    std::optional<std::string> Passed(const std::string& program, std::uint64_t moved, std::uint64_t staged,
+                                      Clock::time_point lastWrite, Clock::time_point now) const;
 
     std::uint64_t SizeLimit() const { return sizeLimit_; }
 

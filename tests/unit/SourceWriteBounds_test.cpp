@@ -16,7 +16,7 @@ using Clock = SourceWriteBounds::Clock;
 struct BoundCase {
     const char* name;
     SourceWriteLimits limits;
-    std::uint64_t written;
+    std::uint64_t moved, staged;
     std::chrono::milliseconds sinceLastWrite;
     const char* why;  // nullptr: within bounds
 };
@@ -30,7 +30,7 @@ TEST_P(Bounds, AreToldNamingTheProgram)
     ASSERT_GE(fd, 0);
     const SourceWriteBounds bounds(fd, GetParam().limits);
     const Clock::time_point now = Clock::now();
-    const std::optional<std::string> why = bounds.Passed("Xarchiver", GetParam().written, now - GetParam().sinceLastWrite, now);
+    const std::optional<std::string> why = bounds.Passed("Xarchiver", GetParam().moved, GetParam().staged, now - GetParam().sinceLastWrite, now);
     if (GetParam().why)
         EXPECT_EQ(why, std::optional<std::string>(GetParam().why));
     else
@@ -44,15 +44,17 @@ constexpr std::uint64_t kMore = 1ull << 62;  // more than any disk here has free
 INSTANTIATE_TEST_SUITE_P(
     Cases, Bounds,
     ::testing::Values(
-        BoundCase{"Within", {.maxBytes = 8 * kMiB}, 8 * kMiB, 0ms, nullptr},
-        BoundCase{"PastTheSize", {.maxBytes = 8 * kMiB}, 8 * kMiB + 1, 0ms,
+        BoundCase{"Within", {.maxBytes = 8 * kMiB}, 3 * kMiB, 5 * kMiB, 0ms, nullptr},
+        // What was moved out counts too.
+        BoundCase{"PastTheSize", {.maxBytes = 8 * kMiB}, 3 * kMiB, 5 * kMiB + 1, 0ms,
                   "Xarchiver wrote more than 8.0 MB, the limit for this drop; it was cancelled"},
-        BoundCase{"LessThanTheReserveLeft", {.freeReserve = kMore}, 1, 0ms,
+        BoundCase{"LessThanTheReserveLeft", {.freeReserve = kMore}, 0, 1, 0ms,
                   "Xarchiver would leave less than 4194304.0 TB free on the target's disk; the drop was cancelled"},
-        BoundCase{"NothingWrittenOnAFullDisk", {.freeReserve = kMore}, 0, 0ms, nullptr},
-        BoundCase{"WaitingWithoutAWrite", {.stalled = 2000ms}, 0, 2500ms,
+        // A member that filled the disk and stands in the target folder is not taken back.
+        BoundCase{"NothingStagedOnAFullDisk", {.freeReserve = kMore}, kMiB, 0, 0ms, nullptr},
+        BoundCase{"WaitingWithoutAWrite", {.stalled = 2000ms}, 0, 0, 2500ms,
                   "Xarchiver kept the drop waiting for 2.5 s without writing; it was cancelled"},
-        BoundCase{"LastWriteLately", {.stalled = 2000ms}, 0, 1900ms, nullptr}),
+        BoundCase{"LastWriteLately", {.stalled = 2000ms}, 0, 0, 1900ms, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A share of the space free at the drop; written up to it is within bounds.
@@ -66,8 +68,8 @@ TEST(SourceWriteBounds, BoundsTheSizeByTheSpaceFreeAtTheDrop)
     EXPECT_GT(half.SizeLimit(), 0u);
     EXPECT_NEAR(static_cast<double>(most.SizeLimit()) / static_cast<double>(half.SizeLimit()), 1.8, 0.05);
     const Clock::time_point now = Clock::now();
-    EXPECT_EQ(half.Passed("p", half.SizeLimit(), now, now), std::nullopt);
-    EXPECT_NE(half.Passed("p", half.SizeLimit() + 1, now, now), std::nullopt);
+    EXPECT_EQ(half.Passed("p", 0, half.SizeLimit(), now, now), std::nullopt);
+    EXPECT_NE(half.Passed("p", 0, half.SizeLimit() + 1, now, now), std::nullopt);
     ::close(fd);
 }
 
