@@ -11,7 +11,7 @@
 
 #include "app/saving/CopyControl.h"
 #include "app/saving/DropSaver.h"
-#include "app/saving/StagingFolder.h"
+#include "app/saving/RemovalBound.h"
 #include "platform/posix/HiddenTemporary.h"
 #include "platform/winapi/BlockDataObject.h"
 #include "platform/winapi/ShellDrop.h"
@@ -222,7 +222,7 @@ void DropQueue::SetSavedEvent(SavedEvent onSaved)
 
 void DropQueue::Work()
 {
-    const StagingRemovalBound bound([this] {
+    const RemovalBound bound([this] {
         const auto until = removeUntil_.load();
         return until != 0 && std::chrono::steady_clock::now().time_since_epoch().count() >= until;
     });

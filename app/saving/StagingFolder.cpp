@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "app/saving/Mpluginscomm.h"
+#include "app/saving/RemovalBound.h"
 #include "platform/posix/Exception.h"
 #include "platform/posix/HiddenTemporary.h"
 #include "platform/posix/OwnTree.h"
@@ -24,9 +25,6 @@ namespace {
 constexpr char kPrefix[] = ".dropbasket-staging-";
 // What a drop let go of is renamed so before it is emptied: nothing in it is ever moved out.
 constexpr char kDiscardedPrefix[] = ".dropbasket-discarded-";
-
-// The bound of the StagingRemovalBound living on this thread, if one does.
-thread_local const std::function<bool()>* removalStop = nullptr;
 
 std::vector<std::string> EntryNames(int folderFd)
 {
@@ -181,7 +179,7 @@ void StagingFolder::Discard() const
     // Only a folder no sweep moves anything out of may be left half emptied.
     const bool renamed = !name.empty() && name != name_;
     const std::function<bool()> never = [] { return false; };
-    const std::function<bool()>& stop = removalStop && renamed ? *removalStop : never;
+    const std::function<bool()>& stop = renamed ? CurrentRemovalBound() : never;
     bool emptied = true;
     for (const std::string& entry : EntryNames(fd_))
         if (!platform::RemoveTreeUnlessStopped(fd_, entry, stop)) {
@@ -192,13 +190,6 @@ void StagingFolder::Discard() const
     if (emptied && !name.empty() && SameObject(targetFd_, name, fd_))
         ::unlinkat(targetFd_, name.c_str(), AT_REMOVEDIR);
 }
-
-StagingRemovalBound::StagingRemovalBound(std::function<bool()> stop) : stop_(std::move(stop)), outer_(removalStop)
-{
-    removalStop = &stop_;
-}
-
-StagingRemovalBound::~StagingRemovalBound() { removalStop = outer_; }
 
 std::vector<std::string> StagingFolder::Entries() const { return EntryNames(fd_); }
 

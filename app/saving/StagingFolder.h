@@ -5,7 +5,6 @@
 // opened once, so a name swapped for a link meanwhile leads nowhere. The folder is locked while
 // it lives, so a later start can tell a folder a crashed basket left behind from one a running
 // basket still uses.
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,7 +15,7 @@ public:
     // Creates the folder (mode 0700) inside targetFolder; raises platform::Exception when it cannot.
     explicit StagingFolder(const std::string& targetFolder);
     // Removes the folder with whatever is still in it; only its contents when its name now
-    // leads elsewhere. It is first renamed, so that what a StagingRemovalBound leaves of it is
+    // leads elsewhere. It is first renamed, so that what a RemovalBound leaves of it is
     // removed by the next sweep, never moved out. Kept, it stays as it is for the next sweep.
     ~StagingFolder();
     StagingFolder(const StagingFolder&) = delete;
@@ -51,20 +50,6 @@ private:
     int targetFd_ = -1;
     int fd_ = -1;
     bool keep_ = false;
-};
-
-// While one lives on a thread, the staging folders let go of there are emptied only until stop()
-// says so: a program that ends does not wait for a big tree to go.
-class StagingRemovalBound {
-public:
-    explicit StagingRemovalBound(std::function<bool()> stop);
-    ~StagingRemovalBound();
-    StagingRemovalBound(const StagingRemovalBound&) = delete;
-    StagingRemovalBound& operator=(const StagingRemovalBound&) = delete;
-
-private:
-    std::function<bool()> stop_;
-    const std::function<bool()>* outer_;
 };
 
 // What running baskets no longer hold of the staging folders in targetFolder is moved into it

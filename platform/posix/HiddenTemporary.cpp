@@ -1,5 +1,6 @@
 #include "platform/posix/HiddenTemporary.h"
 #include "platform/posix/OwnTree.h"
+#include "platform/posix/StoppableRemoval.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -237,6 +238,12 @@ void RemoveTree(int dirFd, const std::string& name) noexcept
 {
     RemoveObject(dirFd, name);
     // Only once it is gone: a process ending at once meanwhile still finds it to remove.
+    Untrack(name);
+}
+
+void RemoveHiddenUnlessStopped(int dirFd, const std::string& name, const std::function<bool()>& stop) noexcept
+{
+    RemoveTreeUnlessStopped(dirFd, name, stop);
     Untrack(name);
 }
 

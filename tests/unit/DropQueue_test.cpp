@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -252,6 +253,37 @@ TEST_P(DropQueueEnds, WhatTheDropsStagedIsRemovedOrLeftHiddenForTheNextSweep)
 INSTANTIATE_TEST_SUITE_P(Ways, DropQueueEnds,
                          ::testing::Values(EndCase{"Cancel", false, false}, EndCase{"Exit", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A folder copy cancelled half-way: Cancel removes its hidden folder; a program that ends leaves
+// what it could not remove at once hidden and unlocked, for the next start's sweep.
+TEST_P(DropQueueEnds, ACancelledFolderCopysHiddenFolderIsRemovedOrLeftForTheNextSweep)
+{
+    fs::create_directories(Sources() / "dir");
+    for (int i = 0; i < 300; ++i)
+        WriteFileBytes(Sources() / "dir" / ("f" + std::to_string(i)), "f");
+    queue_.Add(Drop({"dir"}));
+    ASSERT_TRUE(gate_.WaitForChunks(1));
+    gate_.Pass(99);
+    ASSERT_TRUE(gate_.WaitForChunks(100));  // a third of the files copied
+
+    if (GetParam().forExit)
+        queue_.CancelForExit(std::chrono::milliseconds(0));
+    else
+        queue_.CancelAndWait();
+
+    ASSERT_FALSE(queue_.Busy());
+    const std::set<std::string> names = Names(Target());
+    ASSERT_EQ(names.size(), GetParam().leftForTheSweep ? 1u : 0u);
+    if (GetParam().leftForTheSweep) {
+        const fs::path left = Target() / *names.begin();
+        EXPECT_EQ(names.begin()->rfind(".dropbasket-partial-", 0), 0u) << *names.begin();
+        EXPECT_FALSE(fs::is_empty(left));
+        const int fd = ::open(left.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0) << "still locked: no sweep would take it";
+        ::close(fd);
+    }
+}
 
 // A killed save's partial folder, which nobody holds any more, goes with the next save there,
 // even one that makes no hidden temporary itself.

@@ -14,6 +14,7 @@
 #include <set>
 #include <thread>
 
+#include "app/saving/RemovalBound.h"
 #include "support/InheritedDescriptors.h"
 #include "support/TempFolder.h"
 
@@ -192,7 +193,7 @@ TEST_P(ABoundedRemoval, LeavesTheRestHiddenForTheNextSweepToRemove)
     std::string path;
     {
         int asked = 0;
-        std::optional<StagingRemovalBound> bound;
+        std::optional<RemovalBound> bound;
         if (GetParam().removals >= 0)
             bound.emplace([&asked] { return ++asked > GetParam().removals; });
         StagingFolder staging(target.Path().string());
