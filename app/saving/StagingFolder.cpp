@@ -272,12 +272,18 @@ void SweepLeftStagingFolders(const std::string& targetFolder)
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && SameObject(targetFd, name, fd) && platform::OwnedWhole(fd)) {
             // What the source wrote there is the user's: it moves out, it is not thrown away;
             // unless its drop had let go of it.
-            for (const std::string& entry : EntryNames(fd))
-                if (discarded)
-                    platform::RemoveTree(fd, entry);
-                else
-                    MoveToFree(fd, entry, targetFd, targetFolder);
-            if (SameObject(targetFd, name, fd))
+            const std::function<bool()>& stop = CurrentRemovalBound();
+            bool emptied = true;
+            for (const std::string& entry : EntryNames(fd)) {
+                if (stop()) {
+                    emptied = false;
+                    break;
+                }
+                if (discarded ? !platform::RemoveTreeUnlessStopped(fd, entry, stop)
+                              : !MoveToFree(fd, entry, targetFd, targetFolder))
+                    emptied = false;
+            }
+            if (emptied && SameObject(targetFd, name, fd))
                 ::unlinkat(targetFd, name.c_str(), AT_REMOVEDIR);
         }
         ::close(fd);

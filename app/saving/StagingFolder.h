@@ -54,6 +54,6 @@ private:
 
 // What running baskets no longer hold of the staging folders in targetFolder is moved into it
 // under free names, and the emptied folders are removed; what is left of folders whose drops
-// were cancelled is removed. Only folders that can be this user's are touched: owned by this
-// user, not locked, holding nothing of another user, no link.
+// were cancelled is removed, until this thread's RemovalBound stops it. Only folders that can be
+// this user's are touched: owned by this user, not locked, holding nothing of another user, no link.
 void SweepLeftStagingFolders(const std::string& targetFolder);

@@ -6,5 +6,5 @@
 #include <string>
 #include <vector>
 
-// Sweeps each folder in turn, on a thread of the shared pool.
+// Sweeps each folder in turn, on a thread of the shared pool, until the application is about to quit.
 void SweepLeftoversAside(std::vector<std::string> targetFolders);

@@ -277,7 +277,7 @@ void RemoveHiddenFoldersInProgress() noexcept
     }
 }
 
-void SweepHiddenTemporaries(int dirFd) noexcept
+void SweepHiddenTemporaries(int dirFd, const std::function<bool()>& stop) noexcept
 {
     if (!DueForSweep(dirFd))
         return;
@@ -295,14 +295,18 @@ void SweepHiddenTemporaries(int dirFd) noexcept
             stale.push_back(name);
     }
     ::closedir(dir);
+    const std::function<bool()> never = [] { return false; };
+    const std::function<bool()>& stopped = stop ? stop : never;
     for (const std::string& name : stale) {
+        if (stopped())
+            break;
         const int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0)
             continue;
         // Removed under the lock, so whoever makes a new one sees that it lost its name; and
         // only what can be proven this user's, in a folder others may write into.
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && StillNamed(dirFd, name, fd) && OwnedWhole(fd))
-            RemoveTree(dirFd, name);
+            RemoveHiddenUnlessStopped(dirFd, name, stopped);
         ::close(fd);
     }
 }

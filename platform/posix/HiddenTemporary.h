@@ -26,8 +26,8 @@ void RemoveHiddenUnlessStopped(int dirFd, const std::string& name, const std::fu
 // what they hold: for a process told to end at once, in the middle of filling one.
 void RemoveHiddenFoldersInProgress() noexcept;
 
-// Removes the hidden temporaries in dirFd that nobody holds and that are wholly this user's; a
-// folder swept a moment ago is left.
-void SweepHiddenTemporaries(int dirFd) noexcept;
+// Removes the hidden temporaries in dirFd that nobody holds and that are wholly this user's, until
+// stop() (when given) says so; a folder swept a moment ago is left.
+void SweepHiddenTemporaries(int dirFd, const std::function<bool()>& stop = {}) noexcept;
 
 }  // namespace platform

@@ -4,7 +4,8 @@
 # manager's close (Yes) and SIGTERM while Cancel saving removes them each end the basket; the
 # time is printed (bench/silent_wait_ping_bench.sh
 # measures it against a bare window). Nothing the drop staged ever reaches the target folder, and
-# the next start removes what was left. STAGED_FILES=N stages N files instead.
+# the next start removes what was left; a start busy removing a big leftover ends at SIGTERM as
+# well. STAGED_FILES=N stages N files instead.
 set -euo pipefail
 source "$E2E_DIR/lib.sh"
 
@@ -98,6 +99,26 @@ done
 start_basket "$work/settings.ini"
 check "the next start removes what the drops left" wait_until 60 emptied
 check "still nothing was published" test "$(published)" -eq 0
+stop_basket
+
+# A start sweeping a big leftover away does not hold SIGTERM either: the sweep stops, and the
+# next start goes on with it.
+leftover="$target/.dropbasket-discarded-0123456789abcdef"
+mkdir -m 700 "$leftover"
+/usr/bin/python3 - "$leftover" "$files" <<'PY'
+import os, sys
+for i in range(int(sys.argv[2])):
+    os.close(os.open(os.path.join(sys.argv[1], f"f{i:06d}"), os.O_CREAT | os.O_WRONLY, 0o600))
+PY
+holder=""
+start_basket "$work/settings.ini"
+start=$(now_ms)
+kill -TERM "$basket_pid"
+check "the basket ends while its start sweeps" ended_after "start-sweep" "$start"
+check "the sweep stopped, leaving the rest" test -d "$leftover"
+start_basket "$work/settings.ini"
+check "the next start goes on with it" wait_until 60 emptied
+check "nothing of it was published" test "$(published)" -eq 0
 stop_basket
 
 if [ $failures -ne 0 ]; then

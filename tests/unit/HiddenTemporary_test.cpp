@@ -62,6 +62,25 @@ TEST_F(HiddenTemporary, TheSweepRemovesOnlyWhatNobodyHolds)
     ::close(folder);
 }
 
+// A program that ends stops the sweep; the next one takes the rest.
+TEST_F(HiddenTemporary, TheSweepStopsWhenToldLeavingTheRestForTheNext)
+{
+    const fs::path stale = dir_.Path() / ".dropbasket-partial-00000000000000dd";
+    fs::create_directories(stale / "dir");
+    WriteFileBytes(stale / "dir" / "x", "x");
+
+    platform::SweepHiddenTemporaries(folder_, [] { return true; });
+    EXPECT_EQ(ReadFileBytes(stale / "dir" / "x"), "x");
+
+    TempFolder again;  // a folder just swept is not looked through again at once
+    fs::rename(stale, again.Path() / stale.filename());
+    const int fd = ::open(again.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    platform::SweepHiddenTemporaries(fd);
+    ::close(fd);
+    EXPECT_TRUE(fs::is_empty(again.Path()));
+}
+
 // In a folder others may write into, what carries the hidden prefix may be another user's, or
 // hold something of theirs: it stays.
 struct ForeignCase {

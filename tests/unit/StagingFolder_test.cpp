@@ -230,6 +230,26 @@ INSTANTIATE_TEST_SUITE_P(Removals, ABoundedRemoval,
                                            BoundCase{"StoppedHalfWay", 5}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A program that ends stops its sweep: the next start finds what is left as it was.
+TEST(StagingFolder, ASweepStoppedByItsBoundLeavesTheRestForTheNextOne)
+{
+    TempFolder target;
+    const fs::path discarded = target.Path() / ".dropbasket-discarded-0123456789abcdef";
+    Write(discarded / "f.txt", "staged");
+    const fs::path left = LeftFolder(target.Path(), "left02");
+    Write(left / "member.txt", "written by the source");
+    fs::permissions(discarded, fs::perms::owner_all);
+    {
+        const RemovalBound ending([] { return true; });
+        SweepLeftStagingFolders(target.Path().string());
+    }
+    EXPECT_EQ(ReadFileBytes(discarded / "f.txt"), "staged");
+    EXPECT_EQ(ReadFileBytes(left / "member.txt"), "written by the source");
+
+    SweepLeftStagingFolders(target.Path().string());
+    EXPECT_EQ(Names(target.Path()), std::set<std::string>{"member.txt"});
+}
+
 // A running basket still removing its let-go folder holds it locked.
 TEST(StagingFolder, ASweepLeavesALetGoFolderStillBeingRemoved)
 {
