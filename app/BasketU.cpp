@@ -7,6 +7,7 @@
 #include "app/Autostart.h"
 #include "app/BackgroundSaves.h"
 #include "app/BevelPanel.h"
+#include "app/DropDataWait.h"
 #include "app/DropNotifier.h"
 #include "app/DropSummary.h"
 #include "app/TargetMark.h"
@@ -27,6 +28,7 @@
 #include "platform/winapi/MessageLoop.h"
 #include "platform/posix/Numbers.h"
 #include "platform/winapi/QtAnsi.h"
+#include "platform/x11/DeferredDrop.h"
 #include "platform/x11/DragSourceProgram.h"
 #include "platform/x11/Shell.h"
 #include "platform/x11/WindowManagerState.h"
@@ -240,6 +242,8 @@ void TBasketDlg::FormShow(QObject*)
     FSettingsLoaded = true;
     if (firstStart)
         StartWithDownloadFolder();
+    // Before the direct-save watch, whose filter then sees each XdndDrop first.
+    new DropDataWait(this);
     platform::WatchXdndMessages();
     // What earlier runs left behind in the target folders.
     std::vector<std::string> targetFolders;
@@ -535,12 +539,15 @@ void TBasketDlg::AddCancelSaveItem()
     miCancelSave = new QAction(tr("取消保存(&C)"), this);
     miCancelSave->setVisible(false);
     PopupMenu1->insertAction(miExit, miCancelSave);
-    connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { miCancelSave->setVisible(Saves->Saving()); });
+    connect(PopupMenu1, &QMenu::aboutToShow, this, [this] {
+        miCancelSave->setVisible(Saves->Saving() || platform::DropReadsWaiting());
+    });
     connect(miCancelSave, &QAction::triggered, this, [this] { Guarded([this] { miCancelSaveClick(miCancelSave); }); });
 }
 
 void TBasketDlg::miCancelSaveClick(QObject*)
 {
+    platform::CancelDropReads();
     Saves->Cancel();
 }
 

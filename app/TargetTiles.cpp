@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "app/TilePlacement.h"
 #include "app/WorkArea.h"
 #include "platform/winapi/QtAnsi.h"
@@ -74,6 +76,14 @@ TargetTiles::~TargetTiles() = default;
 
 void TargetTiles::SetTargets(const std::vector<TargetItem>& targets, int current)
 {
+    // The same targets keep their tiles, and with them a drop onto one whose data is still coming.
+    const auto same = [](const TargetItem& a, const TargetItem& b) {
+        return a.Name == b.Name && a.Path == b.Path && a.Type == b.Type && a.Info == b.Info;
+    };
+    if (current == current_ && std::equal(targets.begin(), targets.end(), targets_.begin(), targets_.end(), same))
+        return;
+    targets_ = targets;
+    current_ = current;
     for (const TileParts& tile : tiles_) {
         delete tile.target;
         delete tile.widget;

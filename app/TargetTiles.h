@@ -54,6 +54,8 @@ private:
     QWidget* basket_;
     DropEvent onDrop_;
     std::vector<TileParts> tiles_;
+    std::vector<TargetItem> targets_;  // as the tiles show them
+    int current_ = -1;
     QTimer linger_;
     QTimer fold_;
 };

@@ -56,6 +56,25 @@
     </message>
 </context>
 <context>
+    <name>DropDataWait</name>
+    <message>
+        <source>拖放来源程序</source>
+        <translation>the drag&apos;s source</translation>
+    </message>
+    <message>
+        <source>正在等待 %1 提供数据…</source>
+        <translation>Waiting for %1…</translation>
+    </message>
+    <message>
+        <source>%1 在 %2 秒内没有提供拖放的数据，未能保存。</source>
+        <translation>%1 did not hand over the dropped data within %2 seconds; nothing was saved.</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+</context>
+<context>
     <name>DropNotifier</name>
     <message>
         <source>到 %1（%2）</source>

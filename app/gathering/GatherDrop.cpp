@@ -153,3 +153,30 @@ DropSnapshot GatherDrop(IDataObject* drag, TMDropTypes types, const TargetItem& 
     }
     return snapshot;
 }
+
+std::vector<CLIPFORMAT> FormatsToGather(TMDropTypes types, const TargetItem& target)
+{
+    std::vector<CLIPFORMAT> formats;
+    const auto add = [&](TMDropType type, CLIPFORMAT format) {
+        if (types.Contains(type) && std::find(formats.begin(), formats.end(), format) == formats.end())
+            formats.push_back(format);
+    };
+    add(dtFiles, CF_HDROP);
+    for (const bool files : {true, false}) {
+        TMDropTypes judged;
+        for (const TMDropType type : {dtText, dtUnicodeText, dtURL, dtHTML, dtFiles})
+            if (types.Contains(type) && (files || type != dtFiles))
+                judged << type;
+        const DropSteps steps = StepsFor(judged, target);
+        if (steps.link)
+            add(dtURL, static_cast<CLIPFORMAT>(CF_URL));
+        // A page the drag names may not come: its text is then saved instead.
+        if (steps.text || steps.html) {
+            add(dtText, CF_TEXT);
+            add(dtUnicodeText, CF_UNICODETEXT);
+        }
+        if (steps.html)
+            add(dtHTML, static_cast<CLIPFORMAT>(CF_HTML));
+    }
+    return formats;
+}

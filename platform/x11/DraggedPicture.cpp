@@ -9,6 +9,7 @@
 
 #include <QHash>
 
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 
@@ -43,7 +44,7 @@ QString DetectedSuffix(const QByteArray& bytes)
 
 QString WriteDraggedPicture(const QString& name, const QByteArray& bytes)
 {
-    static int folders = 0;
+    static std::atomic<int> folders = 0;
     QTemporaryDir& root = PrivateFolder();
     if (!root.isValid())
         return {};

@@ -154,7 +154,8 @@ MimeDataObject::~MimeDataObject()
 // Judged by the types' names alone, in the order ListHeld lists them.
 void MimeDataObject::ListOffered(const QMimeData& drag)
 {
-    const QStringList offered = drag.formats();
+    offered_ = drag.formats();
+    const QStringList& offered = offered_;
     const auto any = [&offered](std::initializer_list<const char*> names) {
         return std::any_of(names.begin(), names.end(),
                            [&offered](const char* name) { return offered.contains(QString::fromLatin1(name)); });
@@ -198,6 +199,42 @@ void MimeDataObject::ListHeld()
         if ((writtenBySource_ = SourceWrittenOfferOf(*drag_)))
             Promise(CF_HDROP);
     }
+}
+
+// What Text, WebUrl, Html, Files and DraggedPicture ask the drag for, format by format.
+QStringList MimeDataObject::TypesFor(const std::vector<CLIPFORMAT>& formats) const
+{
+    const auto wants = [&formats](CLIPFORMAT format) {
+        return std::find(formats.begin(), formats.end(), format) != formats.end();
+    };
+    QStringList wanted;
+    const auto add = [&](const QString& type) {
+        if (offered_.contains(type) && !wanted.contains(type))
+            wanted.append(type);
+    };
+    const auto addLink = [&] {
+        for (const char* type : {"text/uri-list", "_NETSCAPE_URL"})
+            add(QString::fromLatin1(type));
+        if (IsBrowserTab(offered_))
+            add(kTabUrlFormat);
+    };
+    if (wants(CF_TEXT) || wants(CF_UNICODETEXT))
+        for (const char* type : {"text/plain;charset=utf-8", "text/plain", "text/uri-list"})
+            add(QString::fromLatin1(type));
+    if (wants(RegisterClipboardFormatA("UniformResourceLocator")))
+        addLink();
+    if (wants(RegisterClipboardFormatA("HTML Format")))
+        add(QStringLiteral("text/html"));
+    if (wants(CF_HDROP) || wants(CF_DIB)) {
+        for (const char* type : {"text/uri-list", "application/vnd.portal.filetransfer", "application/vnd.portal.files",
+                                 "application/octet-stream", "text/html", "application/x-moz-file-promise-dest-filename"})
+            add(QString::fromLatin1(type));
+        for (const QString& type : offered_)
+            if (type.startsWith(u"image/"))
+                add(type);
+        addLink();
+    }
+    return wanted;
 }
 
 void MimeDataObject::SetClock(Clock clock) { stallClock = clock ? clock : SteadyMs; }
@@ -334,9 +371,24 @@ const std::optional<MimeDataObject::Picture>& MimeDataObject::DraggedPicture()
     return *picture_;
 }
 
+void MimeDataObject::Prepare(const std::vector<CLIPFORMAT>& formats)
+{
+    for (const CLIPFORMAT format : formats) {
+        if (format == CF_HDROP) {
+            Files();
+            if (!portalKey_ && files_->empty() && !writtenBySourceOnly_ && DraggedPicture() && pictureFile_.isEmpty())
+                pictureFile_ = WriteDraggedPicture((*picture_)->name, (*picture_)->bytes);
+        } else if (format != CF_DIB && !blocks_.count(format)) {
+            blocks_[format] = BlockBytes(format);
+        }
+    }
+}
+
 // The bytes of a text, link or HTML entry; nothing when the drag holds none.
 std::optional<std::string> MimeDataObject::BlockBytes(CLIPFORMAT format)
 {
+    if (const auto prepared = blocks_.find(format); prepared != blocks_.end())
+        return prepared->second;
     if (format == CF_TEXT || format == CF_UNICODETEXT) {
         const QString& text = Text();
         if (text.isEmpty())

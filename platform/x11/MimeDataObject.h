@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,12 +31,16 @@ public:
     static MimeDataObject* Offered(const QMimeData& drag);
     // At the drop: from now until LetGo each format is read from the drag when it is first
     // asked for, so a drop reads only what its steps use. The drag must be the one the object
-    // was made from, still alive.
+    // was made from, still alive, or the data read from it (see TypesFor).
     void Open(const QMimeData& drag)
     {
         drag_ = &drag;
         opened_ = true;
     }
+    // Between Open and LetGo, on any one thread: does now what reading these formats will do
+    // (decoding the texts, writing a picture's file), so the reading itself is quick. Never asks
+    // the portal.
+    void Prepare(const std::vector<CLIPFORMAT>& formats);
     // The drag is gone: a format not read by now gives no data.
     void LetGo() { drag_ = nullptr; }
 
@@ -43,6 +48,13 @@ public:
     // to give; tests let a source's time pass on their own. Null brings back the steady clock.
     using Clock = qint64 (*)();
     static void SetClock(Clock clock);
+
+    // The drag's types (as Qt names them) that reading these formats asks for, of those offered.
+    QStringList TypesFor(const std::vector<CLIPFORMAT>& formats) const;
+    // The types the drag offered when the object was made.
+    const QStringList& OfferedTypes() const { return offered_; }
+    // The drag offers nothing but files its source writes itself, which begins at the drop.
+    bool WrittenBySourceOnly() const { return writtenBySourceOnly_; }
 
     // Which drag this object was made from; only compared, never followed.
     const QMimeData* Drag() const { return made_; }
@@ -86,6 +98,7 @@ private:
 
     const QMimeData* drag_ = nullptr;
     const QMimeData* made_;
+    QStringList offered_;
     bool opened_ = false;
     bool stalled_ = false;
     std::string failure_;
@@ -98,6 +111,7 @@ private:
     std::optional<std::optional<Picture>> picture_;
     QString pictureFile_;
     std::optional<std::string> dib_;
+    std::map<CLIPFORMAT, std::optional<std::string>> blocks_;  // made by Prepare
     bool writtenBySourceOnly_ = false;  // nothing else offered that a drop would save
     std::optional<SourceWrittenOffer> writtenBySource_;
 };

@@ -1,12 +1,18 @@
 #include "platform/x11/OleDragDrop.h"
 
+#include "platform/x11/DeferredDrop.h"
 #include "platform/x11/MimeDataObject.h"
 
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QPointer>
 #include <QWidget>
 
+#include <cstdint>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -71,6 +77,18 @@ private:
     void Leave();
     void Drop(QDropEvent* event);
     void ForgetDrag();
+    // The top-level window the drag messages come to.
+    std::uint32_t Window() const { return static_cast<std::uint32_t>(widget_->window()->winId()); }
+    // Whether the drop of the drag now over the widget is to be read off the window's thread.
+    void OfferDrop(bool accepted);
+    // The drop taken from Qt: its data is read first, then the target takes the drop.
+    void ReadThenDrop(const platform::TakenDrop& taken);
+    struct DropPlace {
+        DWORD keys;
+        POINTL point;
+        Qt::DropActions actions;
+    };
+    bool DropRead(platform::MimeDataObject* drag, const QMimeData& data, const DropPlace& place);
 
     QWidget* widget_;
     IDropTarget* target_;
@@ -78,6 +96,10 @@ private:
     // The drag under way, presented once at enter and read at the drop; null when the
     // target refused the drag at enter, as then it hears nothing more of it.
     platform::MimeDataObject* drag_ = nullptr;
+    // As the last enter or move found them, for a drop taken from Qt.
+    DWORD keys_ = 0;
+    POINTL point_{};
+    Qt::DropActions actions_;
 };
 
 std::map<HWND, DropBinding*>& Bindings()
@@ -153,6 +175,10 @@ void DropBinding::Enter(QDragEnterEvent* event)
         ForgetDrag();
     // A drop the target failed to take is not reported to the source as done.
     Answer(event, SUCCEEDED(hr) && (effect & DROPEFFECT_COPY));
+    keys_ = KeyState(event->buttons(), event->modifiers());
+    point_ = ScreenPoint(event);
+    actions_ = event->possibleActions();
+    OfferDrop(event->isAccepted());
 }
 
 void DropBinding::Move(QDragMoveEvent* event)
@@ -164,10 +190,27 @@ void DropBinding::Move(QDragMoveEvent* event)
     DWORD effect = AllowedEffects(event->possibleActions());
     target_->DragOver(KeyState(event->buttons(), event->modifiers()), ScreenPoint(event), &effect);
     Answer(event, effect & DROPEFFECT_COPY);
+    keys_ = KeyState(event->buttons(), event->modifiers());
+    point_ = ScreenPoint(event);
+    actions_ = event->possibleActions();
+    OfferDrop(event->isAccepted());
+}
+
+void DropBinding::OfferDrop(bool accepted)
+{
+    if (platform::DropsReadOffThread())
+        platform::OfferDropsOf(Window(), accepted && drag_ && !drag_->WrittenBySourceOnly());
 }
 
 void DropBinding::Leave()
 {
+    if (drag_)
+        if (const std::optional<platform::TakenDrop> taken = platform::TakeDrop(Window())) {
+            ReadThenDrop(*taken);
+            return;
+        }
+    if (platform::DropsReadOffThread())
+        platform::OfferDropsOf(Window(), false);
     if (!drag_)
         return;
     target_->DragLeave();
@@ -194,6 +237,47 @@ void DropBinding::Drop(QDropEvent* event)
     ForgetDrag();
     // A drop the target failed to take is not reported to the source as done.
     Answer(event, SUCCEEDED(hr) && (effect & DROPEFFECT_COPY));
+}
+
+void DropBinding::ReadThenDrop(const platform::TakenDrop& taken)
+{
+    platform::MimeDataObject* drag = drag_;
+    drag->AddRef();
+    ForgetDrag();
+    // The keys as they are at the drop, as Qt would have asked them.
+    const DWORD keys = (keys_ & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) |
+                       KeyState({}, QGuiApplication::queryKeyboardModifiers());
+    std::vector<CLIPFORMAT> formats;
+    try {
+        formats = platform::DropFormatsFor(widget_, drag, keys);
+    } catch (...) {
+        platform::FinishDrop(taken, false);
+        drag->Release();
+        return;
+    }
+    const QPointer<DropBinding> self(this);
+    const DropPlace place{keys, point_, actions_};
+    // The reader's thread has the object alone until done: the binding let go of it above.
+    const auto prepare = [drag, formats](const QMimeData& data) {
+        drag->Open(data);
+        drag->Prepare(formats);
+        drag->LetGo();
+    };
+    platform::ReadDrop(taken, drag->TypesFor(formats), drag->OfferedTypes(), prepare,
+                       [self, drag, taken, place](std::shared_ptr<QMimeData> data) {
+                           const bool accepted = data && self && self->DropRead(drag, *data, place);
+                           platform::FinishDrop(taken, accepted);
+                           drag->Release();
+                       });
+}
+
+bool DropBinding::DropRead(platform::MimeDataObject* drag, const QMimeData& data, const DropPlace& place)
+{
+    DWORD effect = AllowedEffects(place.actions);
+    drag->Open(data);
+    const HRESULT hr = target_->Drop(drag, place.keys, place.point, &effect);
+    drag->LetGo();
+    return SUCCEEDED(hr) && (effect & DROPEFFECT_COPY) && (place.actions & Qt::CopyAction);
 }
 
 void DropBinding::ForgetDrag()

@@ -221,3 +221,60 @@ TEST(GatherDrop, KeepsTheDraggedPictureFileUntilTheSnapshotIsGone)
 }
 
 }  // namespace
+
+// What is read off the window's thread before the drop is gathered must hold all it reads,
+// whatever the drag offers, the target and whether the files come.
+TEST(FormatsToGather, HoldsEveryFormatGatherDropReads)
+{
+    TMOleDragDrop component(nullptr);
+    const std::pair<TMDropType, Entry> offers[] = {
+        {dtText, kText}, {dtUnicodeText, kUnicode}, {dtURL, kUrl}, {dtHTML, kHtml}, {dtFiles, kFiles}};
+    for (unsigned offered = 1; offered < 32; ++offered)
+        for (const int type : {0, 1, 2})
+            for (const char* info : {"", "U", "T", "UT"})
+                for (const bool filesCome : {true, false}) {
+                    TMDropTypes types;
+                    FakeDataObject drag;
+                    for (unsigned i = 0; i < 5; ++i)
+                        if (offered & (1u << i)) {
+                            types << offers[i].first;
+                            drag.Add(offers[i].second.first, offers[i].second.second).getResult =
+                                offers[i].first == dtFiles && !filesCome ? E_FAIL : S_OK;
+                        }
+                    const TargetItem target{"n", "/f", type, info};
+                    GatherDrop(&drag, types, target);
+                    const std::vector<CLIPFORMAT> read = FormatsToGather(types, target);
+                    for (const CLIPFORMAT format : drag.fetched)
+                        EXPECT_NE(std::find(read.begin(), read.end(), format), read.end())
+                            << "format " << format << " of offer " << offered << ", type " << type << ", info " << info
+                            << (filesCome ? ", files" : ", no files");
+                }
+}
+
+TEST(FormatsToGather, LeavesOutWhatNoStepReads)
+{
+    TMOleDragDrop component(nullptr);
+    const CLIPFORMAT url = kUrl.first, html = kHtml.first;
+    struct Case {
+        TMDropTypes offered;
+        TargetItem target;
+        std::vector<CLIPFORMAT> read;
+    } cases[] = {
+        // A text target never reads the page beside the text.
+        {{dtText, dtUnicodeText, dtHTML}, {"n", "/f", 0, ""}, {CF_TEXT, CF_UNICODETEXT}},
+        // An HTML target reads the page, and the text in case the page does not come.
+        {{dtText, dtHTML}, {"n", "/f", 1, ""}, {CF_TEXT, html}},
+        // Files without "U" or "T": the link and text only in case the files do not come.
+        {{dtText, dtURL, dtFiles}, {"n", "/f", 0, ""}, {CF_HDROP, url, CF_TEXT}},
+        {{dtFiles}, {"n", "/f", 0, ""}, {CF_HDROP}},
+        // A target saving neither text nor page still keeps a link.
+        {{dtText, dtURL}, {"n", "/f", 2, ""}, {url}},
+    };
+    for (const Case& c : cases) {
+        std::vector<CLIPFORMAT> read = FormatsToGather(c.offered, c.target);
+        std::vector<CLIPFORMAT> expected = c.read;
+        std::sort(read.begin(), read.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(read, expected) << "type " << c.target.Type;
+    }
+}

@@ -23,6 +23,7 @@
 #include <sys/stat.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -218,6 +219,13 @@ void FirefoxPicture(QMimeData& drag)
     drag.setData("XdndDirectSave0", "");
 }
 
+// The same picture, to be saved under a name its address does not give.
+void FirefoxPictureSavedAs(QMimeData& drag)
+{
+    FirefoxPicture(drag);
+    drag.setData("application/x-moz-file-promise-dest-filename", Utf16Le(QStringLiteral("saved as.jpg"), false));
+}
+
 // Konsole's selection as a page: UTF-8, with a NUL after each double-width character (the cell it
 // also covers). Two NULs, both at odd offsets, in 164 bytes.
 const QByteArray konsoleHtml = QByteArray("<span style=\"font-family:monospace\"><span style=\"color:#fcfcfc;"
@@ -327,6 +335,60 @@ TEST_P(Source, PassingOverAsksForNoDataAndTheDropGivesWhatTheDragHolds)
     EXPECT_FALSE(drag.asked.contains(QStringLiteral("XdndDirectSave0")));
 }
 
+// The drag as read off the window's thread: every type it offered listed, only the read ones held.
+class ReadPart final : public QMimeData {
+public:
+    ReadPart(const QMimeData& drag, const QStringList& read) : offered_(drag.formats())
+    {
+        for (const QString& type : read)
+            bytes_[type] = drag.data(type);
+    }
+    QStringList formats() const override { return offered_; }
+
+protected:
+    QVariant retrieveData(const QString& type, QMetaType) const override
+    {
+        return bytes_.count(type) ? QVariant(bytes_.at(type)) : QVariant();
+    }
+
+private:
+    QStringList offered_;
+    std::map<QString, QByteArray> bytes_;
+};
+
+// A file list's files by name and bytes: a dragged picture's file stands in a folder of its own.
+std::vector<std::pair<std::string, std::string>> NamedFiles(IDataObject& object)
+{
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const std::string& path : DroppedFiles(object)) {
+        QFile file(QString::fromStdString(path));
+        file.open(QIODevice::ReadOnly);
+        files.emplace_back(QFileInfo(file).fileName().toStdString(), file.readAll().toStdString());
+    }
+    return files;
+}
+
+TEST_P(Source, TheTypesAFormatIsReadFromGiveItWholeAndPreparedItNeedsTheDragNoMore)
+{
+    QMimeData drag;
+    GetParam().build(drag);
+    const ObjectPtr whole = Present(drag);
+    for (const CLIPFORMAT format : Formats(*whole)) {
+        const ObjectPtr object(MimeDataObject::Offered(drag));
+        // Files the source writes itself are begun in the drop, which Qt keeps then.
+        if (object->WrittenBySourceOnly())
+            continue;
+        const ReadPart read(drag, object->TypesFor({format}));
+        object->Open(read);
+        object->Prepare({format});
+        object->LetGo();
+        if (format == CF_HDROP)
+            EXPECT_EQ(NamedFiles(*object), NamedFiles(*whole));
+        else if (format != CF_DIB)
+            EXPECT_EQ(Bytes(*object, format), Bytes(*whole, format)) << format;
+    }
+}
+
 TEST(MimeDataObjectDrop, AsksOnlyForWhatTheFormatsAskedForNeedAndNothingOnceTheDragIsGone)
 {
     AskedMimeData drag;
@@ -353,6 +415,7 @@ INSTANTIATE_TEST_SUITE_P(Programs, Source,
         SourceCase{"ChromiumPicture", ChromiumPicture, {CF_TEXT, CF_UNICODETEXT, CF_URL, CF_HTML, CF_HDROP, CF_DIB}},
         SourceCase{"FirefoxLink", FirefoxLink, {CF_TEXT, CF_UNICODETEXT, CF_URL, CF_HTML}},
         SourceCase{"FirefoxPicture", FirefoxPicture, {CF_URL, CF_HTML, CF_HDROP, CF_DIB}},
+        SourceCase{"FirefoxPictureSavedAs", FirefoxPictureSavedAs, {CF_URL, CF_HTML, CF_HDROP, CF_DIB}},
         SourceCase{"FirefoxTab", FirefoxTab, {CF_URL}},
         SourceCase{"KonsoleSelection", KonsoleSelection, {CF_TEXT, CF_UNICODETEXT, CF_HTML}},
         SourceCase{"GtkText", GtkText, {CF_TEXT, CF_UNICODETEXT}},

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
 
 #include "support/FakeDataObject.h"
@@ -105,6 +108,38 @@ TEST_F(Tiles, ADropOnATileNamesItsRowAndFoldsThem)
     tiles.TileTarget(2)->DropTarget()->Drop(&drag, 0, {0, 0}, &effect);
     EXPECT_EQ(dropped, std::vector<int>{2});
     EXPECT_TRUE(tiles.isHidden());
+}
+
+// The basket tells the tiles its targets after every save; a drop onto a tile may still wait for
+// its data then, and must find its tile.
+TEST_F(Tiles, TheSameTargetsKeepTheirTilesAndAnyChangeRemakesThem)
+{
+    QWidget* tile = tiles.Tile(2);
+    tiles.SetTargets(targets, 1);
+    EXPECT_EQ(tiles.Tile(2), tile);
+
+    struct Change {
+        const char* what;
+        std::function<void(std::vector<TargetItem>&, int&)> make;
+    } changes[] = {
+        {"current", [](std::vector<TargetItem>&, int& current) { current = 0; }},
+        {"name", [](std::vector<TargetItem>& t, int&) { t[2].Name = "Outbox"; }},
+        {"folder", [](std::vector<TargetItem>& t, int&) { t[2].Path = "/tmp"; }},
+        {"type", [](std::vector<TargetItem>& t, int&) { t[2].Type = 1; }},
+        {"info", [](std::vector<TargetItem>& t, int&) { t[2].Info = "U"; }},
+        {"one more", [](std::vector<TargetItem>& t, int&) { t.push_back({"Extra", "/x"}); }},
+    };
+    for (const Change& change : changes) {
+        std::vector<TargetItem> changed = targets;
+        int current = 1;
+        change.make(changed, current);
+        tiles.SetTargets(targets, 1);
+        QWidget* before = tiles.Tile(2);
+        QPointer<QWidget> watched(before);
+        tiles.SetTargets(changed, current);
+        EXPECT_TRUE(watched.isNull()) << change.what;
+        EXPECT_EQ(Texts(tiles.Tile(2)).value(0), QString::fromStdString(changed[2].Name)) << change.what;
+    }
 }
 
 TEST_F(Tiles, OneTargetIsTheBasketItselfAndUnfoldsNothing)
