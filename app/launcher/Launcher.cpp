@@ -42,8 +42,8 @@ bool NeedsDisplay(int argc, char** argv)
 {
     if (argc < 2 || argv[1][0] == '-')
         return true;
-    return std::strcmp(argv[1], "paste") == 0 || std::strcmp(argv[1], "read-clipboard") == 0 ||
-           std::strcmp(argv[1], "open-url") == 0;  // its refusal is told in a box
+    return std::strcmp(argv[1], "read-clipboard") == 0 ||  // the paste's reader
+           std::strcmp(argv[1], "open-url") == 0;         // its refusal is told in a box
 }
 
 // Beside the executable in the build tree; in DROPBASKET_MODULE_DIR, relative to it, when installed.
