@@ -2,6 +2,7 @@
 // A non-visual component that makes one control of its form an OLE drop target: it classifies
 // each drag into drop types, raises drag events and pulls the dropped data out afterwards.
 #include "Common/ClassLibrary.h"
+#include "Common/MDropTypes.h"
 #include "platform/winapi/ComObject.h"
 
 #include <QByteArray>
@@ -23,34 +24,6 @@ class TMauto_ptr : public std::unique_ptr<T> {
 public:
     using std::unique_ptr<T>::unique_ptr;
 };
-
-enum TMDropType : std::uint8_t { dtText, dtUnicodeText, dtURL, dtHTML, dtFiles, dtBitmap };
-
-// A set of drop types in one byte, TMDropType value n being bit n.
-class TMDropTypes {
-public:
-    constexpr TMDropTypes() = default;
-    constexpr TMDropTypes(std::initializer_list<TMDropType> types)
-    {
-        for (TMDropType type : types)
-            *this << type;
-    }
-    // Adding a value outside the enumeration does nothing.
-    constexpr TMDropTypes& operator<<(TMDropType type)
-    {
-        if (type <= dtBitmap)
-            FBits = static_cast<std::uint8_t>(FBits | (1u << type));
-        return *this;
-    }
-    constexpr bool Contains(TMDropType type) const { return type <= dtBitmap && (FBits >> type) & 1u; }
-    constexpr bool Empty() const { return FBits == 0; }
-    constexpr std::uint8_t Bits() const { return FBits; }
-    friend constexpr bool operator==(TMDropTypes, TMDropTypes) = default;
-
-private:
-    std::uint8_t FBits = 0;
-};
-static_assert(sizeof(TMDropTypes) == 1);
 
 // The registered formats "UniformResourceLocator" and "HTML Format"; 0 until the first drop target exists.
 inline UINT CF_URL = 0;

@@ -5,7 +5,7 @@
 #include "app/SingleInstance.h"
 #include "app/pictures/Pictures.h"
 #include "Common/UpdatePage.h"
-#include "platform/x11/DisplayEnvironment.h"
+#include "platform/posix/DisplayEnvironment.h"
 #include "platform/winapi/MessageBox.h"
 #include "platform/posix/TerminationSignals.h"
 #include "settings/dialogs/OptionsU.h"

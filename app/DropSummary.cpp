@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 
-#include <algorithm>
 #include <filesystem>
 
 #include "platform/winapi/QtAnsi.h"
@@ -15,36 +14,7 @@ namespace {
 
 QString Tr(const char* text) { return QCoreApplication::translate("DropSummary", text); }
 
-// Lexical only: the written paths were made from the folder, and a drop of many files must not
-// cost a look at the disk for each.
-fs::path AbsoluteNormal(const std::string& path)
-{
-    std::error_code ec;
-    fs::path absolute = fs::absolute(path, ec);
-    fs::path normal = (ec ? fs::path(path) : absolute).lexically_normal();
-    // "/a/b/." normalises to "/a/b/": the folder is named without the final separator.
-    if (normal.has_relative_path() && normal.filename().empty())
-        normal = normal.parent_path();
-    return normal;
-}
-
 }  // namespace
-
-std::vector<std::string> SavedTopLevel(const std::string& folder, const std::vector<std::string>& written)
-{
-    const fs::path base = AbsoluteNormal(folder);
-    std::vector<std::string> top;
-    for (const std::string& path : written) {
-        const fs::path file = AbsoluteNormal(path);
-        const fs::path relative = file.lexically_relative(base);
-        fs::path entry = file;
-        if (!relative.empty() && *relative.begin() != ".." && *relative.begin() != ".")
-            entry = base / *relative.begin();
-        if (std::find(top.begin(), top.end(), entry.string()) == top.end())
-            top.push_back(entry.string());
-    }
-    return top;
-}
 
 DropSummary SummarizeDrop(const TargetItem& target, const std::vector<std::string>& written)
 {
@@ -53,7 +23,7 @@ DropSummary SummarizeDrop(const TargetItem& target, const std::vector<std::strin
 
 QString ShownFolder(const std::string& folder)
 {
-    const QString absolute = QFile::decodeName(QByteArray::fromStdString(AbsoluteNormal(folder).string()));
+    const QString absolute = QFile::decodeName(QByteArray::fromStdString(AbsoluteNormal(folder)));
     QString home = QDir::homePath();
     if (absolute == home)
         return QStringLiteral("~");

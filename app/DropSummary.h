@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/saving/SavedPaths.h"
 #include "settings/TargetItem.h"
 
 struct DropSummary {
@@ -16,11 +17,6 @@ struct DropSummary {
     QString targetName;
     QString targetFolder;  // as shown: the home folder as "~"
 };
-
-// The files and folders standing straight in folder that the written files belong to, once
-// each: a copied folder is one entry, however many files it holds. Written paths outside folder
-// stay as they are.
-std::vector<std::string> SavedTopLevel(const std::string& folder, const std::vector<std::string>& written);
 
 DropSummary SummarizeDrop(const TargetItem& target, const std::vector<std::string>& written);
 

@@ -1,4 +1,5 @@
-// Entry of the basket and of the commands that need a display, loaded by the launcher (app/launcher).
+// Entry of the basket and of the commands that need a display (open-url, the paste's reader),
+// loaded by the launcher (app/launcher).
 #include <cstdio>
 #include <cstring>
 
@@ -7,7 +8,6 @@
 #include "app/InterfaceLanguage.h"
 #include "app/Usage.h"
 #include "app/cli/desktop/OpenUrlCommand.h"
-#include "app/cli/clipboard/PasteCommand.h"
 #include "app/cli/clipboard/ReadClipboardCommand.h"
 #include "platform/posix/ProcessExit.h"
 #include "platform/posix/ProcessUmask.h"
@@ -16,11 +16,10 @@ namespace {
 
 // A command answers "dropbasket NAME --help" with its usage on standard output.
 const Command kCommands[] = {
-    {"paste", kPasteUsage, [](int& argc, char** argv) -> int { EndProcess(RunPasteCommand(argc - 2, argv + 2)); }},
     {"open-url", kOpenUrlUsage,
      [](int& argc, char** argv) { return RunOpenUrl(argc, argv, [] { InstallInterfaceLanguage(); }); }},
     // The paste's own reader, started by the program itself; not listed in the usage.
-    {"read-clipboard", "usage: dropbasket read-clipboard [--primary] [--picture-word WORD]\n",
+    {"read-clipboard", "usage: dropbasket read-clipboard [--primary] [--blocks] [--picture-word WORD]\n",
      [](int& argc, char** argv) -> int { EndProcess(RunReadClipboard(argc - 2, argv + 2)); }},
 };
 

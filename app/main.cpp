@@ -8,6 +8,7 @@
 #include "app/Usage.h"
 #include "app/cli/CheckUpdateCommand.h"
 #include "app/cli/DropCommand.h"
+#include "app/cli/PasteCommand.h"
 #include "app/cli/RecentCommand.h"
 #include "platform/posix/ProcessExit.h"
 #include "platform/posix/ProcessUmask.h"
@@ -17,6 +18,7 @@ namespace {
 // A command answers "dropbasket NAME --help" with its usage on standard output.
 const Command kCommands[] = {
     {"drop", kDropUsage, [](int& argc, char** argv) { return RunDropCommand(argc - 2, argv + 2); }},
+    {"paste", kPasteUsage, [](int& argc, char** argv) -> int { EndProcess(RunPasteCommand(argc - 2, argv + 2)); }},
     {"recent", kRecentUsage, [](int& argc, char** argv) { return RunRecentCommand(argc - 2, argv + 2); }},
     {"check-update", kCheckUpdateUsage,
      [](int& argc, char** argv) -> int {

@@ -2,7 +2,8 @@
 // sqlite3 command's own query of the same rows (with the program's bare start beside it), and a command-line text drop with the history
 // against the same drop with the history switched off. Prints the medians and their ratios.
 //
-// history_bench --binary build/app/dropbasket [--runs N]
+// history_bench --binary build/app/dropbasket [--other PATH] [--runs N]
+//   --other  another build's dropbasket, measured in the same turns, for a before and after
 #include <unistd.h>
 
 #include <algorithm>
@@ -49,62 +50,93 @@ void WriteSettings(const fs::path& file, const fs::path& folder, bool kept)
                                           << "\nType=0\n[Basket]\nKeepHistory=" << (kept ? 1 : 0) << "\n";
 }
 
+// One program's own folder, settings and history of 10,000 drops, and its timings.
+struct Side {
+    std::string label;
+    std::string binary;
+    fs::path dir;
+    std::vector<double> recent{}, query{}, start{}, kept{}, notKept{};
+
+    fs::path On() const { return dir / "on.ini"; }
+    fs::path Off() const { return dir / "off.ini"; }
+    std::string History() const { return (dir / "on.history.sqlite3").string(); }
+};
+
+bool Fill(Side& side)
+{
+    fs::create_directories(side.dir / "notes");
+    WriteSettings(side.On(), side.dir / "notes", true);
+    WriteSettings(side.Off(), side.dir / "notes", false);
+    DropHistory history(side.History());
+    for (int i = 0; i < DropHistory::kKeptDrops; ++i) {
+        DropRecord drop{0, NowMs(), "Notes", (side.dir / "notes").string(),
+                        {SavedPath{(side.dir / "notes" / ("drop " + std::to_string(i) + ".txt")).string(), 10, 0}},
+                        i % 2 ? "https://example.org/" + std::to_string(i) : "", "", false};
+        if (!history.Add(drop)) {
+            std::fprintf(stderr, "history_bench: %s\n", history.Error().c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+void Print(const Side& side, int runs)
+{
+    std::printf("%s:\n", side.label.c_str());
+    std::printf("  recent -n 20 (10,000 drops): %.2f ms; sqlite3's query of the same rows: %.2f ms; ratio %.2f\n",
+                Median(side.recent), Median(side.query), Median(side.recent) / Median(side.query));
+    std::printf("  (the program's own start, --version: %.2f ms, so recent's work is %.2f ms)\n", Median(side.start),
+                Median(side.recent) - Median(side.start));
+    std::printf("  text drop with the history: %.2f ms; with it off: %.2f ms; ratio %.3f\n", Median(side.kept),
+                Median(side.notKept), Median(side.kept) / Median(side.notKept));
+    std::error_code ec;
+    const auto log = fs::file_size(side.History() + "-wal", ec);
+    std::printf("  the history's log after %d more drops: %llu bytes\n", runs,
+                static_cast<unsigned long long>(ec ? 0 : log));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    std::string binary;
+    std::string binary, other;
     int runs = 21;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--binary") == 0)
             binary = argv[i + 1];
+        else if (std::strcmp(argv[i], "--other") == 0)
+            other = argv[i + 1];
         else if (std::strcmp(argv[i], "--runs") == 0)
             runs = std::max(1, std::atoi(argv[i + 1]));
     }
     if (binary.empty()) {
-        std::fputs("usage: history_bench --binary DROPBASKET [--runs N]\n", stderr);
+        std::fputs("usage: history_bench --binary DROPBASKET [--other DROPBASKET] [--runs N]\n", stderr);
         return 2;
     }
     const fs::path dir = fs::temp_directory_path() / ("history_bench." + std::to_string(::getpid()));
-    fs::create_directories(dir / "notes");
-    const fs::path on = dir / "on.ini", off = dir / "off.ini";
-    WriteSettings(on, dir / "notes", true);
-    WriteSettings(off, dir / "notes", false);
+    std::vector<Side> sides{{"dropbasket", binary, dir / "this", {}, {}, {}, {}, {}}};
+    if (!other.empty())
+        sides.push_back({"other", other, dir / "other", {}, {}, {}, {}, {}});
+    for (Side& side : sides)
+        if (!Fill(side))
+            return 1;
 
-    {
-        DropHistory history((dir / "on.history.sqlite3").string());
-        for (int i = 0; i < DropHistory::kKeptDrops; ++i) {
-            DropRecord drop{0, NowMs(), "Notes", (dir / "notes").string(),
-                            {SavedPath{(dir / "notes" / ("drop " + std::to_string(i) + ".txt")).string(), 10, 0}},
-                            i % 2 ? "https://example.org/" + std::to_string(i) : "", "", false};
-            if (!history.Add(drop)) {
-                std::fprintf(stderr, "history_bench: %s\n", history.Error().c_str());
-                return 1;
-            }
+    for (int i = 0; i < runs; ++i)
+        for (Side& side : sides) {
+            side.recent.push_back(Milliseconds({side.binary, "recent", "--settings", side.On().string(), "-n", "20"}));
+            side.query.push_back(Milliseconds({"sqlite3", "-readonly", side.History(), kSameRowsQuery}));
+            side.start.push_back(Milliseconds({side.binary, "--version"}));
         }
-    }
-    const std::string historyFile = (dir / "on.history.sqlite3").string();
-
-    std::vector<double> recent, query, start;
-    for (int i = 0; i < runs; ++i) {
-        recent.push_back(Milliseconds({binary, "recent", "--settings", on.string(), "-n", "20"}));
-        query.push_back(Milliseconds({"sqlite3", "-readonly", historyFile, kSameRowsQuery}));
-        start.push_back(Milliseconds({binary, "--version"}));
-    }
-    std::vector<double> kept, notKept;
-    for (int i = 0; i < runs; ++i) {
-        kept.push_back(Milliseconds({binary, "drop", "--settings", on.string(), "--text", "bench drop"}));
-        notKept.push_back(Milliseconds({binary, "drop", "--settings", off.string(), "--text", "bench drop"}));
-    }
+    for (int i = 0; i < runs; ++i)
+        for (Side& side : sides) {
+            side.kept.push_back(Milliseconds({side.binary, "drop", "--settings", side.On().string(), "--text", "bench drop"}));
+            side.notKept.push_back(
+                Milliseconds({side.binary, "drop", "--settings", side.Off().string(), "--text", "bench drop"}));
+        }
+    for (const Side& side : sides)
+        Print(side, runs);
+    std::printf("(medians of %d runs each, taking turns)\n", runs);
     std::error_code ec;
     fs::remove_all(dir, ec);
-
-    std::printf("recent -n 20 (10,000 drops): %.2f ms; sqlite3's query of the same rows: %.2f ms; ratio %.2f\n",
-                Median(recent), Median(query), Median(recent) / Median(query));
-    std::printf("  (the program's own start, --version: %.2f ms, so recent's work is %.2f ms)\n", Median(start),
-                Median(recent) - Median(start));
-    std::printf("text drop with the history: %.2f ms; with it off: %.2f ms; ratio %.3f\n", Median(kept),
-                Median(notKept), Median(kept) / Median(notKept));
-    std::printf("(medians of %d runs each, taking turns)\n", runs);
     return 0;
 }

@@ -25,8 +25,8 @@
 
 #include "Common/MOleDragDrop.h"
 #include "app/cli/CommandLineSave.h"
+#include "app/cli/DropOptions.h"
 #include "app/saving/DropSnapshot.h"
-#include "app/cli/TargetOptions.h"
 #include "platform/winapi/BlockDataObject.h"
 #include "platform/winapi/Clipboard.h"
 #include "platform/winapi/ClipboardBlocks.h"
@@ -51,59 +51,6 @@ const char kDropUsage[] =
     "  FILE...                files to drop\n";
 
 namespace {
-
-struct DropOptions : TargetOptions {
-    std::optional<std::string> text;
-    std::optional<std::string> textFile;
-    std::optional<std::string> url;
-    std::optional<std::string> htmlFile;
-    std::optional<std::string> htmlFormatFile;
-    std::vector<std::string> files;
-};
-
-DropOptions ParseOptions(int argc, char** argv)
-{
-    DropOptions o;
-    bool optionsEnd = false;
-    for (int i = 0; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (optionsEnd || arg.empty() || arg[0] != '-' || arg == "-") {
-            o.files.push_back(arg);
-            continue;
-        }
-        if (arg == "--") {
-            optionsEnd = true;
-            continue;
-        }
-        static const char* const known[] = {"--text", "--text-file", "--url", "--html-file", "--html-format-file"};
-        if (!TargetOptions::Names(arg) && std::find(std::begin(known), std::end(known), arg) == std::end(known))
-            throw UsageError{"unknown option " + arg};
-        if (i + 1 >= argc)
-            throw UsageError{arg + " needs a value"};
-        const std::string value = argv[++i];
-        if (o.Take(arg, value))
-            continue;
-        if (arg == "--text") {
-            o.text = value;
-        } else if (arg == "--text-file") {
-            o.textFile = value;
-        } else if (arg == "--url") {
-            o.url = value;
-        } else if (arg == "--html-file") {
-            o.htmlFile = value;
-        } else {
-            o.htmlFormatFile = value;
-        }
-    }
-    o.Check();
-    if (o.text && o.textFile)
-        throw UsageError{"--text and --text-file exclude each other"};
-    if (o.htmlFile && o.htmlFormatFile)
-        throw UsageError{"--html-file and --html-format-file exclude each other"};
-    if (!o.text && !o.textFile && !o.url && !o.htmlFile && !o.htmlFormatFile && o.files.empty())
-        throw UsageError{"nothing to drop"};
-    return o;
-}
 
 std::string ReadBytes(const std::string& file)
 {
@@ -246,7 +193,7 @@ int RunDropCommand(int argc, char** argv)
 {
     DropOptions options;
     try {
-        options = ParseOptions(argc, argv);
+        options = ParseDropOptions(argc, argv);
     } catch (const UsageError& e) {
         std::fprintf(stderr, "dropbasket drop: %s\n%s", e.what.c_str(), kDropUsage);
         return 2;

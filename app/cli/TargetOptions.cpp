@@ -5,7 +5,6 @@
 #include "platform/posix/Exception.h"
 #include "platform/posix/Numbers.h"
 #include "settings/BasketSettings.h"
-#include "settings/NoTargetBox.h"
 #include "settings/SettingsPath.h"
 
 bool TargetOptions::Names(const std::string& arg)
@@ -61,6 +60,11 @@ std::optional<TargetItem> SettingsTarget(const std::string& settingsFile, std::o
     SetSettingsFile(settingsFile);
     BasketSettings settings;
     settings.Load();
+    return LoadedTarget(settings, targetRow);
+}
+
+std::optional<TargetItem> LoadedTarget(const BasketSettings& settings, std::optional<int> targetRow)
+{
     if (settings.Targets.empty())
         return std::nullopt;
     int row = targetRow ? *targetRow : settings.Options.CurTarget;
@@ -70,12 +74,4 @@ std::optional<TargetItem> SettingsTarget(const std::string& settingsFile, std::o
         row = 0;
     }
     return settings.Targets[static_cast<std::size_t>(row)];
-}
-
-std::optional<TargetItem> TargetOptions::TargetOrNoTargetBox() const
-{
-    std::optional<TargetItem> target = Target();
-    if (!target)
-        ShowNoTargetBox(nullptr);
-    return target;
 }

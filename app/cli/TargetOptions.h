@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "settings/BasketSettings.h"
 #include "settings/TargetItem.h"
 
 // A command line that cannot be followed; the command prints it with its usage.
@@ -32,3 +33,5 @@ struct TargetOptions {
 // The settings' current target, or row N; the first target when the current one names no row.
 // Nothing when the settings list no target; raises platform::Exception for a row that is not there.
 std::optional<TargetItem> SettingsTarget(const std::string& settingsFile, std::optional<int> targetRow);
+// The same from settings already read.
+std::optional<TargetItem> LoadedTarget(const BasketSettings& settings, std::optional<int> targetRow);

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "app/gathering/Paste.h"
+#include "platform/winapi/ClipboardHandover.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ ClipboardRead Finished(QProcess& child)
     ClipboardRead read;
     if (child.exitStatus() != QProcess::NormalExit)
         return read;
-    if (child.exitCode() == kOwnerStalledExit) {
+    if (child.exitCode() == platform::kOwnerStalledExit) {
         read.state = ClipboardReadState::Stalled;
     } else if (child.exitCode() == 0) {
         read.state = ClipboardReadState::Read;
@@ -117,27 +118,5 @@ void ReadClipboard(QClipboard::Mode mode, QObject* context, std::function<void(C
         if (error == QProcess::FailedToStart)
             finish(ClipboardRead{});
     });
-    patience->start(kClipboardPatience);
-}
-
-ClipboardRead ReadClipboardNow(QClipboard::Mode mode, const std::function<bool()>& cancelled)
-{
-    if (!ReadsInChild())
-        return ReadInPlace(mode);
-    const std::unique_ptr<QProcess> child(StartChild(mode, nullptr));
-    if (!child->waitForStarted())
-        return {};
-    const auto giveUp = std::chrono::steady_clock::now() + kClipboardPatience;
-    while (!child->waitForFinished(50)) {
-        const bool stop = cancelled && cancelled();
-        if (stop || std::chrono::steady_clock::now() >= giveUp) {
-            child->kill();
-            child->waitForFinished();
-            ClipboardRead read = Stalled();
-            if (stop)
-                read.state = ClipboardReadState::Cancelled;
-            return read;
-        }
-    }
-    return Finished(*child);
+    patience->start(platform::kClipboardPatience);
 }

@@ -1,11 +1,11 @@
 #pragma once
 // Reading the clipboard for a paste without waiting on its owner. On X11 a child process
 // (`dropbasket read-clipboard`) with its own connection reads the formats a paste uses, so an
-// owner that never answers cannot hold the window; after kClipboardPatience the read gives up.
+// owner that never answers cannot hold the window; after platform::kClipboardPatience the read
+// gives up.
 // The child runs in a process group of its own: a Ctrl-C meant for the paster reaches the
 // paster, which then ends the child itself.
 // Other window systems keep their clipboard in the process and are read in place.
-#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -15,13 +15,10 @@
 
 class QObject;
 
-constexpr auto kClipboardPatience = std::chrono::seconds(9);
-
 enum class ClipboardReadState {
     Read,     // drag holds what the clipboard offers (nullptr when it is empty)
     Stalled,  // the owner did not answer in time
     Failed,   // the reader could not run
-    Cancelled,
 };
 
 struct ClipboardRead {
@@ -32,11 +29,6 @@ struct ClipboardRead {
 // Starts reading; done runs once, on context's thread, with what was read. Without a child
 // process done runs before this returns.
 void ReadClipboard(QClipboard::Mode mode, QObject* context, std::function<void(ClipboardRead)> done);
-// The same, waiting for the answer; once cancelled() turns true (asked every 50 ms) the reader
-// is ended and Cancelled answered.
-ClipboardRead ReadClipboardNow(QClipboard::Mode mode, const std::function<bool()>& cancelled = {});
 
 // The child's answer on its standard output: the formats in order with their bytes.
 QByteArray DragBytes(const QMimeData& drag);
-// The exit code of a child whose owner did not answer.
-constexpr int kOwnerStalledExit = 3;

@@ -17,9 +17,6 @@ namespace {
 // Long enough for a hundred drops recorded at once to take their turns.
 constexpr int kBusyTimeoutMs = 10000;
 constexpr int kSchemaVersion = 1;
-// Each process's first look at the history reads the whole log, so each drop is copied into the
-// file at once and the log stays short.
-const char kCheckpointPages[] = "PRAGMA wal_autocheckpoint=1";
 
 const char kSchema[] = R"(
 CREATE TABLE IF NOT EXISTS drops (
@@ -101,6 +98,12 @@ public:
         sqlite3_bind_int64(stmt_, index, value);
         return *this;
     }
+    // Ready to be run again, with new values bound.
+    Statement& Reset()
+    {
+        sqlite3_reset(stmt_);
+        return *this;
+    }
     // True for a row; false when done or failed (ok() tells which).
     bool Row()
     {
@@ -176,7 +179,7 @@ DropHistory::Opened DropHistory::Open(bool create)
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     sqlite3_extended_result_codes(db_, 1);
     // A command records one drop and ends: removing the log at every close would cost a sync each
-    // time. The log stays, checkpointed after each drop instead (kCheckpointPages).
+    // time. The log stays, emptied after each write instead (Checkpoint).
     sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     int persist = 1;
     sqlite3_file_control(db_, nullptr, SQLITE_FCNTL_PERSIST_WAL, &persist);
@@ -188,12 +191,24 @@ DropHistory::Opened DropHistory::Open(bool create)
     // The file keeps WAL once it is set, which is before its tables are made. Nothing is synced:
     // a killed process still leaves every committed drop whole (the system holds its writes);
     // only a power cut can damage the history, which is then set aside, never the saved files.
-    if (!read || !Exec("PRAGMA synchronous=OFF") || !Exec(kCheckpointPages) ||
+    if (!read || !Exec("PRAGMA synchronous=OFF") ||
         (schema < kSchemaVersion && !(Exec("PRAGMA journal_mode=WAL") && CreateSchema()))) {
         Close();
         return Opened::Failed;
     }
     return Opened::Yes;
+}
+
+// The first connection to open the history rebuilds the log's index by reading the whole log, and
+// counts none of it as copied into the file yet, so a command that wrote after that appends rather
+// than starting the log over. The log is therefore copied and emptied after each write. Another
+// writer or reader in the way is not waited for: the log is then only copied as far as it can be,
+// and the next write empties it.
+void DropHistory::Checkpoint()
+{
+    sqlite3_busy_timeout(db_, 0);
+    sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
 }
 
 bool DropHistory::CreateSchema()
@@ -268,14 +283,19 @@ bool DropHistory::Add(DropRecord& record)
                               .Bind(6, std::int64_t{record.undone})
                               .Done();
         const std::int64_t id = sqlite3_last_insert_rowid(db_);
-        for (std::size_t i = 0; ok && i < record.paths.size(); ++i) {
+        if (ok && !record.paths.empty()) {
+            // Made once for all the paths: a dropped folder of many files is one path, but many
+            // files dropped are a path each.
             Statement path(*this, "INSERT INTO paths (drop_id, seq, path, size, mtime_ns) VALUES (?,?,?,?,?)");
-            ok = path && path.Bind(1, id)
-                             .Bind(2, static_cast<std::int64_t>(i))
-                             .Bind(3, record.paths[i].path)
-                             .Bind(4, record.paths[i].size)
-                             .Bind(5, record.paths[i].mtimeNs)
-                             .Done();
+            ok = static_cast<bool>(path);
+            for (std::size_t i = 0; ok && i < record.paths.size(); ++i)
+                ok = path.Reset()
+                         .Bind(1, id)
+                         .Bind(2, static_cast<std::int64_t>(i))
+                         .Bind(3, record.paths[i].path)
+                         .Bind(4, record.paths[i].size)
+                         .Bind(5, record.paths[i].mtimeNs)
+                         .Done();
         }
         // Ids run on without gaps (a drop taken off the list is only hidden, a failed one leaves
         // no id behind), so the drops older than the newest kKeptDrops are found by their id.
@@ -286,6 +306,7 @@ bool DropHistory::Add(DropRecord& record)
         }
         if (ok && Exec("COMMIT")) {
             record.id = id;
+            Checkpoint();
             return true;
         }
         const std::string error = error_;
@@ -362,7 +383,10 @@ bool DropHistory::MarkUndone(std::int64_t id)
 {
     return Run(false, [&](bool present) {
         Statement mark(*this, "UPDATE drops SET undone = 1 WHERE id = ?");
-        return present && mark && mark.Bind(1, id).Done();
+        if (!present || !mark || !mark.Bind(1, id).Done())
+            return false;
+        Checkpoint();
+        return true;
     });
 }
 
@@ -370,6 +394,9 @@ bool DropHistory::Remove(std::int64_t id)
 {
     return Run(false, [&](bool present) {
         Statement hide(*this, "UPDATE drops SET hidden = 1 WHERE id = ?");
-        return present && hide && hide.Bind(1, id).Done();
+        if (!present || !hide || !hide.Bind(1, id).Done())
+            return false;
+        Checkpoint();
+        return true;
     });
 }

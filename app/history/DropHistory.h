@@ -48,6 +48,7 @@ private:
     void Close();
     bool Exec(const char* sql);
     bool CreateSchema();
+    void Checkpoint();
     // Runs step on an open history; a damaged file is set aside once and step tried again on a new one.
     template <typename Step>
     bool Run(bool create, Step step);

@@ -1,6 +1,7 @@
-// The program users run. It links no Qt: it prints the usage and the version itself, and loads
-// the part a command needs: the commands without a display, or the basket with the commands that
-// need one. So a command never maps the window system's libraries.
+// The program users run. It links no Qt: it prints the usage and the version itself, saves a drop
+// of a text given on the command line itself, and loads the part any other command needs: the
+// commands without a display, or the basket with the commands that need one. So a command never
+// maps the window system's libraries, and a text drop maps no Qt at all.
 #include <dlfcn.h>
 #include <sys/stat.h>
 
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "app/Usage.h"
+#include "app/cli/TextDrop.h"
 #include "platform/posix/ElfSection.h"
 #include "platform/winapi/VersionBlock.h"
 
@@ -42,8 +44,8 @@ bool NeedsDisplay(int argc, char** argv)
 {
     if (argc < 2 || argv[1][0] == '-')
         return true;
-    return std::strcmp(argv[1], "paste") == 0 || std::strcmp(argv[1], "read-clipboard") == 0 ||
-           std::strcmp(argv[1], "open-url") == 0;  // its refusal is told in a box
+    return std::strcmp(argv[1], "read-clipboard") == 0 ||  // the paste's reader
+           std::strcmp(argv[1], "open-url") == 0;         // its refusal is told in a box
 }
 
 // Beside the executable in the build tree; in DROPBASKET_MODULE_DIR, relative to it, when installed.
@@ -69,6 +71,9 @@ int main(int argc, char** argv)
         PrintVersion();
         return 0;
     }
+    if (argc > 1 && std::strcmp(argv[1], "drop") == 0)
+        if (const std::optional<int> status = RunTextDrop(argc - 2, argv + 2))
+            return *status;
     const bool display = NeedsDisplay(argc, argv);
     const std::string path = ModulePath(display ? "dropbasket-window.so" : "dropbasket-commands.so");
     void* module = ::dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);

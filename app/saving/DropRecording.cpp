@@ -2,12 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <filesystem>
 
-#include "app/history/HistoryPath.h"
-#include "platform/posix/Environment.h"
-#include "settings/BasketSettings.h"
-#include "settings/SettingsPath.h"
+#include "app/saving/SavedPaths.h"
 
 namespace {
 
@@ -34,22 +30,6 @@ std::string SourceUrlOf(std::string_view block)
 
 }  // namespace
 
-std::string HistoryFileName()
-{
-    const std::string settings = SettingsFileName();
-    const std::string xdgConfig = platform::EnvironmentValue("XDG_CONFIG_HOME");
-    const std::string home = platform::EnvironmentValue("HOME");
-    const bool perUser = !SettingsFileGiven() && settings == ChooseSettingsFile("", "", false, xdgConfig, home);
-    return ChooseHistoryFile(settings, perUser, platform::EnvironmentValue("XDG_STATE_HOME"), home);
-}
-
-bool HistoryKept()
-{
-    BasketSettings settings;
-    settings.Load();
-    return settings.Options.KeepHistory;
-}
-
 DropOrigins OriginsOf(const DropSnapshot& drop, TMOleDragDrop& reader)
 {
     DropOrigins origins;
@@ -67,18 +47,7 @@ DropOrigins OriginsOf(const DropSnapshot& drop, TMOleDragDrop& reader)
 
 DropRecord RecordOf(const DropSnapshot& drop, const DropOutcome& outcome, const DropOrigins& origins)
 {
-    DropRecord record;
-    record.timeMs = NowMs();
-    record.target = drop.target.Name;
-    std::error_code ec;
-    record.folder = std::filesystem::absolute(drop.target.Path, ec).lexically_normal().string();
-    if (record.folder.size() > 1 && record.folder.back() == '/')
-        record.folder.pop_back();
-    for (const std::string& path : outcome.written)
-        record.paths.push_back(SavedPathOf(path));
-    record.origin = origins.link.empty() ? origins.page : origins.link;
-    record.source = drop.source;
-    return record;
+    return RecordOfSaved(drop.target, outcome.written, origins.link.empty() ? origins.page : origins.link, drop.source);
 }
 
 // Lives as long as the queue's event holds it, which may be longer than the recorder.

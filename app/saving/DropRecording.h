@@ -8,13 +8,9 @@
 #include "app/history/DropHistory.h"
 #include "app/history/HistoryWriter.h"
 #include "app/saving/DropQueue.h"
+#include "app/saving/HistoryPlace.h"
 #include "app/saving/OriginMark.h"
 
-// The history beside this process's settings file, or in the per-user state folder when the
-// settings are the per-user ones of an installed basket.
-std::string HistoryFileName();
-// Whether this process's settings file keeps the history on.
-bool HistoryKept();
 
 // The record of a drop that has saved outcome.written: its target, its top-level paths as they
 // stand now, and the address it came from (its link, else its page) when the drag gave one.

@@ -10,7 +10,7 @@
 #include "app/saving/FolderCopy.h"
 #include "app/saving/HtmlClipDocument.h"
 #include "app/saving/Mpluginscomm.h"
-#include "app/saving/TextLines.h"
+#include "app/saving/TextFile.h"
 #include "platform/posix/Exception.h"
 #include "platform/winapi/CodePage.h"
 #include "platform/winapi/MessageBox.h"
@@ -45,20 +45,7 @@ void SaveLink(const DropContext& drop)
 
 void SaveText(const DropContext& drop, TMDropTypes types)
 {
-    const auto save = [&drop](std::string_view text) {
-        const std::string_view lines = TextUpToNul(text);
-        if (lines.empty())
-            throw platform::Exception("The dropped text is empty");
-        const std::string name = VisibleFileName(GetValidFileName(FirstLine(lines)));
-        // Line ends are rewritten on the way to the file: a big text is never copied.
-        drop.Saved(WriteNewFile(drop.folder + "/" + name + ".txt", [lines](const ByteSink& sink) {
-            CancelPoint cancel;
-            ForEachCrLfPiece(lines, [&](std::string_view piece) {
-                cancel.Passed(piece.size());
-                sink(piece);
-            });
-        }));
-    };
+    const auto save = [&drop](std::string_view text) { drop.Saved(WriteTextFile(drop.folder, text)); };
     if (types.Contains(dtText)) {
         if (!drop.modd.ReadDropBytes(drop.dataObj, dtText, save))
             save({});
@@ -122,36 +109,16 @@ void CopyFiles(const DropContext& drop)
 
 }  // namespace
 
-DropSteps StepsFor(TMDropTypes types, const TargetItem& target)
-{
-    const bool withFiles = types.Contains(dtFiles);
-    const bool keepLink = !withFiles || target.Info.find('U') != std::string::npos;
-    const bool keepText = !withFiles || target.Info.find('T') != std::string::npos;
-    // An HTML target given text without a page saves the text as a TEXT target would, rather
-    // than nothing.
-    const bool textTarget = target.Type == 0 || (target.Type == 1 && !types.Contains(dtHTML));
-    return DropSteps{
-        .link = types.Contains(dtURL) && keepLink,
-        .text = textTarget && (types.Contains(dtText) || types.Contains(dtUnicodeText)) && keepText,
-        .html = target.Type == 1 && types.Contains(dtHTML) && keepText,
-        .files = withFiles,
-    };
-}
-
 bool SaveDrop(IDataObject* aDataObj, TMDropTypes aDropTypes, TMOleDragDrop& modd, const TargetItem& target,
               const FileSavedEvent& onFileSaved, const FileNotSavedEvent& onFileNotSaved)
 {
-    if (target.Path.empty())
-        throw platform::Exception("The save target has no folder");
     std::size_t written = 0;
     const FileSavedEvent counted = [&](const std::string& path) {
         ++written;
         if (onFileSaved)
             onFileSaved(path);
     };
-    DropContext drop{aDataObj, modd, target.Path, counted, onFileNotSaved};
-    if (drop.folder.back() == '/')
-        drop.folder.pop_back();
+    DropContext drop{aDataObj, modd, SaveFolder(target), counted, onFileNotSaved};
 
     const DropSteps steps = StepsFor(aDropTypes, target);
     // A cancel is looked at before each step and inside the long ones.

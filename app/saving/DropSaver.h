@@ -3,17 +3,10 @@
 // link, the text, the HTML document and the dropped files. The basket and the command line
 // both save through here.
 #include "Common/MOleDragDrop.h"
+#include "app/saving/DropSteps.h"
 #include "app/saving/NewFiles.h"
 #include "settings/TargetItem.h"
 
-// Which of the four steps a drop of these types takes in this target.
-struct DropSteps {
-    bool link = false;
-    bool text = false;
-    bool html = false;
-    bool files = false;
-};
-DropSteps StepsFor(TMDropTypes types, const TargetItem& target);
 
 // Answers whether at least one file was written. A failure of the link or text step (an empty
 // Path, an empty text, a file that cannot be created) raises platform::Exception and ends the

@@ -5,8 +5,6 @@
 #include <cerrno>
 #include <climits>
 
-#include <boost/regex.hpp>
-
 #include <array>
 #include <exception>
 #include <string_view>
@@ -200,21 +198,6 @@ std::string GetUniqueFileName(const std::string& path, const platform::CodePage&
 std::string StripExtension(const std::string& path, const platform::CodePage& cp)
 {
     return SplitExtension(path, cp).base;
-}
-
-std::string GetRegexCapture(std::string_view text, const std::string& pattern)
-{
-    try {
-        boost::regex re(pattern, boost::regex::perl | boost::regex::icase);
-        const char* first = text.data() ? text.data() : "";
-        const char* last = first + std::min(text.find('\0'), text.size());
-        boost::cregex_token_iterator tokens(first, last, re, 1);
-        if (tokens == boost::cregex_token_iterator())
-            return {};
-        return tokens->str();
-    } catch (const std::exception&) {
-        return {};
-    }
 }
 
 platform::ExclusiveFile::Names UniqueNames(const std::string& path, const platform::CodePage& cp)

@@ -78,6 +78,64 @@ std::string Convert(std::string_view in, const char* to, const char* from, std::
     return out;
 }
 
+// UTF-8 to UTF-16 without iconv, which would load a conversion module for the first text of a
+// process: each ill-formed byte becomes "?", as the iconv conversion makes it.
+std::u16string WideFromUtf8(std::string_view utf8)
+{
+    std::u16string wide;
+    wide.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size();) {
+        const std::size_t length = Utf8SequenceLength(utf8, i);
+        if (length == 0) {
+            wide.push_back(u'?');
+            ++i;
+            continue;
+        }
+        const auto byte = [&](std::size_t k) { return static_cast<char32_t>(static_cast<unsigned char>(utf8[i + k])); };
+        char32_t c = length == 1 ? byte(0) : byte(0) & (0x7F >> length);
+        for (std::size_t k = 1; k < length; ++k)
+            c = (c << 6) | (byte(k) & 0x3F);
+        if (c >= 0x10000) {
+            wide.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+            wide.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+        } else {
+            wide.push_back(static_cast<char16_t>(c));
+        }
+        i += length;
+    }
+    return wide;
+}
+
+// UTF-16 to UTF-8 without iconv; a unit of no character (a lone surrogate) becomes "?".
+std::string Utf8FromWide(std::u16string_view wide)
+{
+    std::string utf8;
+    utf8.reserve(wide.size() * 3);
+    for (std::size_t i = 0; i < wide.size(); ++i) {
+        char32_t c = wide[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 && wide[i + 1] <= 0xDFFF)
+            c = 0x10000 + ((c - 0xD800) << 10) + (wide[++i] - 0xDC00);
+        else if (c >= 0xD800 && c <= 0xDFFF)
+            c = u'?';
+        if (c < 0x80) {
+            utf8.push_back(static_cast<char>(c));
+        } else if (c < 0x800) {
+            utf8.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            utf8.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+            utf8.push_back(static_cast<char>(0xE0 | (c >> 12)));
+            utf8.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            utf8.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else {
+            utf8.push_back(static_cast<char>(0xF0 | (c >> 18)));
+            utf8.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+            utf8.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            utf8.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    return utf8;
+}
+
 }  // namespace
 
 const CodePage& SystemCodePage() { return CurrentCodePage(); }
@@ -86,6 +144,8 @@ void SetSystemCodePage(const CodePage& cp) { CurrentCodePage() = cp; }
 
 std::u16string AnsiToWide(std::string_view ansi, const CodePage& cp)
 {
+    if (IsUtf8(cp))
+        return WideFromUtf8(ansi);
     std::string bytes = Convert(ansi, "UTF-16LE", cp.c_str(), std::string_view("?\0", 2), 1);
     std::u16string wide(bytes.size() / 2, u'\0');
     for (std::size_t i = 0; i < wide.size(); ++i)
@@ -107,6 +167,8 @@ std::string Utf16LeBytes(std::u16string_view wide)
 
 std::string WideToAnsi(std::u16string_view wide, const CodePage& cp)
 {
+    if (IsUtf8(cp))
+        return Utf8FromWide(wide);
     // A unit that does not convert (a lone surrogate, a character the code page lacks) is 2 bytes.
     return Convert(Utf16LeBytes(wide), cp.c_str(), "UTF-16LE", "?", 2);
 }

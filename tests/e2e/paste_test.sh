@@ -81,6 +81,15 @@ check "the file pasted from the command line holds the text" \
 own clipboard image/png <"$work/shot.png"
 out=$("$DROPBASKET_BINARY" paste --settings "$work/settings.ini" --target 0 2>>"$work/cli.err") && status=0 || status=$?
 check "paste saves a picture into a settings target" bash -c "[ $status -eq 0 ] && cmp -s '$out' '$work/shot.png'"
+printf 'https://example.org/pasted/page\r\n' | own clipboard text/uri-list
+out=$("$DROPBASKET_BINARY" paste --settings "$work/settings.ini" --target 0 2>>"$work/cli.err") && status=0 || status=$?
+check "paste saves a link as a .url named after its host" test "$status" -eq 0 -a "$out" = "$work/notes/example.org.url"
+"$DROPBASKET_BINARY" recent --settings "$work/settings.ini" --json -n 1 >"$work/recent.json"
+check "the pasted link is in the history with its origin" python3 - "$work/recent.json" "$out" <<'PY'
+import json, sys
+record = json.loads(open(sys.argv[1]).readline())
+assert record["paths"] == [sys.argv[2]] and record["origin"] == "https://example.org/pasted/page", record
+PY
 printf 'Primary words' | own primary UTF8_STRING
 out=$("$DROPBASKET_BINARY" paste --primary --to "$work/cli" 2>>"$work/cli.err") && status=0 || status=$?
 check "paste --primary exits 0" test "$status" -eq 0

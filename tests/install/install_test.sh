@@ -71,8 +71,30 @@ maps_no_display() { ! maps_display "$@"; }
 program="$dest/usr/bin/dropbasket"
 check "--version maps no display library" maps_no_display "$program" --version
 check "drop --text maps no display library" maps_no_display "$program" drop --to "$dest/drops" --text hi
+maps_no_qt() { ! grep -q 'libQt6' <<<"$(loaded "$@")"; }
+check "drop --text maps no Qt library at all" maps_no_qt "$program" drop --to "$dest/drops" --text hi
+check "... which a drop of a link does map" env bash -c "$(declare -f loaded maps_no_qt); ! maps_no_qt '$program' drop --to '$dest/drops' --url http://h.example/"
 check "check-update maps no display library" maps_no_display "$program" check-update --update-url http://127.0.0.1:9/
-# The check sees them where they are mapped: paste loads the window side even without a display.
-check "paste maps the display libraries" env DISPLAY= bash -c "$(declare -f loaded maps_display); maps_display '$program' paste --to '$dest/drops'"
+check "recent maps no display library" maps_no_display "$program" recent --settings "$dest/drops/s.ini"
+
+# paste of a text under a private X server, each process's libraries in a file of its own
+# (LD_DEBUG_OUTPUT adds the pid): the paster saves without the display libraries; its reader
+# child, the control that the check sees them where they are mapped, has them.
+mkdir "$dest/pasted" "$dest/ld"
+paste_text() {
+    printf 'pasted words' | xclip -selection clipboard -t UTF8_STRING -i 2>/dev/null  # it ends with the server
+    LD_DEBUG=files LD_DEBUG_OUTPUT="$dest/ld/paste" "$program" paste --to "$dest/pasted" >"$dest/paste.out" &
+    local paster=$!
+    wait "$paster" && echo "$paster" >"$dest/paster"
+}
+export dest program
+bash "$source_dir/tests/e2e/with-xvfb.sh" bash -c "$(declare -f paste_text); paste_text" || true
+check "paste of a text saves it" test "$(cat "$dest/paste.out" 2>/dev/null)" = "$dest/pasted/pasted words.txt"
+paster=$(cat "$dest/paster" 2>/dev/null || echo none)
+maps_display_in() { sed -n 's/.*file=\([^ ]*\).*/\1/p' "$@" | grep -Eq 'libQt6(Gui|Widgets)'; }
+check "the paster maps no display library" bash -c "$(declare -f maps_display_in); [ -f '$dest/ld/paste.$paster' ] && ! maps_display_in '$dest/ld/paste.$paster'"
+readers=$(find "$dest/ld" -name 'paste.*' ! -name "paste.$paster")
+check "its reader child maps the display libraries" bash -c "$(declare -f maps_display_in); [ -n '$readers' ] && maps_display_in $readers"
+rm -rf "$dest/ld"
 
 [ "$failures" -eq 0 ]

@@ -1,5 +1,5 @@
 #include "app/BasketApp.h"
-#include "platform/x11/DisplayEnvironment.h"
+#include "platform/posix/DisplayEnvironment.h"
 
 #include <gtest/gtest.h>
 

@@ -43,6 +43,54 @@ TEST(CodePage, BrokenInputBecomesQuestionMarksNotNothing)
     EXPECT_EQ(Utf8ToAnsi("x\xE4\xB8", "GBK"), "x??");
 }
 
+// UTF-8 is converted without iconv; glibc's converter, reached through another of its names for
+// UTF-8, must give the same for every input, ill-formed ones above all.
+constexpr char kIconvUtf8[] = "ISO-10646/UTF8/";
+
+struct Utf8Case {
+    const char* name;
+    std::string bytes;
+};
+
+void PrintTo(const Utf8Case& c, std::ostream* os) { *os << c.name; }
+
+class Utf8LikeIconv : public ::testing::TestWithParam<Utf8Case> {};
+
+TEST_P(Utf8LikeIconv, ToUtf16)
+{
+    EXPECT_EQ(AnsiToWide(GetParam().bytes, "UTF-8"), AnsiToWide(GetParam().bytes, kIconvUtf8));
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, Utf8LikeIconv,
+    ::testing::Values(Utf8Case{"ascii_and_nul", std::string("a\0b", 3)},
+                      Utf8Case{"every_length", "\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF\xF0\x90\x80\x80\xF4\x8F\xBF\xBF"},
+                      Utf8Case{"overlong", "\xC0\x80\xC1\xBF\xE0\x9F\xBF\xF0\x8F\xBF\xBF"},
+                      Utf8Case{"surrogates", "\xED\xA0\x80\xED\xBF\xBF"},
+                      Utf8Case{"past_u10ffff", "\xF4\x90\x80\x80\xF5\x80\x80\x80\xFF"},
+                      Utf8Case{"lone_continuations", "\x80\xBF" "a\x80"},
+                      Utf8Case{"cut_by_the_next_character", "\xE4\xB8" "a\xF0\x9F\x98" "b"},
+                      Utf8Case{"cut_by_the_end", "x\xF0\x9F\x98"},
+                      Utf8Case{"byte_order_mark", "\xEF\xBB\xBFz"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Utf8LikeIconv, ManyRandomTextsBothWays)
+{
+    std::uint32_t state = 12345;
+    const auto next = [&state] { return state = state * 1664525u + 1013904223u; };
+    for (int n = 0; n < 20000; ++n) {
+        std::string bytes;
+        std::u16string units;
+        for (std::uint32_t i = 0, length = next() % 12; i < length; ++i) {
+            // Mostly bytes and units near the edges of the forms.
+            const std::uint32_t r = next() >> 8;
+            bytes.push_back(static_cast<char>(r % 3 == 0 ? r & 0x7F : 0x80 | (r & 0x7F)));
+            units.push_back(static_cast<char16_t>(r % 4 == 0 ? 0xD800 + (r >> 4) % 0x800 : r & 0xFFFF));
+        }
+        ASSERT_EQ(AnsiToWide(bytes, "UTF-8"), AnsiToWide(bytes, kIconvUtf8)) << ::testing::PrintToString(bytes);
+        ASSERT_EQ(WideToAnsi(units, "UTF-8"), WideToAnsi(units, kIconvUtf8)) << ::testing::PrintToString(units);
+    }
+}
+
 struct CharLength {
     const char* name;
     const char* codePage;

@@ -115,6 +115,39 @@ TEST_F(DropHistoryTest, AnotherProcessSeesTheDrop)
     EXPECT_EQ(recent->front().paths.front().path, "/f/a.txt");
 }
 
+// Each command opens the history afresh and reads its whole log; a log that grew with every
+// command would make every drop slower than the one before.
+struct LoneWriteCase {
+    const char* name;
+    bool (*write)(DropHistory& history, std::int64_t id);
+    std::size_t listedAfter;  // of the five seeded drops and what the writes did to them
+};
+
+class LoneWrite : public DropHistoryTest, public ::testing::WithParamInterface<LoneWriteCase> {};
+
+TEST_P(LoneWrite, LeavesTheLogEmpty)
+{
+    const fs::path log = file.string() + "-wal";
+    for (int i = 0; i < 5; ++i) {
+        DropRecord drop = Record("Seed " + std::to_string(i), {"/f/" + std::to_string(i)});
+        ASSERT_TRUE(DropHistory(file.string()).Add(drop));
+        DropHistory history(file.string());
+        ASSERT_TRUE(GetParam().write(history, drop.id)) << history.Error();
+        ASSERT_TRUE(fs::exists(log));
+        EXPECT_EQ(fs::file_size(log), 0u) << "after write " << i;
+    }
+    const auto listed = DropHistory(file.string()).Recent(20);
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(listed->size(), GetParam().listedAfter) << "the writes are in the file";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LoneWrite,
+    ::testing::Values(
+        LoneWriteCase{"add", [](DropHistory& h, std::int64_t) { DropRecord d = Record("More", {"/f/m"}); return h.Add(d); }, 10},
+        LoneWriteCase{"mark_undone", [](DropHistory& h, std::int64_t id) { return h.MarkUndone(id); }, 5},
+        LoneWriteCase{"remove", [](DropHistory& h, std::int64_t id) { return h.Remove(id); }, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(DropHistoryTest, NoFileYetReadsAsNoDropsAndMakesNoFile)
 {
     DropHistory history(file.string());

@@ -1,4 +1,4 @@
-// What the basket says about its target and the last drop: the saved top-level entries and the texts.
+// What the basket says about its target and the last drop: the saved entries and the texts.
 #include "app/DropSummary.h"
 
 #include <gtest/gtest.h>
@@ -6,37 +6,6 @@
 #include <QDir>
 
 namespace {
-
-struct TopLevelCase {
-    const char* name;
-    std::string folder;
-    std::vector<std::string> written;
-    std::vector<std::string> expected;
-};
-
-class SavedTopLevelTable : public ::testing::TestWithParam<TopLevelCase> {};
-
-TEST_P(SavedTopLevelTable, NamesEachEntryOfTheFolderOnce)
-{
-    EXPECT_EQ(SavedTopLevel(GetParam().folder, GetParam().written), GetParam().expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Drops, SavedTopLevelTable,
-    ::testing::Values(
-        TopLevelCase{"OneFile", "/t", {"/t/a.txt"}, {"/t/a.txt"}},
-        TopLevelCase{"AFolderIsOneEntry", "/t", {"/t/dir/a", "/t/dir/sub/b", "/t/c.url"}, {"/t/dir", "/t/c.url"}},
-        TopLevelCase{"TrailingSeparatorAndDots", "/t/./", {"/t//x/../a.htm", "/t/a.htm"}, {"/t/a.htm"}},
-        TopLevelCase{"OutsideTheFolderStaysWhole", "/t", {"/elsewhere/f"}, {"/elsewhere/f"}},
-        TopLevelCase{"ASiblingWithTheSamePrefix", "/t", {"/tt/f"}, {"/tt/f"}},
-        TopLevelCase{"NothingWritten", "/t", {}, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-TEST(SavedTopLevel, ARelativeFolderIsTakenFromTheWorkingFolder)
-{
-    const QString cwd = QDir::currentPath();
-    EXPECT_EQ(SavedTopLevel(".", {"./sub/a.txt"}), std::vector<std::string>{(cwd + "/sub").toStdString()});
-}
 
 TEST(ShownFolder, TheHomeFolderIsATilde)
 {

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -136,8 +137,11 @@ protected:
     bool Paste(std::unique_ptr<QMimeData> mime)
     {
         QGuiApplication::clipboard()->setMimeData(mime.release());
-        const ClipboardRead read = ReadClipboardNow(QClipboard::Clipboard);
-        return read.drag && PasteDrag(*read.drag, modd_.DropTarget());
+        // The offscreen platform's clipboard is read in place, before ReadClipboard returns.
+        std::optional<ClipboardRead> read;
+        ReadClipboard(QClipboard::Clipboard, nullptr, [&](ClipboardRead r) { read = std::move(r); });
+        EXPECT_TRUE(read);
+        return read && read->drag && PasteDrag(*read->drag, modd_.DropTarget());
     }
 
     TMOleDragDrop modd_{nullptr};

@@ -3,14 +3,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 
 #include "app/gathering/ClipboardReader.h"
 #include "app/gathering/Paste.h"
-#include "platform/x11/DisplayEnvironment.h"
+#include "app/gathering/PasteHandover.h"
+#include "platform/posix/DisplayEnvironment.h"
+#include "platform/winapi/ClipboardHandover.h"
+#include "platform/x11/MimeDataObject.h"
 
 namespace {
 
@@ -25,7 +30,7 @@ auto Timed(Read&& read)
     timer.start();
     auto value = read();
     if (timer.elapsed() >= kGaveUpMs)
-        std::_Exit(kOwnerStalledExit);
+        std::_Exit(platform::kOwnerStalledExit);
     return value;
 }
 
@@ -49,15 +54,30 @@ private:
     const QMimeData& clipboard_;
 };
 
+bool WriteAll(const QByteArray& bytes)
+{
+    return std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout) ==
+           static_cast<std::size_t>(bytes.size());
+}
+
+// Written straight to standard output, so a big clipboard is not held once more as the stream.
+bool HandOver(const std::vector<platform::HandedOverBlock>& blocks)
+{
+    QFile out;
+    return out.open(stdout, QIODevice::WriteOnly) && platform::WriteHandover(out, blocks) && out.flush();
+}
+
 }  // namespace
 
 int RunReadClipboard(int argc, char** argv)
 {
-    bool primary = false;
+    bool primary = false, blocks = false;
     QString pictureWord;
     for (int i = 0; i < argc; ++i) {
         if (std::strcmp(argv[i], "--primary") == 0)
             primary = true;
+        else if (std::strcmp(argv[i], "--blocks") == 0)
+            blocks = true;
         else if (std::strcmp(argv[i], "--picture-word") == 0 && i + 1 < argc)
             pictureWord = QString::fromUtf8(argv[++i]);
     }
@@ -68,11 +88,12 @@ int RunReadClipboard(int argc, char** argv)
     QGuiApplication app(qtArgc, qtArgv);
     const QMimeData* clipboard = QGuiApplication::clipboard()->mimeData(primary ? QClipboard::Selection : QClipboard::Clipboard);
     if (!clipboard)
-        return 0;
-    const QByteArray bytes = DragBytes(*ClipboardDrag(TimedClipboard(*clipboard), QDateTime::currentDateTime(),
-                                                      pictureWord.isEmpty() ? PastedPictureWord() : pictureWord));
-    return std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout) ==
-                   static_cast<std::size_t>(bytes.size())
-               ? 0
-               : 1;
+        return blocks && !HandOver({}) ? 1 : 0;
+    const std::unique_ptr<QMimeData> drag = ClipboardDrag(TimedClipboard(*clipboard), QDateTime::currentDateTime(),
+                                                          pictureWord.isEmpty() ? PastedPictureWord() : pictureWord);
+    if (!blocks)
+        return WriteAll(DragBytes(*drag)) ? 0 : 1;
+    const std::unique_ptr<platform::MimeDataObject, void (*)(platform::MimeDataObject*)> data(
+        platform::MimeDataObject::Create(*drag), [](platform::MimeDataObject* object) { object->Release(); });
+    return HandOver(BlocksToHandOver(*data)) ? 0 : 1;
 }

@@ -20,7 +20,7 @@
 #include "platform/winapi/CodePage.h"
 #include "platform/winapi/MessageBox.h"
 #include "platform/winapi/QtAnsi.h"
-#include "platform/x11/DisplayEnvironment.h"
+#include "platform/posix/DisplayEnvironment.h"
 
 const char kOpenUrlUsage[] = "usage: dropbasket open-url FILE\n";
 

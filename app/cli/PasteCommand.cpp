@@ -1,20 +1,18 @@
-#include "app/cli/clipboard/PasteCommand.h"
+#include "app/cli/PasteCommand.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <stdexcept>
 #include <string>
-
-#include <QGuiApplication>
+#include <utility>
+#include <vector>
 
 #include "Common/MOleDragDrop.h"
-#include "platform/x11/DisplayEnvironment.h"
 #include "app/cli/CommandLineSave.h"
 #include "app/cli/TargetOptions.h"
-#include "app/gathering/GatherDrop.h"
-#include "app/gathering/ClipboardReader.h"
-#include "app/gathering/Paste.h"
+#include "platform/posix/DisplayEnvironment.h"
+#include "platform/posix/GroupChild.h"
+#include "platform/winapi/ClipboardHandover.h"
 
 const char kPasteUsage[] =
     "usage: dropbasket paste [OPTIONS]\n"
@@ -50,6 +48,28 @@ PasteOptions ParseOptions(int argc, char** argv)
     return o;
 }
 
+// The clipboard's blocks, read by the program's own reader child: it alone maps the display
+// libraries, and an owner that never answers holds up only the child.
+std::vector<platform::HandedOverBlock> ReadClipboardInChild(bool primary)
+{
+    std::vector<std::string> argv{"/proc/self/exe", "read-clipboard", "--blocks"};
+    if (primary)
+        argv.emplace_back("--primary");
+    const platform::GroupChildEnd end = platform::RunGroupChild(
+        argv, platform::kClipboardPatience, [] { return CommandLineSignals::Caught() != 0; });
+    using How = platform::GroupChildEnd::How;
+    if (end.how == How::Cancelled)
+        return {};
+    if (end.how == How::TimedOut || (end.how == How::Exited && end.exitCode == platform::kOwnerStalledExit))
+        throw std::runtime_error("the clipboard's owner did not answer");
+    std::optional<std::vector<platform::HandedOverBlock>> blocks;
+    if (end.how == How::Exited && end.exitCode == 0)
+        blocks = platform::HandedOverBlocks(QByteArray::fromRawData(end.output.data(), static_cast<qsizetype>(end.output.size())));
+    if (!blocks)
+        throw std::runtime_error("the clipboard could not be read");
+    return *blocks;
+}
+
 }  // namespace
 
 int RunPasteCommand(int argc, char** argv)
@@ -72,42 +92,22 @@ int RunPasteCommand(int argc, char** argv)
         if (!target)
             return 1;
 
-        platform::ChooseWindowSystem();
-        int qtArgc = 1;
-        char program[] = "dropbasket";
-        char* qtArgv[] = {program, nullptr};
-        QGuiApplication app(qtArgc, qtArgv);
-        // Gathered as the basket gathers a paste; a drop target swallows its handler's failures,
-        // so the handler keeps them to be told.
-        std::optional<DropSnapshot> drop;
-        std::optional<std::string> failure;
-        TMOleDragDrop modd(nullptr);
-        modd.SetOnSimpleDrop([&](TObject*, IDataObject* data, DWORD, POINTL, DWORD*, TMDropTypes types) {
-            try {
-                drop = GatherDrop(data, types, *target);
-            } catch (const std::exception& e) {
-                failure = e.what();
-            }
-        });
-        const ClipboardRead read = ReadClipboardNow(options.primary ? QClipboard::Selection : QClipboard::Clipboard,
-                                                    [] { return CommandLineSignals::Caught() != 0; });
+        std::vector<platform::HandedOverBlock> blocks = ReadClipboardInChild(options.primary);
         if (CommandLineSignals::Caught()) {
             std::fputs("dropbasket paste: cancelled\n", stderr);
             return 128 + CommandLineSignals::Caught();
         }
-        if (read.state == ClipboardReadState::Stalled)
-            throw std::runtime_error("the clipboard's owner did not answer");
-        if (read.state == ClipboardReadState::Failed)
-            throw std::runtime_error("the clipboard could not be read");
-        if (!read.drag || !PasteDrag(*read.drag, modd.DropTarget())) {
+        // Taken as the basket takes a paste: entered into a drop target, which judges its types.
+        const platform::HandedOverData handed = platform::DataOfHandover(std::move(blocks));
+        TMOleDragDrop modd(nullptr);
+        DWORD effect = DROPEFFECT_COPY;
+        const HRESULT entered = modd.DropTarget()->DragEnter(handed.data.get(), 0, POINTL{0, 0}, &effect);
+        modd.DropTarget()->DragLeave();
+        if (entered != S_OK || effect == DROPEFFECT_NONE) {
             std::fputs("dropbasket paste: the clipboard holds nothing to save\n", stderr);
-            return CommandLineSignals::Caught() ? 128 + CommandLineSignals::Caught() : 1;
+            return 1;
         }
-        if (failure)
-            throw std::runtime_error(*failure);
-        if (!drop)
-            throw std::runtime_error("the clipboard could not be read");
-        return SaveAndReport("dropbasket paste", std::move(*drop));
+        return SaveAndReport("dropbasket paste", DropSnapshot{handed.data, modd.DropTypes(), *target, handed.heldFiles});
     } catch (const std::exception& e) {
         std::fprintf(stderr, "dropbasket paste: %s\n", e.what());
         return 1;

@@ -1,4 +1,4 @@
-#include "platform/x11/DisplayEnvironment.h"
+#include "platform/posix/DisplayEnvironment.h"
 
 #include "platform/posix/Environment.h"
 

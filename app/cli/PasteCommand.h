@@ -1,6 +1,7 @@
 #pragma once
 // `dropbasket paste [OPTIONS]`: the clipboard saved from the command line as a paste on the
-// basket would save it. Needs a display for the clipboard.
+// basket would save it. Needs a display for the clipboard, which only its reader child talks
+// to; the saving maps no display library.
 
 extern const char kPasteUsage[];
 

@@ -1,5 +1,6 @@
 #pragma once
-// Which window system the program talks to, read from the environment before Qt starts.
+// Which window system the program talks to, read from the environment before Qt starts; needs
+// no display itself.
 
 namespace platform {
 
