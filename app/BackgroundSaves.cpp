@@ -12,6 +12,7 @@ namespace {
 constexpr auto kShowAfter = std::chrono::milliseconds(500);
 constexpr int kTickMs = 250;
 constexpr std::uint64_t kBytesPerStep = 4 << 20;  // bytes written per step of an open total's block
+constexpr auto kRemovalAtExit = std::chrono::milliseconds(300);
 
 }  // namespace
 
@@ -42,7 +43,8 @@ void BackgroundSaves::Add(DropSnapshot drop)
 
 void BackgroundSaves::Cancel() { queue_->Cancel(); }
 
-void BackgroundSaves::CancelAndWait() { queue_->CancelAndWait(); }
+// Exit, a close and a signal end within a second whatever waits.
+void BackgroundSaves::CancelForExit() { queue_->CancelForExit(kRemovalAtExit); }
 
 bool BackgroundSaves::Saving() const { return queue_->Busy(); }
 

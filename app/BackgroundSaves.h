@@ -26,7 +26,8 @@ public:
     void Add(DropSnapshot drop);
     // See DropQueue.
     void Cancel();
-    void CancelAndWait();
+    // For the program's end: see DropQueue::CancelForExit.
+    void CancelForExit();
     bool Saving() const;
     // The tooltip while nothing is being saved.
     void SetRestingTip(const QString& tip);

@@ -18,7 +18,7 @@
 #include "app/gathering/ClipboardReader.h"
 #include "app/gathering/Paste.h"
 #include "app/pictures/Pictures.h"
-#include "app/saving/StagingFolder.h"
+#include "app/saving/StartSweep.h"
 #include "app/shelf/BasketHistory.h"
 #include "Common/UpdatePage.h"
 #include "app/WorkArea.h"
@@ -245,12 +245,12 @@ void TBasketDlg::FormShow(QObject*)
     // Before the direct-save watch, whose filter then sees each XdndDrop first.
     new DropDataWait(this);
     platform::WatchXdndMessages();
-    // Staging folders a crashed basket left behind.
+    // What earlier runs left behind in the target folders.
     std::vector<std::string> targetFolders;
     for (const TargetItem& target : Settings().Targets)
         if (!target.Path.empty())
             targetFolders.push_back(target.Path);
-    SweepLeftStagingFoldersAside(std::move(targetFolders));
+    SweepLeftoversAside(std::move(targetFolders));
     {
         StringList names;
         Settings().GetTargetNames(names);
@@ -562,18 +562,18 @@ bool TBasketDlg::ConfirmExitDuringSave()
     FAskingExit = false;
     if (answer != IDYES)
         return false;
-    Saves->CancelAndWait();
+    Saves->CancelForExit();
     return true;
 }
 
 void TBasketDlg::SessionEnding()
 {
-    Saves->CancelAndWait();
+    Saves->CancelForExit();
 }
 
 void TBasketDlg::StoreAtLogout()
 {
-    Saves->CancelAndWait();
+    Saves->CancelForExit();
     if (!FSettingsLoaded)
         return;
     const QPoint at = RealPosition();

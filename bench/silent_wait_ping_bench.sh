@@ -6,10 +6,13 @@
 #     the call and never answers; pinged from before the drop until 1 s after the call came.
 #   - cancel: a drop from an Ark that never answers holds the queue, a direct-save drop waits
 #     behind it and its staging folder is filled with 200,000 files; then Cancel saving is chosen
-#     in the menu, pinged until both staging folders are gone.
+#     in the menu, pinged until both staging folders (and what they were renamed to) are gone.
+#   - exit: a direct-save drop waits with 200,000 files in its staging folder, one held open for
+#     writing; SIGTERM, and the time until the basket's process has ended.
 # The anchor is a bare 54 x 54 Qt window (bench/bare_window) pinged alike in the same run; each
-# line prints the longest round trip and its ratio to the anchor's. The cancel line also gives
-# the time until the staging folders were gone against `rm -rf` of the same tree.
+# ping line prints the longest round trip and its ratio to the anchor's. The cancel line also
+# gives the time until the staging folders were gone against `rm -rf` of the same tree; the exit
+# line the time against the bare window's end after SIGTERM.
 #
 # bench/silent_wait_ping_bench.sh [BUILD_DIR] [FILES]   (default: build, 200000; needs
 #                                                       app/dropbasket, bench/wm_ping, bench/bare_window)
@@ -120,15 +123,52 @@ ping_pid=$!
 sleep 0.3
 start=$(now)
 basket_menu c
-for _ in $(seq 1200); do [ -z "$(find "$target" -maxdepth 1 -name '.dropbasket-staging-*')" ] && break; sleep 0.05; done
+hidden() { find "$target" -maxdepth 1 \( -name '.dropbasket-staging-*' -o -name '.dropbasket-discarded-*' \); }
+for _ in $(seq 1200); do [ -z "$(hidden)" ] && break; sleep 0.05; done
 gone_ms=$(ms_between "$start" "$(now)")
 sleep 0.3
 kill -TERM "$ping_pid"
 wait "$ping_pid" || true
 read -r longest pings unanswered <"$work/ping.txt"
-left=$(find "$target" -maxdepth 1 -name '.dropbasket-staging-*' | wc -l)
+left=$(hidden | wc -l)
 printf 'cancel %s files: longest round trip %6s ms (%s pings, %s unanswered), bare window %s ms: %s x; staging folders gone after %s ms (menu included), rm -rf %s ms%s\n' \
     "$files" "$longest" "$pings" "$unanswered" "$anchor" "$(ratio "$longest" "$anchor")" "$gone_ms" "$rm_ms" \
     "$([ "$left" -eq 0 ] || echo " ($left staging folder(s) left)")"
 kill "$basket_pid"
 wait "$basket_pid" 2>/dev/null || true
+
+# --- exit
+# gone_after PID: SIGTERM, then the milliseconds until the process has ended.
+gone_after() {
+    local start
+    start=$(now)
+    kill -TERM "$1"
+    while kill -0 "$1" 2>/dev/null; do sleep 0.01; done
+    ms_between "$start" "$(now)"
+}
+"$build/bench/bare_window" >/dev/null 2>&1 &
+bare_pid=$!
+window_of "$bare_pid" >/dev/null || { echo "the bare window did not show"; exit 1; }
+bare_ms=$(gone_after "$bare_pid")
+rm -rf "$target" && mkdir -p "$target"
+start_basket "$work/settings.ini"
+drag 100 25 $((basket_x + 27)) $((basket_y + 27))
+for _ in $(seq 100); do [ -n "$(find "$target" -maxdepth 1 -name '.dropbasket-staging-*')" ] && break; sleep 0.1; done
+waiting=$(find "$target" -maxdepth 1 -name '.dropbasket-staging-*' | head -1)
+/usr/bin/python3 -c 'import os, sys, time
+os.open(sys.argv[1], os.O_WRONLY | os.O_CREAT, 0o600)
+print("held", flush=True)
+time.sleep(3600)' "$waiting/held" >"$work/holder.log" &
+pids+=($!)
+wait_for_line "$work/holder.log" held 15 || { echo "no file is held open"; exit 1; }
+/usr/bin/python3 - "$waiting" "$files" <<'PY'
+import os, sys
+for i in range(int(sys.argv[2])):
+    os.close(os.open(os.path.join(sys.argv[1], f"f{i:06d}"), os.O_CREAT | os.O_WRONLY, 0o600))
+PY
+sleep 2
+waited=$([ -d "$waiting" ] && echo yes || echo no)
+basket_ms=$(gone_after "$basket_pid")
+printf 'exit with %s staged files: the basket ended %s ms after SIGTERM, a bare window %s ms: %s x%s\n' \
+    "$files" "$basket_ms" "$bare_ms" "$(ratio "$basket_ms" "$bare_ms")" \
+    "$([ "$waited" = yes ] || echo ' (the drop was no longer waiting)')"

@@ -32,6 +32,8 @@ test_packages=(
   at-spi2-core gir1.2-atspi-2.0
   # file system images the copy tests mount (Btrfs and XFS reflinks; exFAT and NTFS through FUSE)
   btrfs-progs xfsprogs exfat-fuse exfatprogs ntfs-3g
+  # saved files dragged into upload pages, with the browsers in a loopback-only network namespace
+  chromium firefox-esr iproute2
 )
 
 # Window managers the end-to-end tests run the basket under, part of the test kit (marco needs

@@ -2,8 +2,9 @@
 # Real drags of a link from Chromium that linger over the running basket and are dropped on its
 # third target tile, without a window manager and under openbox, under a private Xvfb. Chromium
 # looks drop targets up in a window list it caches, so this is the check that the tiles, shown
-# only while a drag lingers, are found by it. Not part of CI (Chromium is large); installs
-# chromium and openbox from Debian.
+# only while a drag lingers, are found by it. Not part of scripts/test.sh; installs the test kit
+# (scripts/deps.sh --test, Chromium and openbox among it) and keeps Chromium off every network but
+# the loopback.
 #
 # scripts/e2e-browser-tiles.sh [BUILD_DIR]      (default: build)
 set -euo pipefail
@@ -11,17 +12,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 
 if [ "${1:-}" != "--inner" ]; then
     build=$(realpath -m "${1:-$root/build}")
-    bash "$root/scripts/deps.sh"
-    missing=()
-    for p in chromium openbox; do
-        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-    done
-    if [ ${#missing[@]} -gt 0 ]; then
-        sudo=()
-        [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-        "${sudo[@]}" apt-get update -qq
-        DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
-    fi
+    bash "$root/scripts/deps.sh" --test  # Chromium and openbox are part of the test kit
     cmake -S "$root" -B "$build" -G Ninja >/dev/null
     cmake --build "$build" --target dropbasket
     for wm in none openbox; do
@@ -31,7 +22,12 @@ if [ "${1:-}" != "--inner" ]; then
     exit 0
 fi
 
+if [ -z "${LOOPBACK_ONLY:-}" ]; then
+    source "$root/tests/e2e/browsers.sh"
+    loopback_only "$0" "$@"
+fi
 source "$root/tests/e2e/lib.sh"
+source "$root/tests/e2e/browsers.sh"
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$work/runtime" "$work/site"
 cat >"$work/site/index.html" <<'HTML'
@@ -53,11 +49,7 @@ fi
 mkdir -p "$work/a" "$work/b" "$work/c"
 basket_settings "$work/settings.ini" 800 100 "A|$work/a|0|" "B|$work/b|0|" "C|$work/c|0|"
 start_basket "$work/settings.ini"
-chromium --no-sandbox --test-type --disable-gpu --no-first-run --disable-background-networking \
-    --disable-component-update --disable-sync --hide-crash-restore-bubble --password-store=basic \
-    --no-default-browser-check --user-data-dir="$work/chromium" --window-position=0,0 \
-    --window-size=700,700 --app="http://127.0.0.1:$port/index.html" >"$work/chromium.log" 2>&1 &
-pids+=($!)
+start_chromium "http://127.0.0.1:$port/index.html"
 for _ in $(seq 100); do grep -q 'GET /index.html' "$work/server.log" && break; sleep 0.2; done
 sleep 3
 

@@ -2,7 +2,8 @@
 # Real drags from Chromium and Firefox ESR onto the drop probe (a window whose panel takes drops
 # through the drop target component), under a private Xvfb: a link, a text selection and a
 # picture from a page served on 127.0.0.1, checking the drop types and the bytes of each drop.
-# Not part of CI (the browsers are large). Installs chromium and firefox-esr from Debian.
+# Not part of scripts/test.sh; installs the test kit (scripts/deps.sh --test, the browsers among
+# them) and keeps the browsers off every network but the loopback.
 #
 # scripts/e2e-browsers.sh [BUILD_DIR]      (default: build)
 set -euo pipefail
@@ -10,25 +11,20 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 
 if [ "${1:-}" != "--inner" ]; then
     build=$(realpath -m "${1:-$root/build}")
-    bash "$root/scripts/deps.sh" --test
-    missing=()
-    for p in chromium firefox-esr; do
-        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-    done
-    if [ ${#missing[@]} -gt 0 ]; then
-        sudo=()
-        [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-        "${sudo[@]}" apt-get update -qq
-        DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
-    fi
+    bash "$root/scripts/deps.sh" --test  # the browsers are part of the test kit
     cmake -S "$root" -B "$build" -G Ninja >/dev/null
     cmake --build "$build" --target dropprobe
     exec bash "$root/tests/e2e/with-xvfb.sh" bash "$0" --inner "$build"
+fi
+if [ -z "${LOOPBACK_ONLY:-}" ]; then
+    source "$root/tests/e2e/browsers.sh"
+    loopback_only "$0" "$@"
 fi
 
 build=$2
 # E2E_KEEP=1 keeps the drops, pages and browser logs for a look afterwards.
 source "$root/tests/e2e/lib.sh"
+source "$root/tests/e2e/browsers.sh"
 
 has_types() {
     local t
@@ -132,48 +128,22 @@ PY
 }
 
 echo "--- chromium"
-chromium --no-sandbox --test-type --disable-gpu --no-first-run --disable-background-networking \
-    --disable-component-update --disable-sync --hide-crash-restore-bubble --password-store=basic \
-    --no-default-browser-check --user-data-dir="$work/chromium" --window-position=0,0 \
-    --window-size=700,700 --app="$page" >"$work/chromium.log" 2>&1 &
-chromium_pid=$!
-pids+=($chromium_pid)
+start_chromium "$page"
 for _ in $(seq 100); do grep -q 'GET /pic.png' "$work/server.log" && break; sleep 0.2; done
 sleep 2
 drag_and_check chromium
-kill "$chromium_pid" 2>/dev/null || true
-sleep 2
+stop_browser
 
 echo "--- firefox"
-mkdir -p "$work/firefox"
-cat >"$work/firefox/user.js" <<'JS'
-user_pref("browser.shell.checkDefaultBrowser", false);
-user_pref("browser.startup.homepage_override.mstone", "ignore");
-user_pref("browser.aboutwelcome.enabled", false);
-user_pref("datareporting.policy.dataSubmissionEnabled", false);
-user_pref("datareporting.healthreport.uploadEnabled", false);
-user_pref("toolkit.telemetry.reportingpolicy.firstRun", false);
-user_pref("app.normandy.enabled", false);
-user_pref("app.update.auto", false);
-user_pref("browser.safebrowsing.malware.enabled", false);
-user_pref("browser.safebrowsing.phishing.enabled", false);
-user_pref("network.captive-portal-service.enabled", false);
-user_pref("network.connectivity-service.enabled", false);
-user_pref("extensions.update.enabled", false);
-user_pref("browser.search.update", false);
-JS
 : >"$work/server.log"
-MOZ_ENABLE_WAYLAND=0 firefox-esr --no-remote --new-instance --profile "$work/firefox" --kiosk "$page" \
-    >"$work/firefox.log" 2>&1 &
-firefox_pid=$!
-pids+=($firefox_pid)
+start_firefox "$page"
 for _ in $(seq 150); do grep -q 'GET /pic.png' "$work/server.log" && break; sleep 0.2; done
 sleep 3
 # The kiosk window covers the screen: bring the probe back on top (there is no window manager).
 xdotool search --name '^dropprobe$' windowraise >/dev/null
 sleep 0.5
 drag_and_check firefox
-kill "$firefox_pid" 2>/dev/null || true
+stop_browser
 
 echo "$passed passed, $failures failed"
 [ "$failures" -eq 0 ]

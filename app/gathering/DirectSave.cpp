@@ -12,6 +12,7 @@
 #include "platform/posix/Exception.h"
 #include "platform/winapi/CodePage.h"
 #include "platform/x11/ArkExtract.h"
+#include "platform/x11/DragSourceProgram.h"
 #include "platform/x11/WindowProcess.h"
 
 namespace {
@@ -44,27 +45,34 @@ std::string SafeName(const QString& suggested)
 }  // namespace
 
 SourceWrittenDrop::SourceWrittenDrop(const platform::SourceWrittenOffer& offer, const std::string& targetFolder,
-                                     DirectSaveTimes times)
+                                     DirectSaveTimes times, SourceWriteLimits limits)
     : offer_(offer), times_(times)
 {
-    if (offer.kind == platform::SourceWrittenOffer::Kind::ArkExtract)
+    if (offer.kind == platform::SourceWrittenOffer::Kind::ArkExtract) {
         name_ = offer.arkService;
-    if (MakeStaging(targetFolder) && offer.kind == platform::SourceWrittenOffer::Kind::DirectSave)
+        program_ = platform::DragSourceProgram(platform::LastXdndSource().window);
+        if (program_.empty())
+            program_ = "Ark";
+    }
+    if (MakeStaging(targetFolder, limits) && offer.kind == platform::SourceWrittenOffer::Kind::DirectSave)
         BeginDirectSave(platform::LastXdndSource());
 }
 
 SourceWrittenDrop::SourceWrittenDrop(const platform::XdndSource& source, bool offersBytes,
-                                     const std::string& targetFolder, DirectSaveTimes times)
+                                     const std::string& targetFolder, DirectSaveTimes times, SourceWriteLimits limits)
     : times_(times)
 {
     offer_.offersBytes = offersBytes;
-    if (MakeStaging(targetFolder))
+    if (MakeStaging(targetFolder, limits))
         BeginDirectSave(source);
 }
 
 void SourceWrittenDrop::BeginDirectSave(const platform::XdndSource& source)
 {
     name_ = platform::DirectSaveSuggestedName(source.window);
+    program_ = platform::DragSourceProgram(source.window);
+    if (program_.empty())
+        program_ = "the program";
     if (const std::optional<int> pid = platform::WindowProcess(source.window))
         source_ = std::make_unique<ProcessActivity>(*pid);
     silence_ = "the program did not answer";
@@ -80,12 +88,13 @@ SourceWrittenDrop::~SourceWrittenDrop()
     staging_.reset();
 }
 
-bool SourceWrittenDrop::MakeStaging(const std::string& targetFolder)
+bool SourceWrittenDrop::MakeStaging(const std::string& targetFolder, SourceWriteLimits limits)
 {
     try {
         staging_ = std::make_unique<StagingFolder>(targetFolder);
         // Watched before anyone is told of it, so nothing written there goes unseen.
         watch_ = std::make_unique<StagingWatch>(staging_->Descriptor());
+        bounds_ = std::make_unique<SourceWriteBounds>(staging_->Descriptor(), limits);
         requested_ = Clock::now();
         return true;
     } catch (const std::exception& e) {
@@ -114,18 +123,26 @@ bool SourceWrittenDrop::Save(const FileSavedEvent& onSaved, const FileNotSavedEv
         return false;
     }
     if (offer_.kind == platform::SourceWrittenOffer::Kind::ArkExtract) {
-        // Ark answers once its extraction has started; the files may follow later.
+        // Ark answers once its extraction has started; the files may follow later. Past a
+        // bound its call is let go of, unanswered.
         const std::optional<std::string> error =
-            platform::ArkExtraction(offer_.arkService, offer_.arkPath, staging_->Path()).Wait(Cancelled);
-        if (!error)
+            platform::ArkExtraction(offer_.arkService, offer_.arkPath, staging_->Path()).Wait([this] {
+                watch_->Wait(milliseconds(0));
+                TellProgress();
+                return Cancelled() || OutOfBounds();
+            });
+        if (!error) {
+            if (outOfBounds_ && onNotSaved)
+                onNotSaved(what, *outOfBounds_);
             return false;
+        }
         silence_ = error->empty() ? "the program wrote nothing" : *error;
         SourceDone(*error);
     }
     int moved = 0;
     for (;;) {
         if (!WaitUntilWritten())
-            return moved > 0;
+            break;
         std::optional<std::string> error;
         {
             std::lock_guard lock(doneMutex_);
@@ -149,9 +166,11 @@ bool SourceWrittenDrop::Save(const FileSavedEvent& onSaved, const FileNotSavedEv
     }
     if (moveFailed_)
         staging_->Keep();
+    if (outOfBounds_ && onNotSaved)
+        onNotSaved(what, *outOfBounds_);
     if (moved > 0)
         return true;
-    if (!Cancelled() && !moveFailed_ && onNotSaved)
+    if (!outOfBounds_ && !Cancelled() && !moveFailed_ && onNotSaved)
         onNotSaved(what, silence_);
     return false;
 }
@@ -194,7 +213,7 @@ void SourceWrittenDrop::TakeAnswer()
 
 // Until the source is done with the staging folder: it has answered, or it never answers but has
 // written and then been quiet; and no program is still at work in the folder. Answers false
-// when cancelled.
+// when cancelled or out of bounds.
 bool SourceWrittenDrop::WaitUntilWritten()
 {
     Clock::time_point asked{};
@@ -204,6 +223,8 @@ bool SourceWrittenDrop::WaitUntilWritten()
         watch_->Wait(kLook);
         TellProgress();
         TakeAnswer();
+        if (OutOfBounds())
+            return false;
         std::optional<Clock::time_point> doneAt;
         bool failed = false;
         {
@@ -241,10 +262,19 @@ bool SourceWrittenDrop::LingerForLateMembers()
             return false;
         watch_->Wait(std::min(kLook, std::chrono::duration_cast<milliseconds>(until - now) + milliseconds(1)));
         TellProgress();
+        if (OutOfBounds())
+            return false;
         if (!watch_->Empty())
             return true;
     }
     return false;
+}
+
+bool SourceWrittenDrop::OutOfBounds()
+{
+    if (!outOfBounds_)
+        outOfBounds_ = bounds_->Passed(program_, movedBytes_, watch_->Bytes(), watch_->LastChange(), Clock::now());
+    return outOfBounds_.has_value();
 }
 
 // The progress hears of the bytes as they appear in the folder and of each file moved out: how

@@ -2,7 +2,8 @@
 // A drop whose files the source program writes itself (X direct save, Ark): begun at the drop
 // with a fresh staging folder in the target folder, watched from then on, and finished on the
 // save queue's thread: once the source is done and nothing in the folder is still being
-// written, what it holds is renamed into the target folder; members that come late follow.
+// written, what it holds is renamed into the target folder; members that come late follow. A
+// source that passes its SourceWriteLimits has its drop cancelled, and nothing of it moves out.
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -13,6 +14,7 @@
 #include <QString>
 
 #include "app/saving/NewFiles.h"
+#include "app/saving/SourceWriteBounds.h"
 #include "app/saving/WrittenBySource.h"
 #include "platform/x11/SourceWrittenOffer.h"
 #include "platform/x11/XdndDirectSave.h"
@@ -24,7 +26,7 @@ class StagingWatch;
 // How long the steps wait. A source may answer late, write before or after answering (even
 // after answering "E"), or never answer. None of these times runs out while a program still holds a
 // file of the staging folder open for writing, or one of its folders open; nor, for a source
-// that has not answered, while the source's process is at work.
+// that has not answered, while the source's process is at work: SourceWriteLimits bound those.
 struct DirectSaveTimes {
     std::chrono::milliseconds answer{30000};      // from the request, for a source that neither answers nor writes
     std::chrono::milliseconds firstEntry{15000};  // from the answer, for the first entry
@@ -39,10 +41,10 @@ public:
     // there (Ark is asked later, on the saving thread). A failure is kept and told when the drop
     // is saved.
     SourceWrittenDrop(const platform::SourceWrittenOffer& offer, const std::string& targetFolder,
-                      DirectSaveTimes times = {});
+                      DirectSaveTimes times = {}, SourceWriteLimits limits = {});
     // A direct save whose source window and drop time are known.
     SourceWrittenDrop(const platform::XdndSource& source, bool offersBytes, const std::string& targetFolder,
-                      DirectSaveTimes times = {});
+                      DirectSaveTimes times = {}, SourceWriteLimits limits = {});
     // The staging folder goes with the drop, whatever it still holds.
     ~SourceWrittenDrop() override;
     SourceWrittenDrop(const SourceWrittenDrop&) = delete;
@@ -58,19 +60,23 @@ public:
     std::string StagingPath() const;
 
 private:
-    bool MakeStaging(const std::string& targetFolder);
+    bool MakeStaging(const std::string& targetFolder, SourceWriteLimits limits);
     void BeginDirectSave(const platform::XdndSource& source);
     void TakeAnswer();
     bool WaitUntilWritten();
     bool LingerForLateMembers();
     int MoveOut(const FileSavedEvent& onSaved, const FileNotSavedEvent& onNotSaved);
     void TellProgress();
+    bool OutOfBounds();
 
     platform::SourceWrittenOffer offer_;
     DirectSaveTimes times_;
     std::unique_ptr<StagingFolder> staging_;
     std::unique_ptr<StagingWatch> watch_;
     std::unique_ptr<ProcessActivity> source_;  // the process showing the drag's window, when known
+    std::unique_ptr<SourceWriteBounds> bounds_;
+    std::string program_;                      // the source program's name, for a message
+    std::optional<std::string> outOfBounds_;   // why the drop was cancelled
     std::string failure_;
     QString name_;  // what the source calls the file
     std::shared_ptr<platform::DirectSaveAnswer> answer_;

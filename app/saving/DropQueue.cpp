@@ -4,12 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <functional>
 
 #include "app/saving/CopyControl.h"
 #include "app/saving/DropSaver.h"
+#include "app/saving/RemovalBound.h"
 #include "platform/posix/HiddenTemporary.h"
 #include "platform/winapi/BlockDataObject.h"
 #include "platform/winapi/ShellDrop.h"
@@ -165,6 +167,13 @@ void DropQueue::CancelAndWait()
     changed_.wait(lock, [this] { return !BusyLocked(); });
 }
 
+void DropQueue::CancelForExit(std::chrono::milliseconds removalTime)
+{
+    const auto until = std::chrono::steady_clock::now() + removalTime;
+    removeUntil_ = std::max<std::chrono::steady_clock::rep>(until.time_since_epoch().count(), 1);
+    CancelAndWait();
+}
+
 bool DropQueue::Busy() const
 {
     std::lock_guard lock(mutex_);
@@ -213,6 +222,10 @@ void DropQueue::SetSavedEvent(SavedEvent onSaved)
 
 void DropQueue::Work()
 {
+    const RemovalBound bound([this] {
+        const auto until = removeUntil_.load();
+        return until != 0 && std::chrono::steady_clock::now().time_since_epoch().count() >= until;
+    });
     std::unique_lock lock(mutex_);
     for (;;) {
         changed_.wait(lock, [this] { return stopping_ || !waiting_.empty() || !discarded_.empty(); });

@@ -2,6 +2,8 @@
 // The second half of a drop: one worker thread saving the gathered drops one after another, in
 // the order they arrived, with the same steps as ever. It can be cancelled, tells how far it
 // has come, and hands each drop's outcome back to whoever queued it.
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -55,6 +57,9 @@ public:
     void Cancel();
     // Cancel, then wait until the worker is idle and has removed what the drops held.
     void CancelAndWait();
+    // The same for a program that ends: what the drops staged is removed only for removalTime
+    // from now; the rest is left, hidden, to the next start's sweep.
+    void CancelForExit(std::chrono::milliseconds removalTime);
     // Something is being saved or waits.
     bool Busy() const;
     SaveProgress Progress() const;
@@ -90,6 +95,8 @@ private:
     bool discarding_ = false;
     bool delivering_ = false;  // the last outcome is being handed over
     bool stopping_ = false;
+    // Until when a staging folder let go of is removed; 0 for no end.
+    std::atomic<std::chrono::steady_clock::rep> removeUntil_{0};
     // The batch: the drops since the queue was last idle.
     std::chrono::steady_clock::time_point batchStart_;
     int finishedFiles_ = 0;

@@ -14,6 +14,7 @@
 #include "app/saving/CopyControl.h"
 #include "app/saving/Mpluginscomm.h"
 #include "app/saving/NewFiles.h"
+#include "app/saving/RemovalBound.h"
 #include "platform/posix/FileDescriptor.h"
 #include "platform/posix/FolderRenames.h"
 #include "platform/posix/HiddenTemporary.h"
@@ -299,7 +300,7 @@ std::string BuildHiddenAndPublish(int parent, int from, const std::string& sourc
         platform::RemoveTree(parent, NameOf(published));
         Fail(published, EIO);
     } catch (const CopyFailure&) {
-        platform::RemoveTree(parent, hidden);
+        platform::RemoveHiddenUnlessStopped(parent, hidden, CurrentRemovalBound());
         throw;
     }
 }

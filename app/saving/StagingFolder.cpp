@@ -7,19 +7,24 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QThreadPool>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <functional>
 
 #include "app/saving/Mpluginscomm.h"
+#include "app/saving/RemovalBound.h"
 #include "platform/posix/Exception.h"
 #include "platform/posix/HiddenTemporary.h"
+#include "platform/posix/OwnTree.h"
+#include "platform/posix/StoppableRemoval.h"
 
 namespace {
 
 constexpr char kPrefix[] = ".dropbasket-staging-";
+// What a drop let go of is renamed so before it is emptied: nothing in it is ever moved out.
+constexpr char kDiscardedPrefix[] = ".dropbasket-discarded-";
 
 std::vector<std::string> EntryNames(int folderFd)
 {
@@ -43,14 +48,14 @@ bool SameObject(int folderFd, const std::string& name, int fd)
            named.st_dev == held.st_dev && named.st_ino == held.st_ino;
 }
 
-std::string RandomName()
+std::string RandomName(const char* prefix = kPrefix)
 {
     unsigned long long bits = 0;
     if (::getrandom(&bits, sizeof bits, GRND_NONBLOCK) != sizeof bits)
         bits = static_cast<unsigned long long>(::getpid()) << 32 ^ static_cast<unsigned long long>(::time(nullptr));
     char text[17];
     std::snprintf(text, sizeof text, "%016llx", bits);
-    return kPrefix + std::string(text);
+    return prefix + std::string(text);
 }
 
 // What a file system without exclusive renames answers for them.
@@ -93,30 +98,6 @@ std::optional<std::string> MoveToFree(int fromFd, const std::string& name, int t
         if (errno != EEXIST)
             return std::nullopt;
     }
-}
-
-// Whether what fd holds, and all inside it, belongs to this user.
-bool AllMine(int fd, int depth = 0)
-{
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid())
-        return false;
-    if (!S_ISDIR(st.st_mode) || depth > 64)
-        return depth <= 64;
-    for (const std::string& name : EntryNames(fd)) {
-        struct stat entry;
-        if (::fstatat(fd, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0 || entry.st_uid != ::geteuid())
-            return false;
-        if (!S_ISDIR(entry.st_mode))
-            continue;
-        const int sub = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        const bool mine = sub >= 0 && AllMine(sub, depth + 1);
-        if (sub >= 0)
-            ::close(sub);
-        if (!mine)
-            return false;
-    }
-    return true;
 }
 
 bool CopyBytes(int from, int to)
@@ -182,12 +163,32 @@ StagingFolder::StagingFolder(const std::string& targetFolder) : target_(targetFo
 
 StagingFolder::~StagingFolder()
 {
-    for (const std::string& name : keep_ ? std::vector<std::string>() : EntryNames(fd_))
-        platform::RemoveTree(fd_, name);
-    if (!keep_ && SameObject(targetFd_, name_, fd_))
-        ::unlinkat(targetFd_, name_.c_str(), AT_REMOVEDIR);
+    if (!keep_)
+        Discard();
     ::close(fd_);
     ::close(targetFd_);
+}
+
+void StagingFolder::Discard() const
+{
+    std::string name;
+    if (SameObject(targetFd_, name_, fd_)) {
+        const std::string discarded = RandomName(kDiscardedPrefix);
+        name = RenameNew(targetFd_, name_, targetFd_, discarded, true) ? discarded : name_;
+    }
+    // Only a folder no sweep moves anything out of may be left half emptied.
+    const bool renamed = !name.empty() && name != name_;
+    const std::function<bool()> never = [] { return false; };
+    const std::function<bool()>& stop = renamed ? CurrentRemovalBound() : never;
+    bool emptied = true;
+    for (const std::string& entry : EntryNames(fd_))
+        if (!platform::RemoveTreeUnlessStopped(fd_, entry, stop)) {
+            emptied = false;
+            if (stop())
+                break;
+        }
+    if (emptied && !name.empty() && SameObject(targetFd_, name, fd_))
+        ::unlinkat(targetFd_, name.c_str(), AT_REMOVEDIR);
 }
 
 std::vector<std::string> StagingFolder::Entries() const { return EntryNames(fd_); }
@@ -260,28 +261,32 @@ void SweepLeftStagingFolders(const std::string& targetFolder)
     if (targetFd < 0)
         return;
     for (const std::string& name : EntryNames(targetFd)) {
-        if (name.rfind(kPrefix, 0) != 0)
+        const bool discarded = name.rfind(kDiscardedPrefix, 0) == 0;
+        if (!discarded && name.rfind(kPrefix, 0) != 0)
             continue;
         const int fd = ::openat(targetFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0)
             continue;
         // A running basket holds its lock; a crashed one held it no longer. A source may have made
         // the folder again after its drop, with a mode of its own.
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && SameObject(targetFd, name, fd) && AllMine(fd)) {
-            // What the source wrote there is the user's: it moves out, it is not thrown away.
-            for (const std::string& entry : EntryNames(fd))
-                MoveToFree(fd, entry, targetFd, targetFolder);
-            ::unlinkat(targetFd, name.c_str(), AT_REMOVEDIR);
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && SameObject(targetFd, name, fd) && platform::OwnedWhole(fd)) {
+            // What the source wrote there is the user's: it moves out, it is not thrown away;
+            // unless its drop had let go of it.
+            const std::function<bool()>& stop = CurrentRemovalBound();
+            bool emptied = true;
+            for (const std::string& entry : EntryNames(fd)) {
+                if (stop()) {
+                    emptied = false;
+                    break;
+                }
+                if (discarded ? !platform::RemoveTreeUnlessStopped(fd, entry, stop)
+                              : !MoveToFree(fd, entry, targetFd, targetFolder))
+                    emptied = false;
+            }
+            if (emptied && SameObject(targetFd, name, fd))
+                ::unlinkat(targetFd, name.c_str(), AT_REMOVEDIR);
         }
         ::close(fd);
     }
     ::close(targetFd);
-}
-
-void SweepLeftStagingFoldersAside(std::vector<std::string> targetFolders)
-{
-    QThreadPool::globalInstance()->start([folders = std::move(targetFolders)] {
-        for (const std::string& folder : folders)
-            SweepLeftStagingFolders(folder);
-    });
 }

@@ -15,7 +15,8 @@ public:
     // Creates the folder (mode 0700) inside targetFolder; raises platform::Exception when it cannot.
     explicit StagingFolder(const std::string& targetFolder);
     // Removes the folder with whatever is still in it; only its contents when its name now
-    // leads elsewhere. Kept, it stays as it is for the next sweep.
+    // leads elsewhere. It is first renamed, so that what a RemovalBound leaves of it is
+    // removed by the next sweep, never moved out. Kept, it stays as it is for the next sweep.
     ~StagingFolder();
     StagingFolder(const StagingFolder&) = delete;
     StagingFolder& operator=(const StagingFolder&) = delete;
@@ -41,6 +42,8 @@ public:
     void Keep() { keep_ = true; }
 
 private:
+    void Discard() const;
+
     std::string target_;
     std::string name_;
     std::string path_;
@@ -50,8 +53,7 @@ private:
 };
 
 // What running baskets no longer hold of the staging folders in targetFolder is moved into it
-// under free names, and the emptied folders are removed. Only folders that can be this user's
-// are touched: owned by this user, not locked, holding nothing of another user, no link.
+// under free names, and the emptied folders are removed; what is left of folders whose drops
+// were cancelled is removed, until this thread's RemovalBound stops it. Only folders that can be
+// this user's are touched: owned by this user, not locked, holding nothing of another user, no link.
 void SweepLeftStagingFolders(const std::string& targetFolder);
-// The same for each folder, on a thread of the shared pool.
-void SweepLeftStagingFoldersAside(std::vector<std::string> targetFolders);

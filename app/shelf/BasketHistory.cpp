@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QWidget>
 
+#include "app/shelf/DragRequestTime.h"
 #include "app/shelf/FilesMime.h"
 #include "app/shelf/PortalTransfer.h"
 #include "app/shelf/ShelfWindow.h"
@@ -77,6 +78,7 @@ void BasketHistory::WatchDrags(QWidget* picture, QWidget* dropTarget)
     dropTarget_ = dropTarget;
     picture->installEventFilter(this);
     dropTarget->installEventFilter(this);
+    DragRequestTime::Install();
 }
 
 bool BasketHistory::eventFilter(QObject* watched, QEvent* event)
@@ -111,6 +113,7 @@ bool BasketHistory::eventFilter(QObject* watched, QEvent* event)
         if (!paths.empty()) {
             auto* drag = new QDrag(picture_);
             drag->setMimeData(DragMimeDataWithPortalKey(paths));
+            const DragRequestTime::Offer offer(UriList(paths));
             drag->exec(Qt::CopyAction, Qt::CopyAction);
         }
         return true;

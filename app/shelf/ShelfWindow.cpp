@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <set>
 
+#include "app/shelf/DragRequestTime.h"
 #include "app/shelf/FilesMime.h"
 #include "app/shelf/PortalTransfer.h"
 #include "app/shelf/ShelfModel.h"
@@ -50,6 +51,7 @@ protected:
             return;
         auto* drag = new QDrag(this);
         drag->setMimeData(DragMimeDataWithPortalKey(paths));
+        const DragRequestTime::Offer offer(UriList(paths));
         drag->exec(Qt::CopyAction, Qt::CopyAction);
     }
 

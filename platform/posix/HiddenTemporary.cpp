@@ -1,4 +1,6 @@
 #include "platform/posix/HiddenTemporary.h"
+#include "platform/posix/OwnTree.h"
+#include "platform/posix/StoppableRemoval.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -239,6 +241,12 @@ void RemoveTree(int dirFd, const std::string& name) noexcept
     Untrack(name);
 }
 
+void RemoveHiddenUnlessStopped(int dirFd, const std::string& name, const std::function<bool()>& stop) noexcept
+{
+    RemoveTreeUnlessStopped(dirFd, name, stop);
+    Untrack(name);
+}
+
 static void RemoveObject(int dirFd, const std::string& name) noexcept
 {
     if (::unlinkat(dirFd, name.c_str(), 0) == 0 || (errno != EISDIR && errno != EPERM))
@@ -269,7 +277,7 @@ void RemoveHiddenFoldersInProgress() noexcept
     }
 }
 
-void SweepHiddenTemporaries(int dirFd) noexcept
+void SweepHiddenTemporaries(int dirFd, const std::function<bool()>& stop) noexcept
 {
     if (!DueForSweep(dirFd))
         return;
@@ -287,13 +295,18 @@ void SweepHiddenTemporaries(int dirFd) noexcept
             stale.push_back(name);
     }
     ::closedir(dir);
+    const std::function<bool()> never = [] { return false; };
+    const std::function<bool()>& stopped = stop ? stop : never;
     for (const std::string& name : stale) {
+        if (stopped())
+            break;
         const int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0)
             continue;
-        // Removed under the lock, so whoever makes a new one sees that it lost its name.
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && StillNamed(dirFd, name, fd))
-            RemoveTree(dirFd, name);
+        // Removed under the lock, so whoever makes a new one sees that it lost its name; and
+        // only what can be proven this user's, in a folder others may write into.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && StillNamed(dirFd, name, fd) && OwnedWhole(fd))
+            RemoveHiddenUnlessStopped(dirFd, name, stopped);
         ::close(fd);
     }
 }

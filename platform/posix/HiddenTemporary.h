@@ -2,6 +2,7 @@
 // Work in progress kept under a hidden name in the folder it is meant for, so that nothing
 // appears under its final name before it is whole. Each is held locked while it is worked on;
 // one left behind by a process that died is removed by the next that makes one in that folder.
+#include <functional>
 #include <string>
 
 namespace platform {
@@ -17,12 +18,16 @@ bool PublishHidden(int dirFd, const std::string& hidden, const std::string& name
 
 // Removes a file, link or folder with everything in it, following no link.
 void RemoveTree(int dirFd, const std::string& name) noexcept;
+// The same for a hidden temporary, until stop() says so: what is left keeps its hidden name, and
+// the next sweep removes it.
+void RemoveHiddenUnlessStopped(int dirFd, const std::string& name, const std::function<bool()>& stop) noexcept;
 
 // Removes the hidden folders this process has made and neither published nor removed yet, with
 // what they hold: for a process told to end at once, in the middle of filling one.
 void RemoveHiddenFoldersInProgress() noexcept;
 
-// Removes the hidden temporaries in dirFd that nobody holds; a folder swept a moment ago is left.
-void SweepHiddenTemporaries(int dirFd) noexcept;
+// Removes the hidden temporaries in dirFd that nobody holds and that are wholly this user's, until
+// stop() (when given) says so; a folder swept a moment ago is left.
+void SweepHiddenTemporaries(int dirFd, const std::function<bool()>& stop = {}) noexcept;
 
 }  // namespace platform

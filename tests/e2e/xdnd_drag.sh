@@ -17,6 +17,10 @@ drag() {
     xdotool mouseup 1; sleep 0.5
 }
 
+# ctrl_drag FROM_X FROM_Y TO_X TO_Y: a drag with Ctrl held from the press to the release, as the
+# basket's picture needs to drag its last drop out.
+ctrl_drag() { xdotool keydown ctrl; drag "$@"; xdotool keyup ctrl; }
+
 # wait_for FILE [SECONDS]: until FILE exists.
 wait_for() {
     local file=$1 tries=$(( ${2:-10} * 10 ))

@@ -40,7 +40,7 @@ enum class Behaviour {
     WriteThenS, AnswerF, WriteThenE, AnswerE, Refuse, Silent, SThenWriteLate, SNeverWrite,
     SThenSecondAfterFirstMoved, SThenFillFolderSlowly, AnswerFInPieces, SThenPauseHoldingFolder,
     SThenPauseHoldingFile, WriteNeverAnswer, WriteSThenSwapStaging, WriteComputeWriteNeverAnswer, AnswerFTooBig,
-    AnswerFInEndlessPieces
+    AnswerFInEndlessPieces, SThenWriteEndlessly, SThenHoldOpenWithoutWriting, SThenWriteSlowlyForLong
 };
 
 // Bytes too many for one property, so that a source hands them over in pieces (INCR); no two
@@ -86,6 +86,9 @@ public:
         octets_ = Atom(c_, "application/octet-stream");
         xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window_, directSave_, Atom(c_, "text/plain"), 8,
                             static_cast<std::uint32_t>(name.size()), name.data());
+        static constexpr char kClass[] = "dsource\0DSource";
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, sizeof kClass,
+                            kClass);
         if (behaviour_ == Behaviour::WriteComputeWriteNeverAnswer) {
             const auto pid = static_cast<std::uint32_t>(::getpid());
             xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window_, Atom(c_, "_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
@@ -202,6 +205,29 @@ private:
             out << "first half, " << std::flush;
             std::this_thread::sleep_for(900ms);
             out << "second half";
+        }
+        if (behaviour_ == Behaviour::SThenWriteEndlessly) {
+            // A writer that never ends (up to a cap, so a drop that never stops it does not fill the disk).
+            std::ofstream out(file, std::ios::binary);
+            const std::string block(64 << 10, 'w');
+            for (int i = 0; i < 4096 && !stop_; ++i) {
+                out << block << std::flush;
+                std::this_thread::sleep_for(1ms);
+            }
+        }
+        if (behaviour_ == Behaviour::SThenHoldOpenWithoutWriting) {
+            std::ofstream out(file, std::ios::binary);
+            out << "first half, " << std::flush;
+            while (!stop_)
+                std::this_thread::sleep_for(5ms);
+        }
+        if (behaviour_ == Behaviour::SThenWriteSlowlyForLong) {
+            // As a big member: written for longer than any bound on time, never pausing long.
+            std::ofstream out(file, std::ios::binary);
+            for (int i = 0; i < 30; ++i) {
+                out << 'x' << std::flush;
+                std::this_thread::sleep_for(50ms);
+            }
         }
         if (behaviour_ == Behaviour::SThenPauseHoldingFolder) {
             // As tar extracting a folder's members relative to a descriptor of the folder it was
@@ -573,6 +599,58 @@ TEST(DirectSave, BytesPastTheLimitAreRefusedWithAMessage)
     }
 }
 
+struct BoundCase {
+    const char* name;
+    Behaviour behaviour;
+    SourceWriteLimits limits;
+    const char* why;  // how the message goes on after the program's name
+};
+
+class DirectSaveBounds : public ::testing::TestWithParam<BoundCase> {};
+
+// Cancelled with one message naming the program (its window's class) and the bound; nothing of
+// the drop lands, and its staging folder goes.
+TEST_P(DirectSaveBounds, ASourcePastItsBoundIsCancelledWithAMessageNamingIt)
+{
+    TempFolder target;
+    TestSource source(GetParam().behaviour);
+    std::string staging;
+    const Result result = Save(std::make_unique<SourceWrittenDrop>(source.Source(), false, target.Path().string(),
+                                                                   kAnswerNeverTimesOut, GetParam().limits),
+                               nullptr, &staging);
+    EXPECT_FALSE(result.saved);
+    EXPECT_TRUE(result.written.empty());
+    EXPECT_EQ(result.notSaved, std::vector<std::string>{"m.txt"});
+    ASSERT_EQ(result.why.size(), 1u);
+    EXPECT_EQ(result.why[0].rfind(std::string("DSource ") + GetParam().why, 0), 0u) << result.why[0];
+    EXPECT_FALSE(staging.empty());
+    EXPECT_FALSE(fs::exists(staging));
+    EXPECT_TRUE(Names(target.Path()).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, DirectSaveBounds,
+    ::testing::Values(BoundCase{"WritesPastTheSizeLimit", Behaviour::SThenWriteEndlessly,
+                                SourceWriteLimits{.maxBytes = 1 << 20}, "wrote more than 1.0 MB"},
+                      // More than any disk here has free: the first bytes already pass it.
+                      BoundCase{"LeavesLessThanTheReserveFree", Behaviour::SThenWriteEndlessly,
+                                SourceWriteLimits{.freeReserve = 1ull << 62}, "would leave less than"},
+                      BoundCase{"HoldsAFileOpenWithoutWriting", Behaviour::SThenHoldOpenWithoutWriting,
+                                SourceWriteLimits{.stalled = 700ms}, "kept the drop waiting for 0.7 s without writing"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The time counts from the last write, not from the drop: a member written for longer lands whole.
+TEST(DirectSave, ASourceWritingForLongerThanTheStallTimeIsNotCancelled)
+{
+    TempFolder target;
+    TestSource source(Behaviour::SThenWriteSlowlyForLong);
+    const Result result = Save(std::make_unique<SourceWrittenDrop>(source.Source(), false, target.Path().string(),
+                                                                   kAnswerNeverTimesOut, SourceWriteLimits{.stalled = 700ms}));
+    EXPECT_TRUE(result.saved);
+    EXPECT_TRUE(result.notSaved.empty());
+    EXPECT_EQ(ReadFileBytes(target.Path() / "m.txt"), std::string(30, 'x'));
+}
+
 // A source that never replies leaves no request behind once its drop has gone.
 TEST(DirectSave, RequestsNeverAnsweredAreForgottenWithTheirDrop)
 {
@@ -680,6 +758,38 @@ public slots:
     }
 };
 
+// An Ark that takes the call, never answers it, and writes a member that never ends.
+class RunawayArkStandIn : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.ark.DndExtract")
+public:
+    using QObject::QObject;
+    void Stop()
+    {
+        stop_ = true;
+        if (writer_.joinable())
+            writer_.join();
+    }
+
+public slots:
+    void extractSelectedFilesTo(const QString& path)
+    {
+        setDelayedReply(true);
+        writer_ = std::thread([this, file = fs::path(path.toStdString()) / "big.bin"] {
+            std::ofstream out(file, std::ios::binary);
+            const std::string block(64 << 10, 'a');
+            for (int i = 0; i < 4096 && !stop_; ++i) {
+                out << block << std::flush;
+                std::this_thread::sleep_for(1ms);
+            }
+        });
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::thread writer_;
+};
+
 class ArkDrop : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -692,6 +802,8 @@ protected:
         ASSERT_TRUE(ark.registerObject(QStringLiteral("/DndExtract/1"), new ArkStandIn, QDBusConnection::ExportAllSlots));
         silent_ = new SilentArkStandIn;
         ASSERT_TRUE(ark.registerObject(QStringLiteral("/DndExtract/silent"), silent_, QDBusConnection::ExportAllSlots));
+        runaway_ = new RunawayArkStandIn;
+        ASSERT_TRUE(ark.registerObject(QStringLiteral("/DndExtract/runaway"), runaway_, QDBusConnection::ExportAllSlots));
     }
     static void TearDownTestSuite()
     {
@@ -709,10 +821,12 @@ protected:
 
     static PrivateSessionBus* bus_;
     static SilentArkStandIn* silent_;
+    static RunawayArkStandIn* runaway_;
 };
 
 PrivateSessionBus* ArkDrop::bus_ = nullptr;
 SilentArkStandIn* ArkDrop::silent_ = nullptr;
+RunawayArkStandIn* ArkDrop::runaway_ = nullptr;
 
 // The bus would give up on it after 30 s; a cancel must not wait for that.
 TEST_F(ArkDrop, ACancelEndsTheWaitForAnArkThatNeverAnswers)
@@ -735,6 +849,26 @@ TEST_F(ArkDrop, ACancelEndsTheWaitForAnArkThatNeverAnswers)
     EXPECT_TRUE(silent_->called);
     EXPECT_FALSE(result.saved);
     EXPECT_TRUE(result.notSaved.empty());
+    EXPECT_LT(took, 10s);
+    EXPECT_FALSE(fs::exists(staging));
+    EXPECT_TRUE(Names(target.Path()).empty());
+}
+
+// Its call is let go of unanswered, long before the bus would give up on it.
+TEST_F(ArkDrop, AnArkWritingPastTheSizeLimitIsCancelledWithAMessageNamingIt)
+{
+    TempFolder target;
+    std::string staging;
+    const auto start = std::chrono::steady_clock::now();
+    const Result result =
+        Save(std::make_unique<SourceWrittenDrop>(Offer("org.kde.ark-4242", "/DndExtract/runaway"), target.Path().string(),
+                                                 kShort, SourceWriteLimits{.maxBytes = 1 << 20}),
+             nullptr, &staging);
+    const auto took = std::chrono::steady_clock::now() - start;
+    runaway_->Stop();
+    EXPECT_FALSE(result.saved);
+    EXPECT_EQ(result.notSaved, std::vector<std::string>{"org.kde.ark-4242"});
+    EXPECT_EQ(result.why, std::vector<std::string>{"Ark wrote more than 1.0 MB, the limit for this drop; it was cancelled"});
     EXPECT_LT(took, 10s);
     EXPECT_FALSE(fs::exists(staging));
     EXPECT_TRUE(Names(target.Path()).empty());

@@ -4,16 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
 #include <set>
 #include <thread>
 
+#include "app/saving/CopyControl.h"
 #include "app/saving/DropSaver.h"
 #include "app/saving/NewFiles.h"
+#include "app/saving/StagingFolder.h"
 #include "platform/winapi/BlockDataObject.h"
 #include "platform/winapi/ShellDrop.h"
 #include "support/CopyGate.h"
@@ -182,6 +186,103 @@ TEST_F(DropQueueTest, CancelledDropsAreLetGoOfOnTheWorkerNotWhereTheCancelCame)
     ASSERT_EQ(releasedOn.size(), 3u) << "the running drop and both waiting ones are gone once the queue is idle";
     for (const std::thread::id& thread : releasedOn)
         EXPECT_NE(thread, std::this_thread::get_id());
+}
+
+// A drop whose source writes a tree into its staging folder, then waits until cancelled.
+class StagedTree final : public WrittenBySource {
+public:
+    StagedTree(const fs::path& target, int files) : staging_(target.string())
+    {
+        for (int i = 0; i < files; ++i)
+            WriteFileBytes(fs::path(staging_.Path()) / ("f" + std::to_string(i)), "staged");
+    }
+    bool Save(const FileSavedEvent&, const FileNotSavedEvent&) override
+    {
+        started = true;
+        while (!CurrentCopyControl()->Cancelled())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return false;
+    }
+    std::atomic<bool> started{false};
+
+private:
+    StagingFolder staging_;
+};
+
+struct EndCase {
+    const char* name;
+    bool forExit;
+    bool leftForTheSweep;  // what the drops staged is still there, hidden, once the queue is idle
+};
+
+class DropQueueEnds : public DropQueueTest, public ::testing::WithParamInterface<EndCase> {};
+
+// Cancel removes what the drops staged before the queue is idle; a program that ends does not
+// wait for that, and the next start's sweep removes the rest, moving nothing of it out.
+TEST_P(DropQueueEnds, WhatTheDropsStagedIsRemovedOrLeftHiddenForTheNextSweep)
+{
+    auto running = std::make_shared<StagedTree>(Target(), 500);
+    DropSnapshot first = Drop({});
+    first.writtenBySource = running;
+    DropSnapshot waiting = Drop({});
+    waiting.writtenBySource = std::make_shared<StagedTree>(Target(), 500);
+    queue_.Add(std::move(first));
+    queue_.Add(std::move(waiting));
+    for (int i = 0; i < 4000 && !running->started; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(running->started);
+    running.reset();
+
+    if (GetParam().forExit)
+        queue_.CancelForExit(std::chrono::milliseconds(0));
+    else
+        queue_.CancelAndWait();
+
+    ASSERT_FALSE(queue_.Busy());
+    std::set<std::string> left;
+    for (const std::string& name : Names(Target())) {
+        EXPECT_EQ(name.rfind(".dropbasket-staging-", 0), std::string::npos) << name;
+        if (name.rfind(".dropbasket-discarded-", 0) == 0)
+            left.insert(name);
+    }
+    EXPECT_EQ(left.size(), GetParam().leftForTheSweep ? 2u : 0u);
+    SweepLeftStagingFolders(Target().string());
+    EXPECT_TRUE(Names(Target()).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, DropQueueEnds,
+                         ::testing::Values(EndCase{"Cancel", false, false}, EndCase{"Exit", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A folder copy cancelled half-way: Cancel removes its hidden folder; a program that ends leaves
+// what it could not remove at once hidden and unlocked, for the next start's sweep.
+TEST_P(DropQueueEnds, ACancelledFolderCopysHiddenFolderIsRemovedOrLeftForTheNextSweep)
+{
+    fs::create_directories(Sources() / "dir");
+    for (int i = 0; i < 300; ++i)
+        WriteFileBytes(Sources() / "dir" / ("f" + std::to_string(i)), "f");
+    queue_.Add(Drop({"dir"}));
+    ASSERT_TRUE(gate_.WaitForChunks(1));
+    gate_.Pass(99);
+    ASSERT_TRUE(gate_.WaitForChunks(100));  // a third of the files copied
+
+    if (GetParam().forExit)
+        queue_.CancelForExit(std::chrono::milliseconds(0));
+    else
+        queue_.CancelAndWait();
+
+    ASSERT_FALSE(queue_.Busy());
+    const std::set<std::string> names = Names(Target());
+    ASSERT_EQ(names.size(), GetParam().leftForTheSweep ? 1u : 0u);
+    if (GetParam().leftForTheSweep) {
+        const fs::path left = Target() / *names.begin();
+        EXPECT_EQ(names.begin()->rfind(".dropbasket-partial-", 0), 0u) << *names.begin();
+        EXPECT_FALSE(fs::is_empty(left));
+        const int fd = ::open(left.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0) << "still locked: no sweep would take it";
+        ::close(fd);
+    }
 }
 
 // A killed save's partial folder, which nobody holds any more, goes with the next save there,

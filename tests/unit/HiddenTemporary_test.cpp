@@ -62,6 +62,77 @@ TEST_F(HiddenTemporary, TheSweepRemovesOnlyWhatNobodyHolds)
     ::close(folder);
 }
 
+// A program that ends stops the sweep; the next one takes the rest.
+TEST_F(HiddenTemporary, TheSweepStopsWhenToldLeavingTheRestForTheNext)
+{
+    const fs::path stale = dir_.Path() / ".dropbasket-partial-00000000000000dd";
+    fs::create_directories(stale / "dir");
+    WriteFileBytes(stale / "dir" / "x", "x");
+
+    platform::SweepHiddenTemporaries(folder_, [] { return true; });
+    EXPECT_EQ(ReadFileBytes(stale / "dir" / "x"), "x");
+
+    TempFolder again;  // a folder just swept is not looked through again at once
+    fs::rename(stale, again.Path() / stale.filename());
+    const int fd = ::open(again.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    platform::SweepHiddenTemporaries(fd);
+    ::close(fd);
+    EXPECT_TRUE(fs::is_empty(again.Path()));
+}
+
+// In a folder others may write into, what carries the hidden prefix may be another user's, or
+// hold something of theirs: it stays.
+struct ForeignCase {
+    const char* name;
+    void (*make)(const fs::path& temporary);
+};
+
+class TheSweepLeaves : public HiddenTemporary, public ::testing::WithParamInterface<ForeignCase> {};
+
+TEST_P(TheSweepLeaves, WhatIsNotWhollyThisUsers)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a file to another user needs root";
+    const fs::path temporary = dir_.Path() / ".dropbasket-partial-00000000000000cc";
+    GetParam().make(temporary);
+
+    platform::SweepHiddenTemporaries(folder_);
+
+    EXPECT_TRUE(fs::exists(fs::symlink_status(temporary)));
+    if (fs::is_directory(temporary)) {
+        EXPECT_EQ(ReadFileBytes(temporary / "their.txt"), "theirs");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Foreign, TheSweepLeaves,
+    ::testing::Values(ForeignCase{"AnotherUsersFile",
+                                  [](const fs::path& temporary) {
+                                      WriteFileBytes(temporary, "theirs");
+                                      ASSERT_EQ(::chown(temporary.c_str(), 65534, 65534), 0);
+                                  }},
+                      ForeignCase{"AnotherUsersFolder",
+                                  [](const fs::path& temporary) {
+                                      fs::create_directory(temporary);
+                                      WriteFileBytes(temporary / "their.txt", "theirs");
+                                      ASSERT_EQ(::chown(temporary.c_str(), 65534, 65534), 0);
+                                  }},
+                      ForeignCase{"AFolderHoldingAnotherUsersFile",
+                                  [](const fs::path& temporary) {
+                                      fs::create_directory(temporary);
+                                      WriteFileBytes(temporary / "their.txt", "theirs");
+                                      ASSERT_EQ(::chown((temporary / "their.txt").c_str(), 65534, 65534), 0);
+                                  }},
+                      ForeignCase{"AFolderHoldingAnotherUsersFileDeepDown",
+                                  [](const fs::path& temporary) {
+                                      fs::create_directories(temporary / "a" / "b");
+                                      WriteFileBytes(temporary / "their.txt", "theirs");
+                                      WriteFileBytes(temporary / "a" / "b" / "deep.txt", "theirs");
+                                      ASSERT_EQ(::chown((temporary / "a" / "b" / "deep.txt").c_str(), 65534, 65534), 0);
+                                  }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(HiddenTemporary, PublishingNeverReplacesAndRemovalFollowsNoLink)
 {
     std::string hidden;

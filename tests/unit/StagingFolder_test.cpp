@@ -10,9 +10,11 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <thread>
 
+#include "app/saving/RemovalBound.h"
 #include "support/InheritedDescriptors.h"
 #include "support/TempFolder.h"
 
@@ -173,6 +175,100 @@ TEST(StagingFolder, ASweepMovesWhatALeftFolderHoldsOutAndRemovesOnlyTheEmptiedFo
     EXPECT_EQ(ReadFileBytes(fs::path(used.Path()) / "busy.txt"), "busy");
 }
 
+// How many entries the removal of a let-go folder may take before its bound stops it; -1: no bound.
+struct BoundCase {
+    const char* name;
+    int removals;
+};
+
+class ABoundedRemoval : public ::testing::TestWithParam<BoundCase> {};
+
+// What is left of a cancelled drop's folder is out of any sweep's way to the target folder: the
+// next sweep removes it, and moves nothing of it out.
+TEST_P(ABoundedRemoval, LeavesTheRestHiddenForTheNextSweepToRemove)
+{
+    constexpr int kFiles = 10;
+    TempFolder target;
+    Write(target.Path() / "mine.txt", "mine");
+    std::string path;
+    {
+        int asked = 0;
+        std::optional<RemovalBound> bound;
+        if (GetParam().removals >= 0)
+            bound.emplace([&asked] { return ++asked > GetParam().removals; });
+        StagingFolder staging(target.Path().string());
+        path = staging.Path();
+        for (int i = 0; i < kFiles; ++i)
+            Write(fs::path(path) / ("f" + std::to_string(i) + ".txt"), "staged");
+        Write(fs::path(path) / "dir" / "in.txt", "staged");
+    }
+    EXPECT_FALSE(fs::exists(path));
+    std::vector<fs::path> left;
+    for (const auto& entry : fs::directory_iterator(target.Path()))
+        if (entry.path().filename() != "mine.txt")
+            left.push_back(entry.path());
+    if (GetParam().removals < 0) {
+        EXPECT_TRUE(left.empty());
+    } else {
+        ASSERT_EQ(left.size(), 1u);
+        EXPECT_EQ(left[0].filename().string().rfind(".dropbasket-discarded-", 0), 0u) << left[0];
+        const std::size_t kept = Names(left[0]).size();
+        EXPECT_GT(kept, 0u);
+        if (GetParam().removals == 0)
+            EXPECT_EQ(kept, kFiles + 1u);
+        else
+            EXPECT_LT(kept, kFiles + 1u) << "removed until the bound ran out";
+    }
+
+    SweepLeftStagingFolders(target.Path().string());
+
+    EXPECT_EQ(Names(target.Path()), std::set<std::string>{"mine.txt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Removals, ABoundedRemoval,
+                         ::testing::Values(BoundCase{"Unbounded", -1}, BoundCase{"StoppedAtOnce", 0},
+                                           BoundCase{"StoppedHalfWay", 5}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A program that ends stops its sweep: the next start finds what is left as it was.
+TEST(StagingFolder, ASweepStoppedByItsBoundLeavesTheRestForTheNextOne)
+{
+    TempFolder target;
+    const fs::path discarded = target.Path() / ".dropbasket-discarded-0123456789abcdef";
+    Write(discarded / "f.txt", "staged");
+    const fs::path left = LeftFolder(target.Path(), "left02");
+    Write(left / "member.txt", "written by the source");
+    fs::permissions(discarded, fs::perms::owner_all);
+    {
+        const RemovalBound ending([] { return true; });
+        SweepLeftStagingFolders(target.Path().string());
+    }
+    EXPECT_EQ(ReadFileBytes(discarded / "f.txt"), "staged");
+    EXPECT_EQ(ReadFileBytes(left / "member.txt"), "written by the source");
+
+    SweepLeftStagingFolders(target.Path().string());
+    EXPECT_EQ(Names(target.Path()), std::set<std::string>{"member.txt"});
+}
+
+// A running basket still removing its let-go folder holds it locked.
+TEST(StagingFolder, ASweepLeavesALetGoFolderStillBeingRemoved)
+{
+    TempFolder target;
+    const fs::path folder = target.Path() / ".dropbasket-discarded-0123456789abcdef";
+    Write(folder / "f.txt", "staged");
+    fs::permissions(folder, fs::perms::owner_all);
+    const int held = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    SweepLeftStagingFolders(target.Path().string());
+
+    EXPECT_EQ(ReadFileBytes(folder / "f.txt"), "staged");
+    ::close(held);
+    SweepLeftStagingFolders(target.Path().string());
+    EXPECT_TRUE(Names(target.Path()).empty());
+}
+
 // Folders a sweep cannot prove are its own stay as they are, with all in them.
 struct ForeignCase {
     const char* name;
@@ -186,19 +282,23 @@ TEST_P(ASweepLeaves, FoldersItCannotProveAreItsOwn)
 {
     if (GetParam().needsRoot && ::geteuid() != 0)
         GTEST_SKIP() << "giving a folder to another user needs root";
-    TempFolder target, outside;
-    const fs::path folder = target.Path() / ".dropbasket-staging-theirs";
-    GetParam().make(folder, outside.Path());
-    const std::set<std::string> before = fs::is_directory(folder) ? Names(folder) : std::set<std::string>{};
+    // A staging folder, and one a cancelled drop left.
+    for (const char* prefix : {".dropbasket-staging-", ".dropbasket-discarded-"}) {
+        SCOPED_TRACE(prefix);
+        TempFolder target, outside;
+        const fs::path folder = target.Path() / (std::string(prefix) + "theirs");
+        GetParam().make(folder, outside.Path());
+        const std::set<std::string> before = fs::is_directory(folder) ? Names(folder) : std::set<std::string>{};
 
-    SweepLeftStagingFolders(target.Path().string());
+        SweepLeftStagingFolders(target.Path().string());
 
-    ASSERT_TRUE(fs::exists(fs::symlink_status(folder)));
-    if (fs::is_directory(folder)) {
-        EXPECT_EQ(Names(folder), before);
+        ASSERT_TRUE(fs::exists(fs::symlink_status(folder)));
+        if (fs::is_directory(folder)) {
+            EXPECT_EQ(Names(folder), before);
+        }
+        EXPECT_EQ(Names(target.Path()), std::set<std::string>{folder.filename().string()});
+        EXPECT_EQ(ReadFileBytes(outside.Path() / "keep.txt"), "keep");
     }
-    EXPECT_EQ(Names(target.Path()), std::set<std::string>{folder.filename().string()});
-    EXPECT_EQ(ReadFileBytes(outside.Path() / "keep.txt"), "keep");
 }
 
 INSTANTIATE_TEST_SUITE_P(
