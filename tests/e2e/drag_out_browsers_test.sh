@@ -51,7 +51,7 @@ offered_copy_alone() {
     [ -n "$report" ] && read -r allowed effect <"$report" || true
     [[ $allowed =~ ^(copy|uninitialized)$ && $effect = copy ]] || { echo "     effectAllowed $allowed, dropEffect $effect"; return 1; }
 }
-shelf_closed() { ! xdotool search --onlyvisible --name '^最近保存$' >/dev/null 2>&1; }
+shelf_closed() { local w; w=$(search_windows --onlyvisible --name '^最近保存$') && [ -z "$w" ]; }
 
 into_page_of() {  # into_page_of NAME START_FUNCTION
     local name=$1 shelf X Y WIDTH HEIGHT SCREEN

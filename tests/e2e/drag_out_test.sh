@@ -15,7 +15,7 @@ focus() {
 focused_is() { [ "$(xdotool getwindowfocus)" = "$1" ]; }
 clipboard_offers() { xclip -selection clipboard -t TARGETS -o 2>/dev/null | grep -qx "$1"; }
 clipboard_is() { [ "$(xclip -selection clipboard -o 2>/dev/null)" = "$1" ]; }
-shelf_closed() { ! xdotool search --onlyvisible --name '^最近保存$' >/dev/null 2>&1; }
+shelf_closed() { local w; w=$(search_windows --onlyvisible --name '^最近保存$') && [ -z "$w" ]; }
 # same A B: file B holds A's bytes.
 same() { cmp -s "$1" "$2"; }
 # place WINDOW: sets X, Y, WIDTH and HEIGHT to where the window's own area stands on the screen
@@ -36,7 +36,7 @@ fm_watches() {
     return 1
 }
 # visible_window TITLE: the visible window with exactly that title.
-visible_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1; }
+visible_window() { find_window 20 --onlyvisible --name "^$1\$"; }
 
 run_cases() {  # run_cases LABEL
     local label=$1 dir="$work/$1" fm fm_pid X Y WIDTH HEIGHT on_x on_y drop_x drop_y before shelf entry

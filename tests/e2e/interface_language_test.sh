@@ -61,7 +61,7 @@ menu_texts() {
     pids+=("$listener")
     wait_for_line "$file" ready 20
     xdotool mousemove --window "$window" 27 27 click 3
-    wait_until 20 eval '[ -n "$(xdotool search --onlyvisible --pid "$basket_pid" 2>/dev/null | grep -vx "$window")" ]'
+    wait_until 20 eval '[ -n "$(search_windows --onlyvisible --pid "$basket_pid" | grep -vx "$window")" ]'
     xdotool key Down
     wait_until 20 eval '[ "$(grep -cv "^ready$" "$file")" -ge 1 ]'
     xdotool key Right

@@ -51,7 +51,7 @@ question_box() { window_titled "$pid" "新版本检查" 20; }
 # window_titled_now TITLE: the id of such a window if one is showing now.
 window_titled_now() {
     local w
-    for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null || true); do
+    for w in $(search_windows --onlyvisible --pid "$pid" || true); do
         if [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "$1" ]; then echo "$w"; return 0; fi
     done
 }
