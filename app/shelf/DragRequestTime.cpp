@@ -1,5 +1,7 @@
 #include "app/shelf/DragRequestTime.h"
 
+#include "platform/x11/SelectionNotify.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 
@@ -60,15 +62,7 @@ bool DragRequestTime::Answer(const xcb_selection_request_event_t& request)
     const xcb_atom_t property = request.property != XCB_NONE ? request.property : request.target;
     xcb_change_property(c_, XCB_PROP_MODE_REPLACE, request.requestor, property, uriList_, 8,
                         static_cast<std::uint32_t>(Offered().size()), Offered().constData());
-    xcb_selection_notify_event_t notify{};
-    notify.response_type = XCB_SELECTION_NOTIFY;
-    notify.time = request.time;
-    notify.requestor = request.requestor;
-    notify.selection = request.selection;
-    notify.target = request.target;
-    notify.property = property;
-    xcb_send_event(c_, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
-    xcb_flush(c_);
+    platform::NotifySelection(c_, request, property);
     return true;
 }
 

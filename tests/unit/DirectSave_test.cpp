@@ -28,6 +28,7 @@
 
 #include "app/saving/CopyControl.h"
 #include "platform/x11/FileUri.h"
+#include "platform/x11/SelectionNotify.h"
 #include "support/PrivateSessionBus.h"
 #include "support/TempFolder.h"
 
@@ -170,7 +171,7 @@ private:
             xcb_change_property(c_, XCB_PROP_MODE_REPLACE, request.requestor, request.property, Atom(c_, "INCR"), 32, 1,
                                 &size);
             pieces_ = {request.requestor, request.property, 0, true};
-            Notify(request, request.property);
+            platform::NotifySelection(c_, request, request.property);
             return;
         } else if (request.target == octets_ && behaviour_ == Behaviour::AnswerFTooBig) {
             // One property past the limit, appended in requests the server takes.
@@ -178,7 +179,7 @@ private:
             for (std::uint32_t given = 0; given <= platform::kMaxDirectSaveBytes; given += block.size())
                 xcb_change_property(c_, given ? XCB_PROP_MODE_APPEND : XCB_PROP_MODE_REPLACE, request.requestor,
                                     request.property, octets_, 8, block.size(), block.data());
-            Notify(request, request.property);
+            platform::NotifySelection(c_, request, request.property);
             return;
         } else if (request.target == octets_) {
             reply = "fetched bytes";
@@ -189,7 +190,7 @@ private:
         else
             xcb_change_property(c_, XCB_PROP_MODE_REPLACE, request.requestor, property, request.target, 8,
                                 reply.size(), reply.data());
-        Notify(request, property);
+        platform::NotifySelection(c_, request, property);
         if (behaviour_ == Behaviour::SThenWriteLate) {
             // As an archiver extracting after the drop: later, and in pieces with the file held
             // open, pausing longer than the settled time but shorter than the quiet time.
@@ -261,19 +262,6 @@ private:
             std::this_thread::sleep_for(150ms);
             Append(folder / "b.txt", "b");
         }
-    }
-
-    void Notify(const xcb_selection_request_event_t& request, xcb_atom_t property)
-    {
-        xcb_selection_notify_event_t notify{};
-        notify.response_type = XCB_SELECTION_NOTIFY;
-        notify.time = request.time;
-        notify.requestor = request.requestor;
-        notify.selection = request.selection;
-        notify.target = request.target;
-        notify.property = property;
-        xcb_send_event(c_, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
-        xcb_flush(c_);
     }
 
     // The next piece once the last was taken, and a piece of nothing after the last one.

@@ -15,6 +15,7 @@
 #include <map>
 #include <set>
 
+#include "support/BasketRun.h"
 #include "support/SaveFolders.h"
 #include "support/TempFolder.h"
 
@@ -22,31 +23,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
+using Result = BasketRunResult;
 
 Result RunDrop(const std::vector<std::string>& args, const std::string& input = {}, const fs::path& cwd = {})
 {
-    const char* binary = std::getenv("DROPBASKET_BINARY");
-    QStringList arguments{"drop"};
-    for (const auto& a : args)
-        arguments << QString::fromStdString(a);
-    QProcess process;
-    if (!cwd.empty())
-        process.setWorkingDirectory(QString::fromStdString(cwd.string()));
-    process.start(QString::fromLocal8Bit(binary ? binary : "dropbasket"), arguments);
-    process.write(input.data(), static_cast<qint64>(input.size()));
-    process.closeWriteChannel();
-    Result r;
-    if (!process.waitForFinished(30000))
-        return r;
-    r.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    r.out = process.readAllStandardOutput().toStdString();
-    r.err = process.readAllStandardError().toStdString();
-    return r;
+    std::vector<std::string> all{"drop"};
+    all.insert(all.end(), args.begin(), args.end());
+    return RunBasket(all, {input, cwd});
 }
 
 std::map<std::string, std::string> FolderContents(const fs::path& folder)

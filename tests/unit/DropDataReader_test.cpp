@@ -1,6 +1,7 @@
 // Runs under its own Xvfb server: the drag source is an X client of its own in a thread, owning
 // XdndSelection and answering the reader's conversions as told.
 #include "platform/x11/DropDataReader.h"
+#include "platform/x11/SelectionNotify.h"
 
 #include <gtest/gtest.h>
 
@@ -122,7 +123,7 @@ private:
             if (atoms_[i] == request.target)
                 bytes = &offers_[i].second;
         if (!bytes) {
-            Notify(request, XCB_NONE);
+            platform::NotifySelection(c_, request, XCB_NONE);
             return;
         }
         if (behaviour_ == Behaviour::AnswerInPieces) {
@@ -131,25 +132,12 @@ private:
             const auto size = static_cast<std::uint32_t>(bytes->size());
             xcb_change_property(c_, XCB_PROP_MODE_REPLACE, request.requestor, request.property, incr_, 32, 1, &size);
             pieces_ = {request.requestor, request.property, request.target, bytes, 0, true};
-            Notify(request, request.property);
+            platform::NotifySelection(c_, request, request.property);
             return;
         }
         xcb_change_property(c_, XCB_PROP_MODE_REPLACE, request.requestor, request.property, request.target, 8,
                             bytes->size(), bytes->data());
-        Notify(request, request.property);
-    }
-
-    void Notify(const xcb_selection_request_event_t& request, xcb_atom_t property)
-    {
-        xcb_selection_notify_event_t notify{};
-        notify.response_type = XCB_SELECTION_NOTIFY;
-        notify.time = request.time;
-        notify.requestor = request.requestor;
-        notify.selection = request.selection;
-        notify.target = request.target;
-        notify.property = property;
-        xcb_send_event(c_, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
-        xcb_flush(c_);
+        platform::NotifySelection(c_, request, request.property);
     }
 
     // Each deletion by the requestor asks for the next piece; a piece of nothing ends.

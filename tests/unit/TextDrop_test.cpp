@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "support/BasketRun.h"
 #include "support/TempFolder.h"
 
 extern char** environ;
@@ -25,36 +26,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-QString Binary()
-{
-    const char* binary = std::getenv("DROPBASKET_BINARY");
-    return QString::fromLocal8Bit(binary ? binary : "dropbasket");
-}
+using Result = BasketRunResult;
 
 Result RunProgram(const std::vector<std::string>& args, const std::string& input = {},
-           const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
+                  const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
 {
-    QStringList arguments;
-    for (const auto& a : args)
-        arguments << QString::fromStdString(a);
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.start(Binary(), arguments);
-    process.write(input.data(), static_cast<qint64>(input.size()));
-    process.closeWriteChannel();
-    Result r;
-    if (!process.waitForFinished(30000))
-        return r;
-    r.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    r.out = process.readAllStandardOutput().toStdString();
-    r.err = process.readAllStandardError().toStdString();
-    return r;
+    return RunBasket(args, {input, {}, env});
 }
 
 std::string Replaced(std::string text, const std::string& from, const std::string& to)
@@ -170,7 +147,7 @@ TEST(TextDrop, ASignalDuringTheDropCancelsWith128PlusTheSignal)
 {
     TempFolder temp;
     const std::string settings = (temp.Path() / "s.ini").string(), to = temp.Path().string();
-    const std::vector<std::string> args{Binary().toStdString(), "drop", "--settings", settings, "--to", to, "--text", "hi"};
+    const std::vector<std::string> args{BasketBinary().toStdString(), "drop", "--settings", settings, "--to", to, "--text", "hi"};
     std::vector<char*> argv;
     for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
