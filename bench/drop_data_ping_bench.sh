@@ -10,23 +10,11 @@
 #
 # bench/drop_data_ping_bench.sh [BUILD_DIR] [OTHER_DROPBASKET]
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(dirname "$here")
-build=$(cd "${1:-$root/build}" && pwd)
 other=${2:-}
-if [ -z "${DROP_DATA_PING_BENCH_XVFB:-}" ]; then
-    exec env DROP_DATA_PING_BENCH_XVFB=1 bash "$root/tests/e2e/with-xvfb.sh" bash "$0" "$build" "$other"
-fi
-
-export E2E_DIR="$root/tests/e2e"
-source "$E2E_DIR/lib.sh"
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -m 700 "$work/runtime"
+source "$(dirname "$0")/lib.sh"
 mkdir -p "$work/target"
 
 basket_x=800 basket_y=100
-now() { date +%s.%N; }
-ms_between() { echo "$1 $2" | awk '{ printf "%.0f", ($2 - $1) * 1000 }'; }
 
 # 4096 x 4096 pixels of noise, stored: about 50 MB that no compression makes smaller.
 /usr/bin/python3 - "$work/picture.png" <<'PY'

@@ -1,24 +1,8 @@
-# What the direct-save benchmarks share; source it after `set -euo pipefail`. It runs the bench
-# again under a private Xvfb (its arguments passed on, the first being the build folder, made
-# absolute as $build), brings in the end-to-end helpers (tests/e2e/lib.sh) with a private runtime
-# folder, and times drops from Xarchiver against `xarchiver -x` of the same archive, $work/t.zip.
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(dirname "$here")
-build=$(cd "${1:-$root/build}" && pwd)
-if [ -z "${XDS_BENCH_XVFB:-}" ]; then
-    exec env XDS_BENCH_XVFB=1 bash "$root/tests/e2e/with-xvfb.sh" bash "$0" "$build" "${@:2}"
-fi
-
-export E2E_DIR="$root/tests/e2e"
-source "$E2E_DIR/lib.sh"
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -m 700 "$work/runtime"
+# What the direct-save benchmarks share; source it after `set -euo pipefail`. Besides bench/lib.sh
+# (a private Xvfb, the end-to-end helpers, timing), it times drops from Xarchiver against
+# `xarchiver -x` of the same archive, $work/t.zip.
+source "$(dirname "$0")/lib.sh"
 mkdir -p "$work/home"
-
-ms_between() { echo "$1 $2" | awk '{ printf "%.0f", ($2 - $1) * 1000 }'; }
-now() { date +%s.%N; }
-median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-ratio() { echo "$1 $2" | awk '{ printf "%.2f", $1 / $2 }'; }
 
 # What the last run wrote is on the disk and out of the caches, so no run waits for another's
 # writing; the archive and the archiver's programs are then read in again, so both kinds of run
