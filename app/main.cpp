@@ -9,7 +9,6 @@
 #include "app/cli/CheckUpdateCommand.h"
 #include "app/cli/DropCommand.h"
 #include "app/cli/PasteCommand.h"
-#include "app/cli/RecentCommand.h"
 #include "platform/posix/ProcessExit.h"
 #include "platform/posix/ProcessUmask.h"
 
@@ -19,7 +18,6 @@ namespace {
 const Command kCommands[] = {
     {"drop", kDropUsage, [](int& argc, char** argv) { return RunDropCommand(argc - 2, argv + 2); }},
     {"paste", kPasteUsage, [](int& argc, char** argv) -> int { EndProcess(RunPasteCommand(argc - 2, argv + 2)); }},
-    {"recent", kRecentUsage, [](int& argc, char** argv) { return RunRecentCommand(argc - 2, argv + 2); }},
     {"check-update", kCheckUpdateUsage,
      [](int& argc, char** argv) -> int {
          QCoreApplication app(argc, argv);

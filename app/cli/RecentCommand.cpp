@@ -5,15 +5,11 @@
 #include <cstdio>
 #include <ctime>
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-
+#include "app/cli/JsonText.h"
 #include "app/cli/PrintablePath.h"
 #include "app/history/DropHistory.h"
-#include "app/saving/DropRecording.h"
+#include "app/saving/HistoryPlace.h"
 #include "platform/posix/Numbers.h"
-#include "platform/winapi/QtAnsi.h"
 #include "settings/SettingsPath.h"
 
 const char kRecentUsage[] =
@@ -60,10 +56,7 @@ bool Parse(int argc, char** argv, RecentOptions& o, std::string& error)
     return true;
 }
 
-QJsonValue TextOrNull(const std::string& text)
-{
-    return text.empty() ? QJsonValue(QJsonValue::Null) : QJsonValue(platform::QStringFromAnsi(text));
-}
+std::string JsonStringOrNull(const std::string& text) { return text.empty() ? "null" : JsonString(text); }
 
 }  // namespace
 
@@ -76,7 +69,7 @@ std::string IsoLocalTime(std::int64_t timeMs)
     std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &local);
     const long offset = local.tm_gmtoff;
     const long minutes = (offset < 0 ? -offset : offset) / 60;
-    char zone[8];
+    char zone[24];  // room for any offset the C library gives
     std::snprintf(zone, sizeof zone, "%c%02ld:%02ld", offset < 0 ? '-' : '+', minutes / 60, minutes % 60);
     return std::string(stamp) + zone;
 }
@@ -92,19 +85,14 @@ std::string PlainLines(const DropRecord& drop, int fd)
 
 std::string JsonLine(const DropRecord& drop)
 {
-    QJsonArray paths;
+    std::string paths;
     for (const SavedPath& path : drop.paths)
-        paths.append(platform::QStringFromAnsi(path.path));
-    const QJsonObject object{
-        {"time", QString::fromStdString(IsoLocalTime(drop.timeMs))},
-        {"target", platform::QStringFromAnsi(drop.target)},
-        {"folder", platform::QStringFromAnsi(drop.folder)},
-        {"paths", paths},
-        {"origin", TextOrNull(drop.origin)},
-        {"source", TextOrNull(drop.source)},
-        {"undone", drop.undone},
-    };
-    return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString() + "\n";
+        paths += (paths.empty() ? "" : ",") + JsonString(path.path);
+    // The keys in the order Qt's writer gave them (sorted), so that the lines stay as they were.
+    return "{\"folder\":" + JsonString(drop.folder) + ",\"origin\":" + JsonStringOrNull(drop.origin) +
+           ",\"paths\":[" + paths + "],\"source\":" + JsonStringOrNull(drop.source) +
+           ",\"target\":" + JsonString(drop.target) + ",\"time\":" + JsonString(IsoLocalTime(drop.timeMs)) +
+           ",\"undone\":" + (drop.undone ? "true" : "false") + "}\n";
 }
 
 int RunRecentCommand(int argc, char** argv)

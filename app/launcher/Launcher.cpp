@@ -1,7 +1,8 @@
 // The program users run. It links no Qt: it prints the usage and the version itself, saves a drop
-// of a text given on the command line itself, and loads the part any other command needs: the
-// commands without a display, or the basket with the commands that need one. So a command never
-// maps the window system's libraries, and a text drop maps no Qt at all.
+// of a text given on the command line and lists the recent drops itself, and loads the part any
+// other command needs: the commands without a display, or the basket with the commands that need
+// one. So a command never maps the window system's libraries, and a text drop or `recent` maps no
+// Qt at all.
 #include <dlfcn.h>
 #include <sys/stat.h>
 
@@ -11,6 +12,8 @@
 #include <string>
 
 #include "app/Usage.h"
+#include "app/cli/CommandTable.h"
+#include "app/cli/RecentCommand.h"
 #include "app/cli/TextDrop.h"
 #include "platform/posix/ElfSection.h"
 #include "platform/winapi/VersionBlock.h"
@@ -18,6 +21,11 @@
 namespace {
 
 constexpr std::size_t kMaxVersionBlock = 0xFFFF;
+
+// The commands the launcher runs whole.
+const Command kOwnCommands[] = {
+    {"recent", kRecentUsage, [](int& argc, char** argv) { return RunRecentCommand(argc - 2, argv + 2); }},
+};
 
 // The version in the executable's own version block; a block that cannot be read gives
 // 0.0.0.0, or 0.0.0.1 for an executable that exists.
@@ -74,6 +82,8 @@ int main(int argc, char** argv)
     if (argc > 1 && std::strcmp(argv[1], "drop") == 0)
         if (const std::optional<int> status = RunTextDrop(argc - 2, argv + 2))
             return *status;
+    if (const std::optional<int> status = RunListedCommand(kOwnCommands, argc, argv))
+        return *status;
     const bool display = NeedsDisplay(argc, argv);
     const std::string path = ModulePath(display ? "dropbasket-window.so" : "dropbasket-commands.so");
     void* module = ::dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);

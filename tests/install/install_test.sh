@@ -75,7 +75,12 @@ maps_no_qt() { ! grep -q 'libQt6' <<<"$(loaded "$@")"; }
 check "drop --text maps no Qt library at all" maps_no_qt "$program" drop --to "$dest/drops" --text hi
 check "... which a drop of a link does map" env bash -c "$(declare -f loaded maps_no_qt); ! maps_no_qt '$program' drop --to '$dest/drops' --url http://h.example/"
 check "check-update maps no display library" maps_no_display "$program" check-update --update-url http://127.0.0.1:9/
-check "recent maps no display library" maps_no_display "$program" recent --settings "$dest/drops/s.ini"
+# recent reads a drop recorded beside its settings file, plain and as JSON.
+"$program" drop --settings "$dest/drops/s.ini" --to "$dest/drops" --text listed >/dev/null
+check "recent --json lists the drop" \
+    bash -c "'$program' recent --settings '$dest/drops/s.ini' --json | grep -Fq '\"paths\":[\"$dest/drops/listed.txt\"]'"
+check "recent maps no Qt library at all" maps_no_qt "$program" recent --settings "$dest/drops/s.ini"
+check "... nor does recent --json" maps_no_qt "$program" recent --settings "$dest/drops/s.ini" --json
 
 # paste of a text under a private X server, each process's libraries in a file of its own
 # (LD_DEBUG_OUTPUT adds the pid): the paster saves without the display libraries; its reader

@@ -13,6 +13,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "platform/winapi/QtAnsi.h"
+
 namespace {
 
 class Zone {
@@ -107,5 +109,74 @@ TEST(RecentJson, HoldsEveryFieldWithNullsForWhatIsNotKnown)
     EXPECT_EQ(known["source"].toString(), "firefox");
     EXPECT_EQ(known["undone"], QJsonValue(true));
 }
+
+// The line as Qt's writer made it from the same drop, before `recent` wrote its JSON itself.
+std::string QtJsonLine(const DropRecord& drop)
+{
+    const auto textOrNull = [](const std::string& text) {
+        return text.empty() ? QJsonValue(QJsonValue::Null) : QJsonValue(platform::QStringFromAnsi(text));
+    };
+    QJsonArray paths;
+    for (const SavedPath& path : drop.paths)
+        paths.append(platform::QStringFromAnsi(path.path));
+    const QJsonObject object{
+        {"time", QString::fromStdString(IsoLocalTime(drop.timeMs))},
+        {"target", platform::QStringFromAnsi(drop.target)},
+        {"folder", platform::QStringFromAnsi(drop.folder)},
+        {"paths", paths},
+        {"origin", textOrNull(drop.origin)},
+        {"source", textOrNull(drop.source)},
+        {"undone", drop.undone},
+    };
+    return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString() + "\n";
+}
+
+struct JsonLineCase {
+    const char* name;
+    DropRecord drop;
+};
+
+void PrintTo(const JsonLineCase& c, std::ostream* os) { *os << c.name; }
+
+class RecentJsonLine : public ::testing::TestWithParam<JsonLineCase> {};
+
+TEST_P(RecentJsonLine, IsTheLineQtWrote)
+{
+    const Zone zone("Asia/Kolkata");
+    EXPECT_EQ(JsonLine(GetParam().drop), QtJsonLine(GetParam().drop));
+}
+
+DropRecord With(void (*change)(DropRecord&))
+{
+    DropRecord drop = Drop();
+    change(drop);
+    return drop;
+}
+
+INSTANTIATE_TEST_SUITE_P(Drops, RecentJsonLine,
+    ::testing::Values(
+        JsonLineCase{"unknown_origin_and_source", Drop()},
+        JsonLineCase{"known_and_undone", With([](DropRecord& d) {
+                         d.origin = "https://例子.example/a?b=\"c\"";
+                         d.source = "firefox-esr";
+                         d.undone = true;
+                     })},
+        JsonLineCase{"no_paths_no_target", With([](DropRecord& d) {
+                         d.paths.clear();
+                         d.target.clear();
+                     })},
+        JsonLineCase{"one_path", With([](DropRecord& d) { d.paths.resize(1); })},
+        JsonLineCase{"bytes_not_utf8", With([](DropRecord& d) {
+                         d.target = "N\xffotes";
+                         d.folder = "/f\xe4\xb8";
+                         d.paths[1].path = "/f/\xc0\xaf\x80.txt";
+                         d.origin = "http://h/\xfe";
+                     })},
+        JsonLineCase{"controls_and_non_ascii", With([](DropRecord& d) {
+                         d.target = "笔记\x1b[0m";
+                         d.paths[1].path = "/f/line\nbreak\r\x7f😀";
+                         d.source = "a\\b\x01";
+                     })}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
