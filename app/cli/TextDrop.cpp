@@ -9,7 +9,7 @@
 
 #include "app/cli/DropOptions.h"
 #include "app/cli/PrintablePath.h"
-#include "app/history/DropHistory.h"
+#include "app/history/PendingDrops.h"
 #include "app/saving/DropSteps.h"
 #include "app/saving/HistoryPlace.h"
 #include "settings/BasketSettings.h"
@@ -89,14 +89,8 @@ std::optional<int> RunTextDrop(int argc, char** argv)
         if (saved) {
             std::printf("%s\n", PathFor(STDOUT_FILENO, *saved).c_str());
             std::fflush(stdout);
-            if (settings.Options.KeepHistory) {
-                const std::string file = HistoryFileName();
-                DropHistory history(file, [&file](const std::string& aside) {
-                    std::fprintf(stderr, "dropbasket: %s\n", SetAsideMessage(file, aside).c_str());
-                });
-                DropRecord record = RecordOfSaved(*target, {*saved}, "", "");
-                history.Add(record);
-            }
+            if (settings.Options.KeepHistory)
+                AppendPendingDrop(HistoryFileName(), RecordOfSaved(*target, {*saved}, "", ""));
         }
         if (const int sig = PendingSignal())
             return Cancelled(sig);

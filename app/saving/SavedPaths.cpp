@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "app/history/DropHistory.h"
-
 namespace fs = std::filesystem;
 
 namespace {
