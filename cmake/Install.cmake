@@ -37,7 +37,7 @@ add_custom_target(compressed_docs ALL DEPENDS ${compressed_docs})
 
 install(TARGETS dropbasket RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # Loaded by the program, never run: not executable, as Debian wants its shared objects.
-install(TARGETS dropbasket-commands dropbasket-window LIBRARY DESTINATION ${DROPBASKET_MODULE_INSTALL_DIR}
+install(TARGETS dropbasket-commands dropbasket-recent dropbasket-window LIBRARY DESTINATION ${DROPBASKET_MODULE_INSTALL_DIR}
   PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 # The second entry opens the links the basket saves (.url) when they are double-clicked.
 install(FILES ${PROJECT_SOURCE_DIR}/data/dropbasket.desktop ${PROJECT_SOURCE_DIR}/data/dropbasket-open-url.desktop

@@ -1,8 +1,7 @@
 // The program users run. It links no Qt: it prints the usage and the version itself, saves a drop
-// of a text given on the command line and lists the recent drops itself, and loads the part any
-// other command needs: the commands without a display, or the basket with the commands that need
-// one. So a command never maps the window system's libraries, and a text drop or `recent` maps no
-// Qt at all.
+// of a text given on the command line itself, and loads the part any other command needs: the
+// commands without a display, `recent`, or the basket with the commands that need a display. So a
+// command never maps the window system's libraries, and a text drop or `recent` maps no Qt at all.
 #include <dlfcn.h>
 #include <sys/stat.h>
 
@@ -12,8 +11,6 @@
 #include <string>
 
 #include "app/Usage.h"
-#include "app/cli/CommandTable.h"
-#include "app/cli/RecentCommand.h"
 #include "app/cli/TextDrop.h"
 #include "platform/posix/ElfSection.h"
 #include "platform/winapi/VersionBlock.h"
@@ -21,11 +18,6 @@
 namespace {
 
 constexpr std::size_t kMaxVersionBlock = 0xFFFF;
-
-// The commands the launcher runs whole.
-const Command kOwnCommands[] = {
-    {"recent", kRecentUsage, [](int& argc, char** argv) { return RunRecentCommand(argc - 2, argv + 2); }},
-};
 
 // The version in the executable's own version block; a block that cannot be read gives
 // 0.0.0.0, or 0.0.0.1 for an executable that exists.
@@ -46,14 +38,23 @@ void PrintVersion()
     std::printf("dropbasket %u.%u.%u.%u\n", ms >> 16, ms & 0xFFFF, ls >> 16, ls & 0xFFFF);
 }
 
-// The commands the window part runs; every other word is a command without a display, and a
-// command line of options alone starts the basket.
-bool NeedsDisplay(int argc, char** argv)
+struct Module {
+    const char* file;
+    const char* entry;
+};
+
+// The part a command line needs. The window part runs the basket (a command line of options
+// alone) and the commands that need a display; `recent` has a part of its own, without Qt; every
+// other word is a command without a display.
+Module ModuleFor(int argc, char** argv)
 {
-    if (argc < 2 || argv[1][0] == '-')
-        return true;
-    return std::strcmp(argv[1], "read-clipboard") == 0 ||  // the paste's reader
-           std::strcmp(argv[1], "open-url") == 0;         // its refusal is told in a box
+    if (argc < 2 || argv[1][0] == '-' ||
+        std::strcmp(argv[1], "read-clipboard") == 0 ||  // the paste's reader
+        std::strcmp(argv[1], "open-url") == 0)          // its refusal is told in a box
+        return {"dropbasket-window.so", "DropbasketWindowMain"};
+    if (std::strcmp(argv[1], "recent") == 0)
+        return {"dropbasket-recent.so", "DropbasketRecentMain"};
+    return {"dropbasket-commands.so", "DropbasketCommandsMain"};
 }
 
 // Beside the executable in the build tree; in DROPBASKET_MODULE_DIR, relative to it, when installed.
@@ -82,17 +83,15 @@ int main(int argc, char** argv)
     if (argc > 1 && std::strcmp(argv[1], "drop") == 0)
         if (const std::optional<int> status = RunTextDrop(argc - 2, argv + 2))
             return *status;
-    if (const std::optional<int> status = RunListedCommand(kOwnCommands, argc, argv))
-        return *status;
-    const bool display = NeedsDisplay(argc, argv);
-    const std::string path = ModulePath(display ? "dropbasket-window.so" : "dropbasket-commands.so");
+    const Module part = ModuleFor(argc, argv);
+    const std::string path = ModulePath(part.file);
     void* module = ::dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (!module) {
         std::fprintf(stderr, "dropbasket: %s\n", ::dlerror());
         return 1;
     }
     using Entry = int (*)(int, char**);
-    const auto entry = reinterpret_cast<Entry>(::dlsym(module, display ? "DropbasketWindowMain" : "DropbasketCommandsMain"));
+    const auto entry = reinterpret_cast<Entry>(::dlsym(module, part.entry));
     if (!entry) {
         std::fprintf(stderr, "dropbasket: %s\n", ::dlerror());
         return 1;
