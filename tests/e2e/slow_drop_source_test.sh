@@ -6,10 +6,8 @@
 # the limit (shortened here to 10 s through DROPBASKET_DROP_WAIT_MS), and nothing is saved; a drag
 # passing over the basket during the wait does not become the waiting drop's source.
 set -euo pipefail
-if [ -z "${SLOW_SOURCE_TEST_BUS:-}" ]; then
-    exec env SLOW_SOURCE_TEST_BUS=1 dbus-run-session -- bash "$0" "$@"
-fi
 source "$E2E_DIR/lib.sh"
+on_own_session_bus "$@"
 
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$work/runtime" "$work/target"
