@@ -40,7 +40,7 @@ int Cancelled(int sig)
 
 }  // namespace
 
-std::optional<int> RunTextDrop(int argc, char** argv)
+std::optional<int> RunTextDrop(int argc, char** argv, TakeInHistory takeIn)
 {
     DropOptions options;
     try {
@@ -89,8 +89,11 @@ std::optional<int> RunTextDrop(int argc, char** argv)
         if (saved) {
             std::printf("%s\n", PathFor(STDOUT_FILENO, *saved).c_str());
             std::fflush(stdout);
-            if (settings.Options.KeepHistory)
-                AppendPendingDrop(HistoryFileName(), RecordOfSaved(*target, {*saved}, "", ""));
+            if (settings.Options.KeepHistory) {
+                const std::string file = HistoryFileName();
+                if (AppendPendingDrop(file, RecordOfSaved(*target, {*saved}, "", "")) == Appended::LogFull)
+                    takeIn(file);
+            }
         }
         if (const int sig = PendingSignal())
             return Cancelled(sig);

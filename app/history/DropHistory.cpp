@@ -389,6 +389,8 @@ bool DropHistory::TakeIn(DropRecord* record)
 
 bool DropHistory::Add(DropRecord& record) { return TakeIn(&record); }
 
+bool DropHistory::TakeInPending() { return TakeIn(nullptr); }
+
 std::optional<std::vector<DropRecord>> DropHistory::Recent(int limit) { return Read(false, limit); }
 
 std::optional<std::optional<DropRecord>> DropHistory::LastNotUndone()

@@ -33,6 +33,8 @@ public:
     // Records a drop, after the drops pending in the log beside it; its id is given back in
     // record.id. False when it could not be written.
     bool Add(DropRecord& record);
+    // Takes in the drops pending in the log beside it; false when they could not be written.
+    bool TakeInPending();
     // The newest drops first, at most limit of them, the pending ones taken in first; none when there is no history yet. Nothing
     // when the history cannot be read.
     std::optional<std::vector<DropRecord>> Recent(int limit);

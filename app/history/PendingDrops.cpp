@@ -158,7 +158,7 @@ std::vector<PendingDrop> DecodePendingDrops(std::string_view log)
     return drops;
 }
 
-bool AppendPendingDrop(const std::string& historyFile, const DropRecord& record)
+Appended AppendPendingDrop(const std::string& historyFile, const DropRecord& record)
 {
     const std::string log = PendingLogName(historyFile);
     const std::string line = EncodePendingDrop({NewKey(), record});
@@ -170,7 +170,7 @@ bool AppendPendingDrop(const std::string& historyFile, const DropRecord& record)
             fd = ::open(log.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
         }
         if (fd < 0)
-            return false;
+            return Appended::No;
         // One write: appends of other processes never come between its bytes.
         const bool whole = WriteWhole(fd, line);
         struct stat written {}, now {};
@@ -178,12 +178,12 @@ bool AppendPendingDrop(const std::string& historyFile, const DropRecord& record)
                             written.st_dev == now.st_dev && written.st_ino == now.st_ino;
         ::close(fd);
         if (!whole)
-            return false;
+            return Appended::No;
         if (stayed)
-            return true;
+            return static_cast<std::uintmax_t>(written.st_size) > kFullPendingLog ? Appended::LogFull : Appended::Yes;
         // Taken meanwhile, before or after this write was read: written again, the key answers for it.
     }
-    return false;
+    return Appended::No;
 }
 
 std::vector<std::string> ClaimPendingLogs(const std::string& historyFile)

@@ -27,8 +27,14 @@ std::string EncodePendingDrop(const PendingDrop& drop);
 // The whole records of a log, in the order they were appended; torn or unreadable lines are passed over.
 std::vector<PendingDrop> DecodePendingDrops(std::string_view log);
 
-// Appends record to historyFile's log with a new key; false when it could not be written whole.
-bool AppendPendingDrop(const std::string& historyFile, const DropRecord& record);
+// Past this size the log is taken in by the command that appended to it, so a history only
+// commands write to does not grow without end.
+constexpr std::uintmax_t kFullPendingLog = 1 << 20;
+
+enum class Appended { No, Yes, LogFull };
+// Appends record to historyFile's log with a new key. No when it could not be written whole;
+// LogFull when it was, and the log has grown past kFullPendingLog.
+Appended AppendPendingDrop(const std::string& historyFile, const DropRecord& record);
 
 // The logs that wait to be taken in, oldest first: the live log, renamed so appends go on
 // elsewhere, and any left by a taker that did not end its work.

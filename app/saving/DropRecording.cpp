@@ -78,7 +78,8 @@ struct DropRecorder::State {
             writer->Add(std::move(record));
             return;
         }
-        AppendPendingDrop(file, record);
+        if (AppendPendingDrop(file, record) == Appended::LogFull)
+            DropHistory(file, [this](const std::string& aside) { Tell(aside); }).TakeInPending();
     }
 };
 

@@ -90,6 +90,20 @@ plain=$("$db" recent --settings "$work/s.ini" -n 1)
 check "recent prints TIME, TARGET and PATH" [ "$(cut -f2- <<<"$plain")" = "Notes	$saved" ]
 check "recent -n 20 prints 20 drops" [ "$("$db" recent --settings "$work/s.ini" | wc -l)" = 20 ]
 
+# --- a pending log grown full ---------------------------------------------------------------------
+# Only commands write this history: the one whose append finds the log past its bound takes it in,
+# the launcher's own text drop as much as the full command.
+for how in "--text full-log" "--text -"; do
+    mkdir -p "$work/full"
+    basket_settings "$work/full/s.ini" 100 100 "Notes|$work/notes|0|"
+    head -c 1100000 /dev/zero | tr '\0' '\n' >"$work/full/s.history.sqlite3.pending"
+    echo "from standard input" | "$db" drop --settings "$work/full/s.ini" $how >/dev/null
+    check "a drop ($how) onto a full pending log takes the log in" test ! -e "$work/full/s.history.sqlite3.pending"
+    check "... and its drop is in the history" \
+        [ "$(sqlite3 "$work/full/s.history.sqlite3" 'SELECT COUNT(*) FROM drops')" = 1 ]
+    rm -rf "$work/full"
+done
+
 # --- a damaged history ---------------------------------------------------------------------------
 mkdir -p "$work/damaged"
 basket_settings "$work/damaged/s.ini" 100 100 "Notes|$work/notes|0|"

@@ -299,13 +299,13 @@ std::vector<std::string> Targets(const std::vector<DropRecord>& drops)
 // the order the drops were appended, before a drop of its own.
 TEST_F(DropHistoryTest, PendingDropsAreTakenInByTheNextWriteOrRead)
 {
-    ASSERT_TRUE(AppendPendingDrop(file.string(), Record("A", {"/f/a"})));
-    ASSERT_TRUE(AppendPendingDrop(file.string(), Record("B", {"/f/b"})));
+    ASSERT_EQ(AppendPendingDrop(file.string(), Record("A", {"/f/a"})), Appended::Yes);
+    ASSERT_EQ(AppendPendingDrop(file.string(), Record("B", {"/f/b"})), Appended::Yes);
     DropHistory history(file.string());
     DropRecord c = Record("C", {"/f/c"});
     ASSERT_TRUE(history.Add(c)) << history.Error();
     EXPECT_FALSE(fs::exists(PendingLogName(file.string())));
-    ASSERT_TRUE(AppendPendingDrop(file.string(), Record("D", {"/f/d"})));
+    ASSERT_EQ(AppendPendingDrop(file.string(), Record("D", {"/f/d"})), Appended::Yes);
 
     const auto recent = DropHistory(file.string()).Recent(10);
     ASSERT_TRUE(recent);
@@ -318,14 +318,14 @@ TEST_F(DropHistoryTest, PendingDropsAreTakenInByTheNextWriteOrRead)
 // next reader takes it in again, and counts none of its drops twice.
 TEST_F(DropHistoryTest, ALogTakenInTwiceCountsItsDropsOnce)
 {
-    ASSERT_TRUE(AppendPendingDrop(file.string(), Record("A", {"/f/a"})));
-    ASSERT_TRUE(AppendPendingDrop(file.string(), Record("B", {"/f/b"})));
+    ASSERT_EQ(AppendPendingDrop(file.string(), Record("A", {"/f/a"})), Appended::Yes);
+    ASSERT_EQ(AppendPendingDrop(file.string(), Record("B", {"/f/b"})), Appended::Yes);
     const std::string log = ReadFileBytes(PendingLogName(file.string()));
     ASSERT_EQ(DropHistory(file.string()).Recent(10)->size(), 2u);
 
     const fs::path leftover = PendingLogName(file.string()) + ".taken-00000000000000000001-1";
     WriteFileBytes(leftover, log);
-    ASSERT_TRUE(AppendPendingDrop(file.string(), Record("C", {"/f/c"})));
+    ASSERT_EQ(AppendPendingDrop(file.string(), Record("C", {"/f/c"})), Appended::Yes);
     const auto recent = DropHistory(file.string()).Recent(10);
     ASSERT_TRUE(recent);
     EXPECT_EQ(Targets(*recent), (std::vector<std::string>{"C", "B", "A"}));
@@ -341,7 +341,8 @@ TEST_F(DropHistoryTest, AppendsWhileTheLogIsTakenInLoseNoneAndCountNoneTwice)
     for (int w = 0; w < kWriters; ++w)
         writers.emplace_back([&, w] {
             for (int i = 0; i < kEach; ++i)
-                EXPECT_TRUE(AppendPendingDrop(file.string(), Record("W", {"/f/" + std::to_string(w) + "-" + std::to_string(i)})));
+                EXPECT_EQ(AppendPendingDrop(file.string(), Record("W", {"/f/" + std::to_string(w) + "-" + std::to_string(i)})),
+                          Appended::Yes);
             --writing;
         });
     std::thread reader([&] {
@@ -378,7 +379,7 @@ INSERT INTO drops (time_ms, target, folder) VALUES (1, 'Old', '/f');
 INSERT INTO paths VALUES (1, 0, '/f/old', 1, 1);)", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
 
-    ASSERT_TRUE(AppendPendingDrop(file.string(), Record("New", {"/f/new"})));
+    ASSERT_EQ(AppendPendingDrop(file.string(), Record("New", {"/f/new"})), Appended::Yes);
     const std::string log = ReadFileBytes(PendingLogName(file.string()));
     const auto recent = DropHistory(file.string()).Recent(10);
     ASSERT_TRUE(recent);
@@ -393,7 +394,7 @@ TEST_F(DropHistoryTest, PendingDropsGoIntoANewHistoryWhenTheOldIsDamaged)
 {
     fs::create_directories(file.parent_path());
     WriteFileBytes(file, std::string(4096, 'x'));
-    ASSERT_TRUE(AppendPendingDrop(file.string(), Record("Notes", {"/f/a.txt"})));
+    ASSERT_EQ(AppendPendingDrop(file.string(), Record("Notes", {"/f/a.txt"})), Appended::Yes);
     int notices = 0;
     DropHistory history(file.string(), [&](const std::string&) { ++notices; });
     const auto recent = history.Recent(5);

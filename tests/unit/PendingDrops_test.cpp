@@ -99,8 +99,8 @@ TEST(PendingLog, ClaimingRenamesTheLiveLogAndAppendsGoOnInANewOne)
     EXPECT_TRUE(ClaimPendingLogs(history).empty()) << "no log, nor a folder for it yet";
 
     const DropRecord record{0, 1, "Notes", "/n", {{"/n/a.txt", 1, 1}}, "", "", false};
-    ASSERT_TRUE(AppendPendingDrop(history, record)) << "the log's folder is made";
-    ASSERT_TRUE(AppendPendingDrop(history, record));
+    ASSERT_EQ(AppendPendingDrop(history, record), Appended::Yes) << "the log's folder is made";
+    ASSERT_EQ(AppendPendingDrop(history, record), Appended::Yes);
     const std::vector<std::string> first = ClaimPendingLogs(history);
     ASSERT_EQ(first.size(), 1u);
     EXPECT_FALSE(fs::exists(PendingLogName(history)));
@@ -109,11 +109,25 @@ TEST(PendingLog, ClaimingRenamesTheLiveLogAndAppendsGoOnInANewOne)
     EXPECT_NE(taken[0].key, taken[1].key) << "each append has a key of its own";
     EXPECT_GT(taken[0].key, 0);
 
-    ASSERT_TRUE(AppendPendingDrop(history, record));
+    ASSERT_EQ(AppendPendingDrop(history, record), Appended::Yes);
     const std::vector<std::string> second = ClaimPendingLogs(history);
     ASSERT_EQ(second.size(), 2u) << "a claimed log not removed is claimed again";
     EXPECT_EQ(second[0], first[0]) << "oldest first";
     EXPECT_EQ(DecodePendingDrops(ReadFileBytes(second[1])).size(), 1u);
+}
+
+// A command that finds the log grown past its bound takes it in, so it never grows without end.
+TEST(PendingLog, AnAppendPastTheBoundSaysTheLogIsFull)
+{
+    TempFolder temp;
+    const std::string history = (temp.Path() / "h.history.sqlite3").string();
+    const DropRecord record{0, 1, "Notes", "/n", {{"/n/a.txt", 1, 1}}, "", "", false};
+    // Room for one more record, whatever the length of its key.
+    const std::size_t longest = EncodePendingDrop({INT64_MAX, record}).size();
+    WriteFileBytes(PendingLogName(history), std::string(kFullPendingLog - longest, '\n'));
+    EXPECT_EQ(AppendPendingDrop(history, record), Appended::Yes);
+    EXPECT_EQ(AppendPendingDrop(history, record), Appended::LogFull);
+    EXPECT_EQ(AppendPendingDrop(history, record), Appended::LogFull) << "until it is taken in";
 }
 
 // An append whose log is claimed while the append is being written writes its record again, to
@@ -138,7 +152,7 @@ TEST(PendingLog, AnAppendToALogClaimedMeanwhileIsWrittenAgainToTheNewLog)
     const DropRecord record{0, 5, "Notes", "/n", {{"/n/late.txt", 1, 1}}, "", "", false};
     std::thread append([&] {
         appender = static_cast<pid_t>(::syscall(SYS_gettid));
-        appended = AppendPendingDrop(history, record);
+        appended = AppendPendingDrop(history, record) == Appended::Yes;
     });
     // Held in its write to the full FIFO.
     WAIT_UNTIL(appender != 0, 10000);
