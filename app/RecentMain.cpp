@@ -1,7 +1,12 @@
-// Entry of `recent`, loaded by the launcher (app/launcher): a module of its own, because it needs
-// SQLite, which the launcher's text drop does without, and no Qt, which the other commands need.
+// Entries of `recent` and of taking in the history's pending log, loaded by the launcher
+// (app/launcher): a module of its own, because it needs SQLite, which the launcher's text drop
+// does without, and no Qt, which the other commands need.
+#include <cstdio>
+#include <string>
+
 #include "app/cli/CommandTable.h"
 #include "app/cli/RecentCommand.h"
+#include "app/history/DropHistory.h"
 
 namespace {
 
@@ -10,6 +15,15 @@ const Command kCommands[] = {
 };
 
 }  // namespace
+
+// For the launcher's own text drop, which left the history's pending log full.
+extern "C" void DropbasketTakeInDrops(const char* historyFile)
+{
+    const std::string file = historyFile;
+    DropHistory(file, [&file](const std::string& aside) {
+        std::fprintf(stderr, "dropbasket: %s\n", SetAsideMessage(file, aside).c_str());
+    }).TakeInPending();
+}
 
 extern "C" int DropbasketRecentMain(int argc, char** argv)
 {

@@ -9,7 +9,6 @@
 #include "app/cli/CheckUpdateCommand.h"
 #include "app/cli/DropCommand.h"
 #include "app/cli/PasteCommand.h"
-#include "app/history/DropHistory.h"
 #include "platform/posix/ProcessExit.h"
 #include "platform/posix/ProcessUmask.h"
 
@@ -27,15 +26,6 @@ const Command kCommands[] = {
 };
 
 }  // namespace
-
-// For the launcher's own text drop, which left the history's pending log full.
-extern "C" void DropbasketTakeInDrops(const char* historyFile)
-{
-    const std::string file = historyFile;
-    DropHistory(file, [&file](const std::string& aside) {
-        std::fprintf(stderr, "dropbasket: %s\n", SetAsideMessage(file, aside).c_str());
-    }).TakeInPending();
-}
 
 extern "C" int DropbasketCommandsMain(int argc, char** argv)
 {

@@ -68,10 +68,10 @@ std::string ModulePath(const char* name)
     return (folder / name).string();
 }
 
-// The commands' module keeps the history: loaded only when a text drop left its pending log full.
-void TakeInHistoryThroughTheCommands(const std::string& historyFile)
+// The history's module (the one of `recent`): loaded only when a text drop left the pending log full.
+void TakeInHistoryThroughItsModule(const std::string& historyFile)
 {
-    void* module = ::dlopen(ModulePath("dropbasket-commands.so").c_str(), RTLD_LAZY | RTLD_LOCAL);
+    void* module = ::dlopen(ModulePath("dropbasket-recent.so").c_str(), RTLD_LAZY | RTLD_LOCAL);
     using Entry = void (*)(const char*);
     const auto entry = module ? reinterpret_cast<Entry>(::dlsym(module, "DropbasketTakeInDrops")) : nullptr;
     if (entry)
@@ -93,7 +93,7 @@ int main(int argc, char** argv)
         return 0;
     }
     if (argc > 1 && std::strcmp(argv[1], "drop") == 0)
-        if (const std::optional<int> status = RunTextDrop(argc - 2, argv + 2, TakeInHistoryThroughTheCommands))
+        if (const std::optional<int> status = RunTextDrop(argc - 2, argv + 2, TakeInHistoryThroughItsModule))
             return *status;
     const Module part = ModuleFor(argc, argv);
     const std::string path = ModulePath(part.file);

@@ -97,10 +97,11 @@ for how in "--text full-log" "--text -"; do
     mkdir -p "$work/full"
     basket_settings "$work/full/s.ini" 100 100 "Notes|$work/notes|0|"
     head -c 1100000 /dev/zero | tr '\0' '\n' >"$work/full/s.history.sqlite3.pending"
-    echo "from standard input" | "$db" drop --settings "$work/full/s.ini" $how >/dev/null
+    echo "from standard input" | LD_DEBUG=files "$db" drop --settings "$work/full/s.ini" $how >/dev/null 2>"$work/full.maps"
     check "a drop ($how) onto a full pending log takes the log in" test ! -e "$work/full/s.history.sqlite3.pending"
     check "... and its drop is in the history" \
-        [ "$(sqlite3 "$work/full/s.history.sqlite3" 'SELECT COUNT(*) FROM drops')" = 1 ]
+        [ "$(sqlite3 "$work/full/s.history.sqlite3" 'SELECT COUNT(*) FROM drops' 2>/dev/null || echo none)" = 1 ]
+    [ "$how" = "--text -" ] || check "... without loading Qt" bash -c "! grep -q libQt6 '$work/full.maps'"
     rm -rf "$work/full"
 done
 
