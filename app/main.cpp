@@ -10,6 +10,7 @@
 #include "app/cli/DropCommand.h"
 #include "app/cli/PasteCommand.h"
 #include "app/cli/RecentCommand.h"
+#include "app/history/DropHistory.h"
 #include "platform/posix/ProcessExit.h"
 #include "platform/posix/ProcessUmask.h"
 
@@ -28,6 +29,15 @@ const Command kCommands[] = {
 };
 
 }  // namespace
+
+// For the launcher's own text drop, which left the history's pending log full.
+extern "C" void DropbasketTakeInDrops(const char* historyFile)
+{
+    const std::string file = historyFile;
+    DropHistory(file, [&file](const std::string& aside) {
+        std::fprintf(stderr, "dropbasket: %s\n", SetAsideMessage(file, aside).c_str());
+    }).TakeInPending();
+}
 
 extern "C" int DropbasketCommandsMain(int argc, char** argv)
 {

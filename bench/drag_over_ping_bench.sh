@@ -6,16 +6,8 @@
 #
 # bench/drag_over_ping_bench.sh [BUILD_DIR] [MIB]     (default: build, 200)
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(dirname "$here")
-build=$(cd "${1:-$root/build}" && pwd)
+source "$(dirname "$0")/lib.sh"
 mib=${2:-200}
-if [ -z "${DRAG_OVER_BENCH_XVFB:-}" ]; then
-    exec env DRAG_OVER_BENCH_XVFB=1 bash "$root/tests/e2e/with-xvfb.sh" bash "$0" "$build" "$mib"
-fi
-
-export E2E_DIR="$root/tests/e2e"
-source "$E2E_DIR/lib.sh"
 DROPBASKET_BINARY="$build/app/dropbasket"
 mkdir -p "$work/target"
 basket_settings "$work/settings.ini" 800 100 "t|$work/target|0|"

@@ -8,16 +8,8 @@
 #
 # bench/drop_formats_bench.sh [BUILD_DIR] [OTHER_DROPBASKET]     (default: build; needs bench/wm_ping)
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(dirname "$here")
-build=$(cd "${1:-$root/build}" && pwd)
+source "$(dirname "$0")/lib.sh"
 other=${2:-}
-if [ -z "${DROP_FORMATS_BENCH_XVFB:-}" ]; then
-    exec env DROP_FORMATS_BENCH_XVFB=1 bash "$root/tests/e2e/with-xvfb.sh" bash "$0" "$build" "$other"
-fi
-
-export E2E_DIR="$root/tests/e2e"
-source "$E2E_DIR/lib.sh"
 printf 'dropped words\n' >"$work/words.txt"
 { printf '<html><body>'; head -c $((50 * 1024 * 1024)) /dev/zero | tr '\0' 'w'; printf '</body></html>'; } >"$work/page.html"
 

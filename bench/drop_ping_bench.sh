@@ -8,18 +8,8 @@
 #
 # bench/drop_ping_bench.sh [BUILD_DIR]     (default: build; needs app/dropbasket and bench/wm_ping)
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(dirname "$here")
-build=$(cd "${1:-$root/build}" && pwd)
-if [ -z "${DROP_PING_BENCH_XVFB:-}" ]; then
-    exec env DROP_PING_BENCH_XVFB=1 bash "$root/tests/e2e/with-xvfb.sh" bash "$0" "$build"
-fi
-
-export E2E_DIR="$root/tests/e2e"
-source "$E2E_DIR/lib.sh"
+source "$(dirname "$0")/lib.sh"
 DROPBASKET_BINARY="$build/app/dropbasket"
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -m 700 "$work/runtime"
 mkdir -p "$work/sources" "$work/target"
 
 basket_x=800 basket_y=100

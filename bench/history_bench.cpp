@@ -1,6 +1,7 @@
 // The drop history's cost to the commands, with 10,000 drops in it: `recent -n 20` against the
 // sqlite3 command's own query of the same rows (with the program's bare start beside it), and a command-line text drop with the history
-// against the same drop with the history switched off. Prints the medians and their ratios.
+// against the same drop with the history switched off. Prints the medians and their ratios, and
+// what the next `recent` pays to take in the drops the text drops left pending.
 //
 // history_bench --binary build/app/dropbasket [--other PATH] [--runs N]
 //   --other  another build's dropbasket, measured in the same turns, for a before and after
@@ -56,6 +57,8 @@ struct Side {
     std::string binary;
     fs::path dir;
     std::vector<double> recent{}, query{}, start{}, kept{}, notKept{};
+    std::uintmax_t pendingBytes = 0;
+    double takingIn = 0;
 
     fs::path On() const { return dir / "on.ini"; }
     fs::path Off() const { return dir / "off.ini"; }
@@ -93,6 +96,10 @@ void Print(const Side& side, int runs)
     const auto log = fs::file_size(side.History() + "-wal", ec);
     std::printf("  the history's log after %d more drops: %llu bytes\n", runs,
                 static_cast<unsigned long long>(ec ? 0 : log));
+    if (side.pendingBytes)
+        std::printf("  the next recent -n 20, taking in the %d drops pending (%llu bytes): %.2f ms, %.2f x its median\n",
+                    runs, static_cast<unsigned long long>(side.pendingBytes), side.takingIn,
+                    side.takingIn / Median(side.recent));
 }
 
 }  // namespace
@@ -133,6 +140,13 @@ int main(int argc, char** argv)
             side.notKept.push_back(
                 Milliseconds({side.binary, "drop", "--settings", side.Off().string(), "--text", "bench drop"}));
         }
+    for (Side& side : sides) {
+        std::error_code ec;
+        side.pendingBytes = fs::file_size(side.History() + ".pending", ec);
+        if (ec)
+            side.pendingBytes = 0;
+        side.takingIn = Milliseconds({side.binary, "recent", "--settings", side.On().string(), "-n", "20"});
+    }
     for (const Side& side : sides)
         Print(side, runs);
     std::printf("(medians of %d runs each, taking turns)\n", runs);

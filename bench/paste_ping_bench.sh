@@ -8,31 +8,10 @@
 # bench/paste_ping_bench.sh [BUILD_DIR]     (default: build; needs app/dropbasket, bench/wm_ping
 #                                            and tests/e2e/stalled_owner)
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(dirname "$here")
-build=$(cd "${1:-$root/build}" && pwd)
-if [ -z "${PASTE_PING_BENCH_XVFB:-}" ]; then
-    exec env PASTE_PING_BENCH_XVFB=1 bash "$root/tests/e2e/with-xvfb.sh" bash "$0" "$build"
-fi
-
-export E2E_DIR="$root/tests/e2e"
-source "$E2E_DIR/lib.sh"
+source "$(dirname "$0")/lib.sh"
 DROPBASKET_BINARY="$build/app/dropbasket"
 mkdir -p "$work/target"
 basket_settings "$work/settings.ini" 800 100 "t|$work/target|0|"
-
-# message_box: the id of the basket's error box once it shows, waiting at most 20 s.
-message_box() {
-    local tries=200 w
-    while [ $tries -gt 0 ]; do
-        for w in $(xdotool search --onlyvisible --pid "$basket_pid" 2>/dev/null); do
-            [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "错误" ] && { echo "$w"; return 0; }
-        done
-        sleep 0.05
-        tries=$((tries - 1))
-    done
-    return 1
-}
 
 for selection in CLIPBOARD PRIMARY; do
     "$build/tests/e2e/stalled_owner" "$selection" >"$work/owner-$selection.log" &
@@ -53,7 +32,7 @@ for selection in CLIPBOARD PRIMARY; do
     else
         xdotool click 2
     fi
-    box=$(message_box) || box=
+    box=$(window_titled "$basket_pid" "错误" 20) || box=
     seconds=$(echo "$start $(date +%s.%N)" | awk '{ printf "%.2f", $2 - $1 }')
     kill -INT "$ping_pid"
     wait "$ping_pid" || true

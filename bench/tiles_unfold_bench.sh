@@ -6,22 +6,12 @@
 #
 # bench/tiles_unfold_bench.sh [BUILD_DIR]     (default: build)
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(dirname "$here")
-build=$(cd "${1:-$root/build}" && pwd)
-if [ -z "${TILES_BENCH_XVFB:-}" ]; then
-    exec env TILES_BENCH_XVFB=1 bash "$root/tests/e2e/with-xvfb.sh" bash "$0" "$build"
-fi
-
-export E2E_DIR="$root/tests/e2e"
-source "$E2E_DIR/lib.sh"
+source "$(dirname "$0")/lib.sh"
 DROPBASKET_BINARY="$build/app/dropbasket"
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -m 700 "$work/runtime"
 mkdir -p "$work/a" "$work/b" "$work/c"
 basket_settings "$work/settings.ini" 800 100 "A|$work/a|0|" "B|$work/b|0|" "C|$work/c|0|"
 start_basket "$work/settings.ini"
-tiles=$(xdotool search --name '^选择目标$' | head -1)
+tiles=$(search_windows --name '^选择目标$' | head -1)
 /usr/bin/python3 "$E2E_DIR/gtk_drag_source.py" "bench" "<b>x</b>" "https://example.com/" "Example" >"$work/source.log" 2>&1 &
 pids+=("$!")
 wait_for_line "$work/source.log" ready 15 || { echo "the GTK source did not start"; exit 1; }

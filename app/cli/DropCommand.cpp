@@ -143,7 +143,7 @@ private:
 
 // The argument's bytes as given, made absolute but never reinterpreted; one ending in "." or
 // ".." stands for the folder it resolves to, whose name the copy takes.
-std::string DroppedPath(const std::string& file)
+std::string DroppedPath(const std::string& file, const std::string& cwd)
 {
     const std::size_t slash = file.rfind('/');
     const std::string last = file.substr(slash == std::string::npos ? 0 : slash + 1);
@@ -154,7 +154,7 @@ std::string DroppedPath(const std::string& file)
     }
     if (!file.empty() && file.front() == '/')
         return file;
-    return std::filesystem::current_path().string() + "/" + file;
+    return cwd + "/" + file;
 }
 
 // The formats in the order the drag adapter lists them.
@@ -180,8 +180,9 @@ std::shared_ptr<IDataObject> MakeDataObject(const DropOptions& o)
     }
     if (!o.files.empty()) {
         std::vector<std::string> paths;
+        const std::string cwd = std::filesystem::current_path().string();
         for (const std::string& file : o.files)
-            paths.push_back(DroppedPath(file));
+            paths.push_back(DroppedPath(file, cwd));
         data->Add(CF_HDROP, platform::DropFilesBytes(paths));
     }
     return held;

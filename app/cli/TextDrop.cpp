@@ -9,7 +9,7 @@
 
 #include "app/cli/DropOptions.h"
 #include "app/cli/PrintablePath.h"
-#include "app/history/DropHistory.h"
+#include "app/history/PendingDrops.h"
 #include "app/saving/DropSteps.h"
 #include "app/saving/HistoryPlace.h"
 #include "settings/BasketSettings.h"
@@ -40,7 +40,7 @@ int Cancelled(int sig)
 
 }  // namespace
 
-std::optional<int> RunTextDrop(int argc, char** argv)
+std::optional<int> RunTextDrop(int argc, char** argv, TakeInHistory takeIn)
 {
     DropOptions options;
     try {
@@ -91,11 +91,8 @@ std::optional<int> RunTextDrop(int argc, char** argv)
             std::fflush(stdout);
             if (settings.Options.KeepHistory) {
                 const std::string file = HistoryFileName();
-                DropHistory history(file, [&file](const std::string& aside) {
-                    std::fprintf(stderr, "dropbasket: %s\n", SetAsideMessage(file, aside).c_str());
-                });
-                DropRecord record = RecordOfSaved(*target, {*saved}, "", "");
-                history.Add(record);
+                if (AppendPendingDrop(file, RecordOfSaved(*target, {*saved}, "", "")) == Appended::LogFull)
+                    takeIn(file);
             }
         }
         if (const int sig = PendingSignal())

@@ -1,6 +1,7 @@
 #include "app/history/DropHistory.h"
 
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,16 +11,18 @@
 #include <random>
 #include <thread>
 
+#include "app/history/PendingDrops.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
 // Long enough for a hundred drops recorded at once to take their turns.
 constexpr int kBusyTimeoutMs = 10000;
-constexpr int kSchemaVersion = 1;
+constexpr int kSchemaVersion = 2;
 
 const char kSchema[] = R"(
-CREATE TABLE IF NOT EXISTS drops (
+CREATE TABLE drops (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
     time_ms INTEGER NOT NULL,
     target TEXT NOT NULL,
@@ -27,15 +30,24 @@ CREATE TABLE IF NOT EXISTS drops (
     origin TEXT,
     source TEXT,
     undone INTEGER NOT NULL DEFAULT 0,
-    hidden INTEGER NOT NULL DEFAULT 0);
-CREATE TABLE IF NOT EXISTS paths (
+    hidden INTEGER NOT NULL DEFAULT 0,
+    pending_key INTEGER);
+CREATE UNIQUE INDEX drops_by_pending_key ON drops (pending_key);
+CREATE TABLE paths (
     drop_id INTEGER NOT NULL,
     seq INTEGER NOT NULL,
     path TEXT NOT NULL,
     size INTEGER NOT NULL,
     mtime_ns INTEGER NOT NULL,
     PRIMARY KEY (drop_id, seq)) WITHOUT ROWID;
-PRAGMA user_version = 1;
+PRAGMA user_version = 2;
+)";
+
+// The first history kept no key for drops taken in from the pending log.
+const char kKeyedDrops[] = R"(
+ALTER TABLE drops ADD COLUMN pending_key INTEGER;
+CREATE UNIQUE INDEX drops_by_pending_key ON drops (pending_key);
+PRAGMA user_version = 2;
 )";
 
 bool Damage(int rc)
@@ -54,6 +66,19 @@ std::string LocalStamp()
     return stamp;
 }
 
+std::string ReadLog(const std::string& log)
+{
+    std::string bytes;
+    const int fd = ::open(log.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return bytes;
+    char chunk[65536];
+    for (ssize_t n; (n = ::read(fd, chunk, sizeof chunk)) > 0;)
+        bytes.append(chunk, static_cast<std::size_t>(n));
+    ::close(fd);
+    return bytes;
+}
+
 std::string Text(sqlite3_stmt* stmt, int column)
 {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
@@ -65,12 +90,6 @@ std::string Text(sqlite3_stmt* stmt, int column)
 std::string SetAsideMessage(const std::string& file, const std::string& aside)
 {
     return "the drop history " + file + " could not be read; it was set aside as " + aside + " and a new one started";
-}
-
-std::int64_t NowMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
 }
 
 // A prepared statement, finalized with its scope; its step's failure goes to the history.
@@ -211,11 +230,15 @@ void DropHistory::Checkpoint()
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
 }
 
+// Another process may have made or brought up the tables since the version was read.
 bool DropHistory::CreateSchema()
 {
     if (!Exec("BEGIN IMMEDIATE"))
         return false;
-    if (Exec(kSchema) && Exec("COMMIT"))
+    Statement version(*this, "PRAGMA user_version");
+    const int schema = version && version.Row() ? sqlite3_column_int(version.get(), 0) : -1;
+    const bool read = version.ok() && (version.Done(), version.ok());
+    if (read && (schema >= kSchemaVersion || Exec(schema == 0 ? kSchema : kKeyedDrops)) && Exec("COMMIT"))
         return true;
     Exec("ROLLBACK");
     return false;
@@ -269,43 +292,75 @@ bool DropHistory::Run(bool create, Step step)
     }
 }
 
-bool DropHistory::Add(DropRecord& record)
+bool DropHistory::Insert(const DropRecord& record, std::int64_t key, std::int64_t& id)
+{
+    Statement drop(*this, "INSERT INTO drops (time_ms, target, folder, origin, source, undone, pending_key) "
+                          "VALUES (?,?,?,?,?,?,?)");
+    if (!drop)
+        return false;
+    drop.Bind(1, record.timeMs)
+        .Bind(2, record.target)
+        .Bind(3, record.folder)
+        .BindOrNull(4, record.origin)
+        .BindOrNull(5, record.source)
+        .Bind(6, std::int64_t{record.undone});
+    if (key != 0)
+        drop.Bind(7, key);
+    if (!drop.Done())
+        return false;
+    id = sqlite3_last_insert_rowid(db_);
+    if (record.paths.empty())
+        return true;
+    // Made once for all the paths: a dropped folder of many files is one path, but many files
+    // dropped are a path each.
+    Statement path(*this, "INSERT INTO paths (drop_id, seq, path, size, mtime_ns) VALUES (?,?,?,?,?)");
+    bool ok = static_cast<bool>(path);
+    for (std::size_t i = 0; ok && i < record.paths.size(); ++i)
+        ok = path.Reset()
+                 .Bind(1, id)
+                 .Bind(2, static_cast<std::int64_t>(i))
+                 .Bind(3, record.paths[i].path)
+                 .Bind(4, record.paths[i].size)
+                 .Bind(5, record.paths[i].mtimeNs)
+                 .Done();
+    return ok;
+}
+
+bool DropHistory::InsertPending(const std::vector<PendingDrop>& pending, std::int64_t& id)
+{
+    if (pending.empty())
+        return true;
+    Statement known(*this, "SELECT 1 FROM drops WHERE pending_key = ?");
+    for (const PendingDrop& drop : pending) {
+        const bool seen = known && known.Reset().Bind(1, drop.key).Row();
+        if (!known.ok() || (!seen && !Insert(drop.record, drop.key, id)))
+            return false;
+    }
+    return true;
+}
+
+// Ids run on without gaps (a drop taken off the list is only hidden, a failed one leaves no id
+// behind), so the drops older than the newest kKeptDrops are found by their id.
+bool DropHistory::Prune(std::int64_t newestId)
+{
+    if (newestId <= kKeptDrops)
+        return true;
+    Statement paths(*this, "DELETE FROM paths WHERE drop_id <= ?");
+    Statement drops(*this, "DELETE FROM drops WHERE id <= ?");
+    return paths && paths.Bind(1, newestId - kKeptDrops).Done() && drops &&
+           drops.Bind(1, newestId - kKeptDrops).Done();
+}
+
+bool DropHistory::Write(const std::vector<PendingDrop>& pending, DropRecord* record)
 {
     return Run(true, [&](bool) {
         if (!Exec("BEGIN IMMEDIATE"))
             return false;
-        Statement drop(*this, "INSERT INTO drops (time_ms, target, folder, origin, source, undone) VALUES (?,?,?,?,?,?)");
-        bool ok = drop && drop.Bind(1, record.timeMs)
-                              .Bind(2, record.target)
-                              .Bind(3, record.folder)
-                              .BindOrNull(4, record.origin)
-                              .BindOrNull(5, record.source)
-                              .Bind(6, std::int64_t{record.undone})
-                              .Done();
-        const std::int64_t id = sqlite3_last_insert_rowid(db_);
-        if (ok && !record.paths.empty()) {
-            // Made once for all the paths: a dropped folder of many files is one path, but many
-            // files dropped are a path each.
-            Statement path(*this, "INSERT INTO paths (drop_id, seq, path, size, mtime_ns) VALUES (?,?,?,?,?)");
-            ok = static_cast<bool>(path);
-            for (std::size_t i = 0; ok && i < record.paths.size(); ++i)
-                ok = path.Reset()
-                         .Bind(1, id)
-                         .Bind(2, static_cast<std::int64_t>(i))
-                         .Bind(3, record.paths[i].path)
-                         .Bind(4, record.paths[i].size)
-                         .Bind(5, record.paths[i].mtimeNs)
-                         .Done();
-        }
-        // Ids run on without gaps (a drop taken off the list is only hidden, a failed one leaves
-        // no id behind), so the drops older than the newest kKeptDrops are found by their id.
-        if (ok && id > kKeptDrops) {
-            Statement paths(*this, "DELETE FROM paths WHERE drop_id <= ?");
-            Statement drops(*this, "DELETE FROM drops WHERE id <= ?");
-            ok = paths && paths.Bind(1, id - kKeptDrops).Done() && drops && drops.Bind(1, id - kKeptDrops).Done();
-        }
+        std::int64_t id = 0;
+        const bool ok = InsertPending(pending, id) && (!record || Insert(*record, 0, id)) && Prune(id);
         if (ok && Exec("COMMIT")) {
-            record.id = id;
+            if (record)
+                record->id = id;
             Checkpoint();
             return true;
         }
@@ -315,6 +370,26 @@ bool DropHistory::Add(DropRecord& record)
         return false;
     });
 }
+
+// The logs are removed only once their drops are in: a process killed before leaves them to be
+// taken in again, and their keys keep them from counting twice.
+bool DropHistory::TakeIn(DropRecord* record)
+{
+    const std::vector<std::string> logs = ClaimPendingLogs(file_);
+    std::vector<PendingDrop> pending;
+    for (const std::string& log : logs)
+        for (PendingDrop& drop : DecodePendingDrops(ReadLog(log)))
+            pending.push_back(std::move(drop));
+    const bool ok = (!record && pending.empty()) || Write(pending, record);
+    if (ok)
+        for (const std::string& log : logs)
+            ::unlink(log.c_str());
+    return ok;
+}
+
+bool DropHistory::Add(DropRecord& record) { return TakeIn(&record); }
+
+bool DropHistory::TakeInPending() { return TakeIn(nullptr); }
 
 std::optional<std::vector<DropRecord>> DropHistory::Recent(int limit) { return Read(false, limit); }
 
@@ -328,6 +403,8 @@ std::optional<std::optional<DropRecord>> DropHistory::LastNotUndone()
 
 std::optional<std::vector<DropRecord>> DropHistory::Read(bool notUndone, int limit)
 {
+    // What cannot be taken in stays pending; what the history holds is read all the same.
+    TakeIn(nullptr);
     std::vector<DropRecord> drops;
     const bool ok = Run(false, [&](bool present) {
         drops.clear();

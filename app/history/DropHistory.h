@@ -1,7 +1,7 @@
 #pragma once
-// The drop history file: one transaction per drop in WAL mode, so a process killed at any moment
-// leaves each drop recorded whole or not at all, and several baskets and commands can write at
-// once (each waits its turn). The newest kKeptDrops drops are kept. A file that cannot be opened
+// The drop history file: one transaction per write in WAL mode (a drop, with the drops pending in
+// the log beside it), so a process killed at any moment leaves each drop recorded whole or not at
+// all, and several baskets and readers can write at once (each waits its turn). The newest kKeptDrops drops are kept. A file that cannot be opened
 // or read as a history is set aside as "<file>.damaged-<time>" and a new one is started.
 // One object is used by one thread at a time.
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/history/DropRecord.h"
+#include "app/history/PendingDrops.h"
 
 struct sqlite3;
 
@@ -29,9 +30,12 @@ public:
     // What the last failed call could not do.
     const std::string& Error() const { return error_; }
 
-    // Records a drop; its id is given back in record.id. False when it could not be written.
+    // Records a drop, after the drops pending in the log beside it; its id is given back in
+    // record.id. False when it could not be written.
     bool Add(DropRecord& record);
-    // The newest drops first, at most limit of them; none when there is no history yet. Nothing
+    // Takes in the drops pending in the log beside it; false when they could not be written.
+    bool TakeInPending();
+    // The newest drops first, at most limit of them, the pending ones taken in first; none when there is no history yet. Nothing
     // when the history cannot be read.
     std::optional<std::vector<DropRecord>> Recent(int limit);
     // The newest drop not yet undone; an absent one when there is none. Nothing when unreadable.
@@ -48,6 +52,12 @@ private:
     void Close();
     bool Exec(const char* sql);
     bool CreateSchema();
+    bool Insert(const DropRecord& record, std::int64_t key, std::int64_t& id);
+    bool InsertPending(const std::vector<PendingDrop>& pending, std::int64_t& id);
+    bool Prune(std::int64_t newestId);
+    // One transaction: the pending drops, then record when there is one.
+    bool Write(const std::vector<PendingDrop>& pending, DropRecord* record);
+    bool TakeIn(DropRecord* record);
     void Checkpoint();
     // Runs step on an open history; a damaged file is set aside once and step tried again on a new one.
     template <typename Step>
@@ -67,6 +77,3 @@ private:
 
 // The command line's words for a damaged history set aside.
 std::string SetAsideMessage(const std::string& file, const std::string& aside);
-
-// The current time in DropRecord's milliseconds.
-std::int64_t NowMs();

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 
 namespace {
@@ -12,6 +13,12 @@ std::int64_t MtimeNs(const struct stat& st)
 }
 
 }  // namespace
+
+std::int64_t NowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
 
 bool Fingerprint(const std::string& path, std::int64_t& size, std::int64_t& mtimeNs)
 {

@@ -23,6 +23,9 @@ struct DropRecord {
     bool undone = false;
 };
 
+// The current time in DropRecord's milliseconds.
+std::int64_t NowMs();
+
 // The size and modification time of path as SavedPath keeps them; false when it is gone.
 bool Fingerprint(const std::string& path, std::int64_t& size, std::int64_t& mtimeNs);
 // A SavedPath for path as it stands now; size and time 0 when it cannot be looked at.

@@ -59,6 +59,18 @@ std::string ModulePath(const char* name)
     return (folder / name).string();
 }
 
+// The commands' module keeps the history: loaded only when a text drop left its pending log full.
+void TakeInHistoryThroughTheCommands(const std::string& historyFile)
+{
+    void* module = ::dlopen(ModulePath("dropbasket-commands.so").c_str(), RTLD_LAZY | RTLD_LOCAL);
+    using Entry = void (*)(const char*);
+    const auto entry = module ? reinterpret_cast<Entry>(::dlsym(module, "DropbasketTakeInDrops")) : nullptr;
+    if (entry)
+        entry(historyFile.c_str());
+    else
+        std::fprintf(stderr, "dropbasket: %s\n", ::dlerror());
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -72,7 +84,7 @@ int main(int argc, char** argv)
         return 0;
     }
     if (argc > 1 && std::strcmp(argv[1], "drop") == 0)
-        if (const std::optional<int> status = RunTextDrop(argc - 2, argv + 2))
+        if (const std::optional<int> status = RunTextDrop(argc - 2, argv + 2, TakeInHistoryThroughTheCommands))
             return *status;
     const bool display = NeedsDisplay(argc, argv);
     const std::string path = ModulePath(display ? "dropbasket-window.so" : "dropbasket-commands.so");

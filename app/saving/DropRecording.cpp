@@ -61,7 +61,6 @@ struct DropRecorder::State {
     DropHistory::Notice onNotice;  // cleared when the recorder goes
     std::mutex mutex;
     std::unique_ptr<HistoryWriter> writer;
-    std::unique_ptr<DropHistory> history;
 
     void Tell(const std::string& aside)
     {
@@ -73,16 +72,14 @@ struct DropRecorder::State {
     void Record(DropRecord record)
     {
         std::lock_guard lock(mutex);
-        const auto tell = [this](const std::string& aside) { Tell(aside); };
         if (background) {
             if (!writer)
-                writer = std::make_unique<HistoryWriter>(file, tell);
+                writer = std::make_unique<HistoryWriter>(file, [this](const std::string& aside) { Tell(aside); });
             writer->Add(std::move(record));
             return;
         }
-        if (!history)
-            history = std::make_unique<DropHistory>(file, tell);
-        history->Add(record);
+        if (AppendPendingDrop(file, record) == Appended::LogFull)
+            DropHistory(file, [this](const std::string& aside) { Tell(aside); }).TakeInPending();
     }
 };
 

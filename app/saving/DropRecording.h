@@ -20,9 +20,9 @@ DropRecord RecordOf(const DropSnapshot& drop, const DropOutcome& outcome, const 
 DropOrigins OriginsOf(const DropSnapshot& drop, TMOleDragDrop& reader);
 
 // Marks the files of each drop a queue saves with their origin, and records the drop into a
-// history file while the history is kept. In the
-// background (the basket) a thread of its own writes it, made with the first drop; otherwise the
-// queue's worker writes it before the outcome is handed over (the commands, which then end).
+// history file while the history is kept. In the background (the basket) a thread of its own
+// writes it, made with the first drop; otherwise the queue's worker appends it to the history's
+// pending log before the outcome is handed over (the commands, which then end).
 class DropRecorder {
 public:
     DropRecorder(DropQueue& queue, std::string historyFile, bool background, DropHistory::Notice onNotice);

@@ -1,21 +1,26 @@
 #include "app/saving/SavedPaths.h"
 
-#include <algorithm>
 #include <filesystem>
-
-#include "app/history/DropHistory.h"
+#include <optional>
+#include <unordered_set>
 
 namespace fs = std::filesystem;
 
 namespace {
 
 // Lexical only: the written paths were made from the folder, and a drop of many files must not
-// cost a look at the disk for each.
-fs::path AbsoluteNormalPath(const std::string& path)
+// cost a look at the disk, or at the working folder, for each. cwd is asked once, when needed.
+fs::path AbsoluteNormalPath(const std::string& path, std::optional<fs::path>& cwd)
 {
-    std::error_code ec;
-    fs::path absolute = fs::absolute(path, ec);
-    fs::path normal = (ec ? fs::path(path) : absolute).lexically_normal();
+    fs::path absolute(path);
+    if (absolute.is_relative() && !path.empty()) {
+        std::error_code ec;
+        if (!cwd)
+            cwd = fs::current_path(ec);
+        if (!cwd->empty())
+            absolute = *cwd / absolute;
+    }
+    fs::path normal = absolute.lexically_normal();
     // "/a/b/." normalises to "/a/b/": the folder is named without the final separator.
     if (normal.has_relative_path() && normal.filename().empty())
         normal = normal.parent_path();
@@ -24,19 +29,25 @@ fs::path AbsoluteNormalPath(const std::string& path)
 
 }  // namespace
 
-std::string AbsoluteNormal(const std::string& path) { return AbsoluteNormalPath(path).string(); }
+std::string AbsoluteNormal(const std::string& path)
+{
+    std::optional<fs::path> cwd;
+    return AbsoluteNormalPath(path, cwd).string();
+}
 
 std::vector<std::string> SavedTopLevel(const std::string& folder, const std::vector<std::string>& written)
 {
-    const fs::path base = AbsoluteNormalPath(folder);
+    std::optional<fs::path> cwd;
+    const fs::path base = AbsoluteNormalPath(folder, cwd);
     std::vector<std::string> top;
+    std::unordered_set<std::string> listed;
     for (const std::string& path : written) {
-        const fs::path file = AbsoluteNormalPath(path);
+        const fs::path file = AbsoluteNormalPath(path, cwd);
         const fs::path relative = file.lexically_relative(base);
         fs::path entry = file;
         if (!relative.empty() && *relative.begin() != ".." && *relative.begin() != ".")
             entry = base / *relative.begin();
-        if (std::find(top.begin(), top.end(), entry.string()) == top.end())
+        if (listed.insert(entry.string()).second)
             top.push_back(entry.string());
     }
     return top;

@@ -3,6 +3,7 @@
 #include "platform/x11/DragSourceProgram.h"
 #include "platform/x11/DropDataReader.h"
 #include "platform/x11/InternAtoms.h"
+#include "platform/x11/XdndDirectSave.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
@@ -218,7 +219,10 @@ private:
         if (readings_.empty() && events_.ended)
             events_.ended();
         // The source hears first: a message may wait for the user.
-        reading.done(read);
+        {
+            const HandingOverXdndDrop handing({reading.drop.source, reading.drop.time});
+            reading.done(read);
+        }
         if (end == DropData::End::TimedOut && events_.timedOut)
             events_.timedOut(reading.program);
     }

@@ -248,15 +248,27 @@ Watcher* TheWatcher()
     return watcher;
 }
 
+std::optional<XdndSource>& HandedOver()
+{
+    static std::optional<XdndSource> source;
+    return source;
+}
+
 }  // namespace
 
 void WatchXdndMessages() { TheWatcher(); }
 
 XdndSource LastXdndSource()
 {
+    if (HandedOver())
+        return *HandedOver();
     const Watcher* watcher = TheWatcher();
     return watcher ? watcher->Last() : XdndSource{};
 }
+
+HandingOverXdndDrop::HandingOverXdndDrop(XdndSource source) : previous_(HandedOver()) { HandedOver() = source; }
+
+HandingOverXdndDrop::~HandingOverXdndDrop() { HandedOver() = previous_; }
 
 QString DirectSaveSuggestedName(std::uint32_t window)
 {

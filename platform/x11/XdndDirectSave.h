@@ -27,6 +27,19 @@ struct XdndSource {
 void WatchXdndMessages();
 XdndSource LastXdndSource();
 
+// While a drop whose data was read off the window's thread is handed to its target,
+// LastXdndSource answers the drag that drop came from: another drag may have entered since.
+class HandingOverXdndDrop {
+public:
+    explicit HandingOverXdndDrop(XdndSource source);
+    ~HandingOverXdndDrop();
+    HandingOverXdndDrop(const HandingOverXdndDrop&) = delete;
+    HandingOverXdndDrop& operator=(const HandingOverXdndDrop&) = delete;
+
+private:
+    std::optional<XdndSource> previous_;
+};
+
 // The name the drag window suggests for the file; empty when it suggests none.
 QString DirectSaveSuggestedName(std::uint32_t window);
 

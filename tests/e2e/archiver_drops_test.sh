@@ -8,10 +8,8 @@
 # The rows to drag are found through the programs' accessibility interface, and each drag waits
 # until the one before is done. All run on one private session bus with its accessibility bus.
 set -euo pipefail
-if [ -z "${ARCHIVER_TEST_BUS:-}" ]; then
-    exec env ARCHIVER_TEST_BUS=1 dbus-run-session -- bash "$0" "$@"
-fi
 source "$E2E_DIR/lib.sh"
+on_own_session_bus "$@"
 
 mkdir -p "$work/src/dir" "$work/home"
 export XDG_RUNTIME_DIR="$work/run"

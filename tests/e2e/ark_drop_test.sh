@@ -4,10 +4,8 @@
 # Both run on one private session bus. A file, the same file again (it lands under the next free
 # name) and a folder; the saved bytes equal the archive's, and nothing else is left in the target.
 set -euo pipefail
-if [ -z "${ARK_TEST_BUS:-}" ]; then
-    exec env ARK_TEST_BUS=1 dbus-run-session -- bash "$0" "$@"
-fi
 source "$E2E_DIR/lib.sh"
+on_own_session_bus "$@"
 
 mkdir -p "$work/src/dir" "$work/home" "$work/target"
 export XDG_RUNTIME_DIR="$work/run"

@@ -36,25 +36,13 @@ check "Ark is asked to extract" drop_on_waiting_basket
 check "the waiting basket answers the window manager" "$E2E_TOOLS_DIR/wm_ping_answered" "$window" 2
 check "the basket waits with a staging folder" test "$(staging_folders)" -eq 1
 basket_menu x
-question=$(window_titled "$basket_pid" "退出") || true
-check "Exit during the wait asks the question" test -n "$question"
-if [ -n "$question" ]; then
-    xdotool mousemove --window "$question" 10 10 click 1
-    sleep 0.3
-    xdotool key alt+y  # Yes: No is the default button
-fi
+check "Exit during the wait asks the question" answer_exit_question
 check "Yes ends the waiting basket within a second" wait_gone "$basket_pid" 1
 check "no staging folder is left after Exit" test -z "$(ls -A "$target")"
 
 check "Ark is asked again" drop_on_waiting_basket
 "$E2E_TOOLS_DIR/wm_delete" "$window"
-question=$(window_titled "$basket_pid" "退出") || true
-check "closing the waiting basket asks the Exit question" test -n "$question"
-if [ -n "$question" ]; then
-    xdotool mousemove --window "$question" 10 10 click 1
-    sleep 0.3
-    xdotool key alt+y  # Yes: No is the default button
-fi
+check "closing the waiting basket asks the Exit question" answer_exit_question
 check "Yes to the close ends the waiting basket within a second" wait_gone "$basket_pid" 1
 check "no staging folder is left after the close" test -z "$(ls -A "$target")"
 

@@ -31,13 +31,7 @@ start_basket "$work/settings.ini"
 drag 100 25 $((basket_x + 27)) $((basket_y + 27))
 check "the basket waits again" wait_until 20 waiting
 "$E2E_TOOLS_DIR/wm_delete" "$window"
-question=$(window_titled "$basket_pid" "退出" 20) || true
-check "closing the waiting basket asks the Exit question" test -n "$question"
-if [ -n "$question" ]; then
-    xdotool mousemove --window "$question" 10 10 click 1
-    sleep 0.3
-    xdotool key alt+y  # Yes: No is the default button
-fi
+check "closing the waiting basket asks the Exit question" answer_exit_question 20
 check "Yes ends the waiting basket" wait_gone "$basket_pid" 20
 check "no staging folder is left after Yes" test -z "$(ls -A "$target")"
 

@@ -2,6 +2,7 @@
 # The drop history as the commands keep it: 200 drops at once lose no record, a kill at any moment
 # leaves only whole records naming whole files, a damaged history is set aside and the drop is
 # saved all the same, `recent` lists what `drop` saved, and a history switched off is not kept.
+# A command appends its drop to the pending log beside the history; the next reader takes it in.
 set -euo pipefail
 source "$E2E_DIR/lib.sh"
 
@@ -10,6 +11,8 @@ mkdir -p "$work/notes"
 basket_settings "$work/s.ini" 100 100 "Notes|$work/notes|0|"
 history="$work/s.history.sqlite3"
 q() { sqlite3 -batch "$history" "$1"; }
+# taken_in SETTINGS: the pending drops taken into the history, as any reader takes them in.
+taken_in() { "$db" recent --settings "$1" -n 0 >/dev/null; }
 
 # Every path recorded stands with the size it was recorded with.
 recorded_files_whole() {
@@ -40,6 +43,9 @@ done
 failed=0
 for pid in "${drops[@]}"; do wait "$pid" || failed=$((failed + 1)); done
 check "200 drops at once all succeed" [ "$failed" = 0 ]
+check "... and open no history" test ! -e "$history"
+check "... their records are taken in by a reader" taken_in "$work/s.ini"
+check "... which leaves no pending log" test ! -e "$history.pending"
 check "200 drops at once give 200 records" [ "$(q 'SELECT COUNT(*) FROM drops')" = 200 ]
 check "each record names its own file" [ "$(q 'SELECT COUNT(DISTINCT path) FROM paths')" = 200 ]
 check "every recorded file is whole" recorded_files_whole
@@ -57,11 +63,13 @@ for i in $(seq 0 39); do
     kill -9 "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
 done
+check "the records left by the kills are taken in" taken_in "$work/s.ini"
 echo "  $(( $(q 'SELECT COUNT(*) FROM drops') - before )) of 40 killed drops were recorded"
 check "the history is sound after the kills" [ "$(q 'PRAGMA integrity_check')" = ok ]
 check "each record after the kills is whole" records_whole
 check "every file recorded after the kills is whole" recorded_files_whole
 check "a drop after the kills is recorded" quiet "$db" drop --settings "$work/s.ini" --text "after the kills"
+taken_in "$work/s.ini"
 check "... as the newest" [ "$(q 'SELECT path FROM paths WHERE drop_id = (SELECT MAX(id) FROM drops)')" = "$work/notes/after the kills.txt" ]
 
 # --- recent lists what drop saved ------------------------------------------------------------------
@@ -82,6 +90,20 @@ plain=$("$db" recent --settings "$work/s.ini" -n 1)
 check "recent prints TIME, TARGET and PATH" [ "$(cut -f2- <<<"$plain")" = "Notes	$saved" ]
 check "recent -n 20 prints 20 drops" [ "$("$db" recent --settings "$work/s.ini" | wc -l)" = 20 ]
 
+# --- a pending log grown full ---------------------------------------------------------------------
+# Only commands write this history: the one whose append finds the log past its bound takes it in,
+# the launcher's own text drop as much as the full command.
+for how in "--text full-log" "--text -"; do
+    mkdir -p "$work/full"
+    basket_settings "$work/full/s.ini" 100 100 "Notes|$work/notes|0|"
+    head -c 1100000 /dev/zero | tr '\0' '\n' >"$work/full/s.history.sqlite3.pending"
+    echo "from standard input" | "$db" drop --settings "$work/full/s.ini" $how >/dev/null
+    check "a drop ($how) onto a full pending log takes the log in" test ! -e "$work/full/s.history.sqlite3.pending"
+    check "... and its drop is in the history" \
+        [ "$(sqlite3 "$work/full/s.history.sqlite3" 'SELECT COUNT(*) FROM drops')" = 1 ]
+    rm -rf "$work/full"
+done
+
 # --- a damaged history ---------------------------------------------------------------------------
 mkdir -p "$work/damaged"
 basket_settings "$work/damaged/s.ini" 100 100 "Notes|$work/notes|0|"
@@ -89,6 +111,9 @@ head -c 8192 /dev/urandom >"$work/damaged/s.history.sqlite3"
 "$db" drop --settings "$work/damaged/s.ini" --text "despite damage" >/dev/null 2>"$work/damaged.err" && status=0 || status=$?
 check "a drop onto a damaged history is saved" [ "$status" = 0 ]
 check "... its file is there" test -f "$work/notes/despite damage.txt"
+check "... without a word: the drop does not open the history" [ ! -s "$work/damaged.err" ]
+"$db" recent --settings "$work/damaged/s.ini" >"$work/damaged.out" 2>"$work/damaged.err" && status=0 || status=$?
+check "the next reader lists the drop" bash -c "[ $status = 0 ] && grep -q 'despite damage.txt' '$work/damaged.out'"
 check "... one message tells where the damaged history went" \
     [ "$(grep -c 'set aside as .*s.history.sqlite3.damaged-' "$work/damaged.err")" = 1 ]
 check "... it was set aside" quiet compgen -G "$work/damaged/s.history.sqlite3.damaged-*"
@@ -104,7 +129,7 @@ mkdir -p "$work/off"
 basket_settings "$work/off/s.ini" 100 100 "Notes|$work/notes|0|"
 sed -i 's/^\[Basket\]\r$/[Basket]\r\nKeepHistory=0\r/' "$work/off/s.ini"
 check "a drop with the history off is saved" quiet "$db" drop --settings "$work/off/s.ini" --text "unrecorded"
-check "... and no history is made" test ! -e "$work/off/s.history.sqlite3"
+check "... and no history is made" bash -c "test ! -e '$work/off/s.history.sqlite3' && test ! -e '$work/off/s.history.sqlite3.pending'"
 "$db" recent --settings "$work/off/s.ini" >"$work/off.out" 2>"$work/off.err"
 check "recent says the history is off" grep -q 'history of drops is off' "$work/off.err"
 

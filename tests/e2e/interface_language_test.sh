@@ -5,10 +5,8 @@
 # Chinese text the second shows. With SCREENSHOT_DIR set, a picture of the English menu is kept
 # there as basket-en.png. The whole runs on a private session bus, with its accessibility bus.
 set -euo pipefail
-if [ -z "${LANGUAGE_TEST_BUS:-}" ]; then
-    exec env LANGUAGE_TEST_BUS=1 dbus-run-session -- bash "$0" "$@"
-fi
 source "$E2E_DIR/lib.sh"
+on_own_session_bus "$@"
 # Started before the baskets, so that they find it.
 dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null
 

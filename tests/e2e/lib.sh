@@ -104,6 +104,16 @@ window_titled() {
     return 1
 }
 
+# answer_exit_question [SECONDS]: Yes to the basket's Exit question (No is the default button);
+# fails when no question is shown within SECONDS (10).
+answer_exit_question() {
+    local question
+    question=$(window_titled "$basket_pid" "退出" "${1:-10}") || return 1
+    xdotool mousemove --window "$question" 10 10 click 1
+    sleep 0.3
+    xdotool key alt+y
+}
+
 basket_menu() {
     xdotool mousemove --window "$window" 27 27
     sleep 0.3

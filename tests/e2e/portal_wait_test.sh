@@ -24,13 +24,7 @@ check "the drag source was let go" wait_until 2 grep -q "^end" "$work/source.log
 check "the waiting basket answers the window manager" "$E2E_TOOLS_DIR/wm_ping_answered" "$window" 2
 # The portal gives up after 5 s: Exit comes well before, while the save still waits.
 basket_menu x
-question=$(window_titled "$basket_pid" "退出") || true
-check "Exit during the wait asks the question" test -n "$question"
-if [ -n "$question" ]; then
-    xdotool mousemove --window "$question" 10 10 click 1
-    sleep 0.3
-    xdotool key alt+y  # Yes: No is the default button
-fi
+check "Exit during the wait asks the question" answer_exit_question
 check "Yes ends the waiting basket within a second" wait_gone "$basket_pid" 1
 check "nothing was saved" test -z "$(ls -A "$target")"
 

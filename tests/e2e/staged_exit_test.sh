@@ -50,15 +50,6 @@ PY
     waiting
 }
 
-# answer_exit_question: Yes to the Exit question (No is the default button).
-answer_exit_question() {
-    local question
-    question=$(window_titled "$basket_pid" "退出" 20) || return 1
-    xdotool mousemove --window "$question" 10 10 click 1
-    sleep 0.3
-    xdotool key alt+y
-}
-
 # ended_after WHAT START: waits for the basket's end with a generous bound and prints the time.
 ended_after() {
     local ended=0
@@ -77,12 +68,12 @@ for way in sigterm exit close cancel-then-sigterm; do
         ;;
     exit)
         basket_menu x
-        check "Exit asks the question" answer_exit_question
+        check "Exit asks the question" answer_exit_question 20
         start=$(now_ms)
         ;;
     close)
         "$E2E_TOOLS_DIR/wm_delete" "$window"
-        check "the close asks the Exit question" answer_exit_question
+        check "the close asks the Exit question" answer_exit_question 20
         start=$(now_ms)
         ;;
     cancel-then-sigterm)

@@ -11,8 +11,12 @@
 #include <QMimeData>
 #include <QTest>
 
+#include <sqlite3.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "app/BackgroundSaves.h"
 #include "app/BasketU.h"
@@ -21,6 +25,7 @@
 #include "support/FakeDataObject.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/TempFolder.h"
+#include "support/WaitUntil.h"
 
 namespace fs = std::filesystem;
 
@@ -128,6 +133,29 @@ TEST_F(BasketHistoryTest, UndoTrashesTheLastDropThenTheOneBeforeAndKeepsChangedF
     ASSERT_TRUE(drops);
     for (const DropRecord& drop : *drops)
         EXPECT_TRUE(drop.undone) << drop.paths.at(0).path;
+}
+
+// The drop just saved is the one undone, even while its record still waits for another basket
+// that holds the history. The other basket lets go a moment after the undo began.
+TEST_F(BasketHistoryTest, AnUndoRightAfterADropUndoesThatDrop)
+{
+    Show();
+    ASSERT_NO_FATAL_FAILURE(DropText("first"));
+    WAIT_UNTIL(DropHistory(History()).Recent(1).value_or(std::vector<DropRecord>{}).size() == 1, 20000);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(History().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_NO_FATAL_FAILURE(DropText("second"));
+
+    std::thread lettingGo([other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+    });
+    basket_->miUndo->trigger();
+    lettingGo.join();
+    EXPECT_FALSE(fs::exists(notes_ / "second.txt")) << "the drop just saved is undone";
+    EXPECT_TRUE(fs::exists(notes_ / "first.txt"));
 }
 
 TEST_F(BasketHistoryTest, WithTheHistoryOffNothingIsRecordedAndUndoSaysSo)

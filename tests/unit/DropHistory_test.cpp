@@ -1,5 +1,5 @@
 // The drop history file: where it lives, what it keeps, pruning, a damaged file set aside, a busy
-// file waited for.
+// file waited for, the drops pending in the log beside it taken in.
 #include "app/history/DropHistory.h"
 #include "app/history/HistoryPath.h"
 
@@ -7,9 +7,12 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <filesystem>
 #include <future>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/TempFolder.h"
@@ -282,6 +285,123 @@ TEST_F(DropHistoryTest, ABusyHistoryIsWaitedFor)
     EXPECT_TRUE(added.get());
     EXPECT_TRUE(AsideFiles(file.parent_path()).empty());
     EXPECT_EQ(DropHistory(file.string()).Recent(5)->size(), 2u);
+}
+
+std::vector<std::string> Targets(const std::vector<DropRecord>& drops)
+{
+    std::vector<std::string> targets;
+    for (const DropRecord& drop : drops)
+        targets.push_back(drop.target);
+    return targets;
+}
+
+// The commands append to the pending log; whoever opens the history next takes the log in, in
+// the order the drops were appended, before a drop of its own.
+TEST_F(DropHistoryTest, PendingDropsAreTakenInByTheNextWriteOrRead)
+{
+    ASSERT_EQ(AppendPendingDrop(file.string(), Record("A", {"/f/a"})), Appended::Yes);
+    ASSERT_EQ(AppendPendingDrop(file.string(), Record("B", {"/f/b"})), Appended::Yes);
+    DropHistory history(file.string());
+    DropRecord c = Record("C", {"/f/c"});
+    ASSERT_TRUE(history.Add(c)) << history.Error();
+    EXPECT_FALSE(fs::exists(PendingLogName(file.string())));
+    ASSERT_EQ(AppendPendingDrop(file.string(), Record("D", {"/f/d"})), Appended::Yes);
+
+    const auto recent = DropHistory(file.string()).Recent(10);
+    ASSERT_TRUE(recent);
+    EXPECT_EQ(Targets(*recent), (std::vector<std::string>{"D", "C", "B", "A"}));
+    EXPECT_EQ(recent->front().paths.front().path, "/f/d");
+    EXPECT_TRUE(ClaimPendingLogs(file.string()).empty()) << "nothing is left to take in";
+}
+
+// A reader killed after its transaction, before it removed the log, leaves the log claimed: the
+// next reader takes it in again, and counts none of its drops twice.
+TEST_F(DropHistoryTest, ALogTakenInTwiceCountsItsDropsOnce)
+{
+    ASSERT_EQ(AppendPendingDrop(file.string(), Record("A", {"/f/a"})), Appended::Yes);
+    ASSERT_EQ(AppendPendingDrop(file.string(), Record("B", {"/f/b"})), Appended::Yes);
+    const std::string log = ReadFileBytes(PendingLogName(file.string()));
+    ASSERT_EQ(DropHistory(file.string()).Recent(10)->size(), 2u);
+
+    const fs::path leftover = PendingLogName(file.string()) + ".taken-00000000000000000001-1";
+    WriteFileBytes(leftover, log);
+    ASSERT_EQ(AppendPendingDrop(file.string(), Record("C", {"/f/c"})), Appended::Yes);
+    const auto recent = DropHistory(file.string()).Recent(10);
+    ASSERT_TRUE(recent);
+    EXPECT_EQ(Targets(*recent), (std::vector<std::string>{"C", "B", "A"}));
+    EXPECT_FALSE(fs::exists(leftover));
+}
+
+// Commands appending while readers take the log in: every drop is recorded, none twice.
+TEST_F(DropHistoryTest, AppendsWhileTheLogIsTakenInLoseNoneAndCountNoneTwice)
+{
+    constexpr int kWriters = 4, kEach = 50;
+    std::atomic<int> writing{kWriters};
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w)
+        writers.emplace_back([&, w] {
+            for (int i = 0; i < kEach; ++i)
+                EXPECT_EQ(AppendPendingDrop(file.string(), Record("W", {"/f/" + std::to_string(w) + "-" + std::to_string(i)})),
+                          Appended::Yes);
+            --writing;
+        });
+    std::thread reader([&] {
+        DropHistory history(file.string());
+        while (writing > 0)
+            EXPECT_TRUE(history.Recent(1)) << history.Error();
+    });
+    for (std::thread& writer : writers)
+        writer.join();
+    reader.join();
+
+    const auto recent = DropHistory(file.string()).Recent(DropHistory::kKeptDrops);
+    ASSERT_TRUE(recent);
+    std::set<std::string> paths;
+    for (const DropRecord& drop : *recent)
+        paths.insert(drop.paths.at(0).path);
+    EXPECT_EQ(recent->size(), static_cast<std::size_t>(kWriters * kEach));
+    EXPECT_EQ(paths.size(), static_cast<std::size_t>(kWriters * kEach));
+}
+
+// A history written before the pending log existed is brought up to date, its drops kept.
+TEST_F(DropHistoryTest, AHistoryWithoutPendingKeysIsBroughtUp)
+{
+    fs::create_directories(file.parent_path());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, R"(PRAGMA journal_mode=WAL;
+CREATE TABLE drops (id INTEGER PRIMARY KEY AUTOINCREMENT, time_ms INTEGER NOT NULL, target TEXT NOT NULL,
+    folder TEXT NOT NULL, origin TEXT, source TEXT, undone INTEGER NOT NULL DEFAULT 0, hidden INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE paths (drop_id INTEGER NOT NULL, seq INTEGER NOT NULL, path TEXT NOT NULL, size INTEGER NOT NULL,
+    mtime_ns INTEGER NOT NULL, PRIMARY KEY (drop_id, seq)) WITHOUT ROWID;
+PRAGMA user_version = 1;
+INSERT INTO drops (time_ms, target, folder) VALUES (1, 'Old', '/f');
+INSERT INTO paths VALUES (1, 0, '/f/old', 1, 1);)", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+
+    ASSERT_EQ(AppendPendingDrop(file.string(), Record("New", {"/f/new"})), Appended::Yes);
+    const std::string log = ReadFileBytes(PendingLogName(file.string()));
+    const auto recent = DropHistory(file.string()).Recent(10);
+    ASSERT_TRUE(recent);
+    EXPECT_EQ(Targets(*recent), (std::vector<std::string>{"New", "Old"}));
+    WriteFileBytes(PendingLogName(file.string()), log);
+    EXPECT_EQ(DropHistory(file.string()).Recent(10)->size(), 2u) << "the keys are kept from now on";
+    EXPECT_TRUE(AsideFiles(file.parent_path()).empty());
+}
+
+// The pending drops are good whatever became of the file: they go into the new one.
+TEST_F(DropHistoryTest, PendingDropsGoIntoANewHistoryWhenTheOldIsDamaged)
+{
+    fs::create_directories(file.parent_path());
+    WriteFileBytes(file, std::string(4096, 'x'));
+    ASSERT_EQ(AppendPendingDrop(file.string(), Record("Notes", {"/f/a.txt"})), Appended::Yes);
+    int notices = 0;
+    DropHistory history(file.string(), [&](const std::string&) { ++notices; });
+    const auto recent = history.Recent(5);
+    ASSERT_TRUE(recent) << history.Error();
+    EXPECT_EQ(Targets(*recent), (std::vector<std::string>{"Notes"}));
+    EXPECT_EQ(notices, 1);
+    EXPECT_EQ(AsideFiles(file.parent_path()).size(), 1u);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The launcher's own text drop against the full `drop` command: the same files, output, status and
-// history record for the same text, with no Qt library mapped.
+// history record for the same text, with no Qt or SQLite library mapped.
 #include <gtest/gtest.h>
 
 #include <QProcess>
@@ -129,12 +129,15 @@ std::string Mapped(const std::vector<std::string>& args, const std::string& inpu
     return RunProgram(args, input, env).err;
 }
 
-TEST(TextDrop, MapsNoQtLibrary)
+// Nor SQLite: its record goes to the history's pending log.
+TEST(TextDrop, MapsNoQtOrSqliteLibrary)
 {
     TempFolder temp;
     const std::string settings = (temp.Path() / "s.ini").string();
     const std::string to = temp.Path().string();
-    EXPECT_EQ(Mapped({"drop", "--settings", settings, "--to", to, "--text", "hi"}).find("libQt6"), std::string::npos);
+    const std::string lean = Mapped({"drop", "--settings", settings, "--to", to, "--text", "hi"});
+    EXPECT_EQ(lean.find("libQt6"), std::string::npos);
+    EXPECT_EQ(lean.find("libsqlite3"), std::string::npos);
     EXPECT_NE(Mapped({"drop", "--settings", settings, "--to", to, "--text", "-"}, "hi").find("libQt6Core"),
               std::string::npos)
         << "the full command, for a text read from standard input";
