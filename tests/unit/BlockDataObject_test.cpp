@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/DataObjectContents.h"
+
 using platform::BlockDataObject;
 
 namespace {
@@ -40,19 +42,6 @@ private:
     bool renders_;
 };
 
-std::vector<FORMATETC> Entries(IDataObject& object)
-{
-    IEnumFORMATETC* entries = nullptr;
-    EXPECT_EQ(object.EnumFormatEtc(DATADIR_GET, &entries), S_OK);
-    std::vector<FORMATETC> listed;
-    FORMATETC entry;
-    while (entries && entries->Next(1, &entry, nullptr) == S_OK)
-        listed.push_back(entry);
-    if (entries)
-        entries->Release();
-    return listed;
-}
-
 std::string Fetch(IDataObject& object, CLIPFORMAT format, HRESULT expected = S_OK)
 {
     FORMATETC entry{format, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
@@ -73,7 +62,7 @@ TEST(BlockDataObject, ListsFormatsInTheOrderAddedAsContentIndexMinusOneGlobalMem
     object->Add(CF_UNICODETEXT, "u");
     object->Add(CF_TEXT, "t");
     object->Add(CF_HDROP, "");
-    const std::vector<FORMATETC> listed = Entries(*object);
+    const std::vector<FORMATETC> listed = ListedFormats(*object);
     ASSERT_EQ(listed.size(), 3u);
     const CLIPFORMAT order[] = {CF_UNICODETEXT, CF_TEXT, CF_HDROP};
     for (std::size_t i = 0; i < listed.size(); ++i) {
@@ -142,7 +131,7 @@ TEST(BlockDataObject, RefusesMissingArguments)
 TEST(BlockDataObject, PromisedFormatIsListedInOrderAndRenderedOnEveryRequest)
 {
     auto* object = new PromisingObject(CF_DIB, true);
-    const std::vector<FORMATETC> listed = Entries(*object);
+    const std::vector<FORMATETC> listed = ListedFormats(*object);
     ASSERT_EQ(listed.size(), 2u);
     EXPECT_EQ(listed[1].cfFormat, CF_DIB);
     EXPECT_EQ(object->renders, 0);

@@ -20,6 +20,7 @@
 #include "platform/winapi/CodePage.h"
 #include "platform/winapi/GlobalMemory.h"
 #include "platform/winapi/ShellDrop.h"
+#include "support/DataObjectContents.h"
 #include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -47,29 +48,9 @@ std::vector<HandedOverBlock> Everything()
     };
 }
 
-std::vector<FORMATETC> Listed(IDataObject& data)
-{
-    IEnumFORMATETC* entries = nullptr;
-    EXPECT_EQ(data.EnumFormatEtc(DATADIR_GET, &entries), S_OK);
-    std::vector<FORMATETC> listed;
-    FORMATETC entry;
-    while (entries && entries->Next(1, &entry, nullptr) == S_OK)
-        listed.push_back(entry);
-    if (entries)
-        entries->Release();
-    return listed;
-}
-
 std::string Fetch(IDataObject& data, CLIPFORMAT format)
 {
-    FORMATETC entry{format, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
-    STGMEDIUM medium{};
-    if (data.GetData(&entry, &medium) != S_OK)
-        return "<no data>";
-    std::string bytes(static_cast<const char*>(GlobalLock(medium.hGlobal)), GlobalSize(medium.hGlobal));
-    GlobalUnlock(medium.hGlobal);
-    ReleaseStgMedium(&medium);
-    return bytes;
+    return GlobalBytes(data, format).value_or("<no data>");
 }
 
 std::vector<std::string> Files(IDataObject& data)
@@ -149,7 +130,7 @@ TEST_P(UnicodeTwin, CrossesOnlyWithoutTheText)
     // Listed as the adapter lists it either way, and made from the text when it stayed behind.
     const platform::HandedOverData handed = platform::DataOfHandover(*blocks);
     std::vector<CLIPFORMAT> formats;
-    for (const FORMATETC& entry : Listed(*handed.data))
+    for (const FORMATETC& entry : ListedFormats(*handed.data))
         formats.push_back(entry.cfFormat);
     EXPECT_EQ(formats, listed);
     if (c.text)
@@ -197,7 +178,7 @@ TEST(ClipboardHandover, TheDataObjectListsTheBlocksAsHandedOver)
 {
     const platform::HandedOverData handed = platform::DataOfHandover(Everything());
     std::vector<CLIPFORMAT> formats;
-    for (const FORMATETC& entry : Listed(*handed.data)) {
+    for (const FORMATETC& entry : ListedFormats(*handed.data)) {
         formats.push_back(entry.cfFormat);
         EXPECT_EQ(entry.dwAspect, DVASPECT_CONTENT);
         EXPECT_EQ(entry.lindex, -1);
@@ -241,7 +222,7 @@ TEST(ClipboardHandover, OnlyAPlainNameIsWrittenAgain)
                                       {Bytes("a\0b", 3), QByteArray("x")}};
     const platform::HandedOverData handed = platform::DataOfHandover({{CF_TEXT, Bytes("t\0", 2), {}}, {CF_HDROP, {}, files}});
     std::vector<CLIPFORMAT> formats;
-    for (const FORMATETC& entry : Listed(*handed.data))
+    for (const FORMATETC& entry : ListedFormats(*handed.data))
         formats.push_back(entry.cfFormat);
     EXPECT_EQ(formats, (std::vector<CLIPFORMAT>{CF_TEXT, CF_UNICODETEXT})) << "a list left with nothing is not listed";
     EXPECT_EQ(handed.heldFiles.use_count(), 0);

@@ -31,6 +31,7 @@
 #include "platform/x11/SelectionNotify.h"
 #include "support/PrivateSessionBus.h"
 #include "support/TempFolder.h"
+#include "support/XcbEvents.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -110,18 +111,12 @@ public:
 private:
     void Serve()
     {
-        while (!stop_) {
-            xcb_generic_event_t* event = xcb_poll_for_event(c_);
-            if (!event) {
-                std::this_thread::sleep_for(5ms);
-                continue;
-            }
-            if ((event->response_type & ~0x80) == XCB_SELECTION_REQUEST)
-                Answer(*reinterpret_cast<xcb_selection_request_event_t*>(event));
-            else if ((event->response_type & ~0x80) == XCB_PROPERTY_NOTIFY)
-                GiveNextPiece(*reinterpret_cast<xcb_property_notify_event_t*>(event));
-            std::free(event);
-        }
+        ServeXcbEvents(c_, stop_, [this](const xcb_generic_event_t& event) {
+            if ((event.response_type & ~0x80) == XCB_SELECTION_REQUEST)
+                Answer(reinterpret_cast<const xcb_selection_request_event_t&>(event));
+            else if ((event.response_type & ~0x80) == XCB_PROPERTY_NOTIFY)
+                GiveNextPiece(reinterpret_cast<const xcb_property_notify_event_t&>(event));
+        });
     }
 
     void Answer(const xcb_selection_request_event_t& request)

@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/XcbEvents.h"
+
 using namespace std::chrono_literals;
 using platform::DropData;
 using platform::DropDataReader;
@@ -94,18 +96,12 @@ public:
 private:
     void Serve()
     {
-        while (!stop_) {
-            xcb_generic_event_t* event = xcb_poll_for_event(c_);
-            if (!event) {
-                std::this_thread::sleep_for(2ms);
-                continue;
-            }
-            if ((event->response_type & ~0x80) == XCB_SELECTION_REQUEST)
-                Answer(*reinterpret_cast<xcb_selection_request_event_t*>(event));
-            else if ((event->response_type & ~0x80) == XCB_PROPERTY_NOTIFY)
-                GiveNextPiece(*reinterpret_cast<xcb_property_notify_event_t*>(event));
-            std::free(event);
-        }
+        ServeXcbEvents(c_, stop_, [this](const xcb_generic_event_t& event) {
+            if ((event.response_type & ~0x80) == XCB_SELECTION_REQUEST)
+                Answer(reinterpret_cast<const xcb_selection_request_event_t&>(event));
+            else if ((event.response_type & ~0x80) == XCB_PROPERTY_NOTIFY)
+                GiveNextPiece(reinterpret_cast<const xcb_property_notify_event_t&>(event));
+        });
     }
 
     void Answer(const xcb_selection_request_event_t& request)

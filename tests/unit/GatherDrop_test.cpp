@@ -16,6 +16,7 @@
 #include "platform/winapi/GlobalMemory.h"
 #include "platform/x11/MimeDataObject.h"
 #include "platform/winapi/ShellDrop.h"
+#include "support/DataObjectContents.h"
 #include "support/FakeDataObject.h"
 
 namespace {
@@ -24,20 +25,11 @@ namespace {
 std::vector<std::pair<CLIPFORMAT, std::string>> Entries(IDataObject* data)
 {
     std::vector<std::pair<CLIPFORMAT, std::string>> entries;
-    IEnumFORMATETC* formats = nullptr;
-    EXPECT_EQ(data->EnumFormatEtc(DATADIR_GET, &formats), S_OK);
-    FORMATETC fe;
-    ULONG fetched = 0;
-    while (formats && formats->Next(1, &fe, &fetched) == S_OK && fetched == 1) {
-        STGMEDIUM medium{};
-        EXPECT_EQ(data->GetData(&fe, &medium), S_OK);
-        const auto* block = static_cast<const char*>(GlobalLock(medium.hGlobal));
-        entries.emplace_back(fe.cfFormat, std::string(block, GlobalSize(medium.hGlobal)));
-        GlobalUnlock(medium.hGlobal);
-        ReleaseStgMedium(&medium);
+    for (const FORMATETC& entry : ListedFormats(*data)) {
+        const std::optional<std::string> block = GlobalBytes(*data, entry.cfFormat);
+        EXPECT_TRUE(block) << entry.cfFormat;
+        entries.emplace_back(entry.cfFormat, block.value_or(""));
     }
-    if (formats)
-        formats->Release();
     return entries;
 }
 

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "support/AskedMimeData.h"
+#include "support/DataObjectContents.h"
 
 #include <sys/stat.h>
 
@@ -48,19 +49,14 @@ ObjectPtr Present(const QMimeData& drag)
 
 std::vector<CLIPFORMAT> Formats(IDataObject& object)
 {
-    IEnumFORMATETC* entries = nullptr;
-    EXPECT_EQ(object.EnumFormatEtc(DATADIR_GET, &entries), S_OK);
     std::vector<CLIPFORMAT> formats;
-    FORMATETC entry{};
-    ULONG fetched = 0;
-    while (entries->Next(1, &entry, &fetched) == S_OK && fetched == 1) {
+    for (const FORMATETC& entry : ListedFormats(object)) {
         EXPECT_EQ(entry.ptd, nullptr);
         EXPECT_EQ(entry.dwAspect, DVASPECT_CONTENT);
         EXPECT_EQ(entry.lindex, -1);
         EXPECT_EQ(entry.tymed, TYMED_HGLOBAL);
         formats.push_back(entry.cfFormat);
     }
-    entries->Release();
     return formats;
 }
 

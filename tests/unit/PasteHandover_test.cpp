@@ -25,6 +25,7 @@
 #include "platform/winapi/GlobalMemory.h"
 #include "platform/winapi/ShellDrop.h"
 #include "platform/x11/MimeDataObject.h"
+#include "support/DataObjectContents.h"
 #include "support/PrivateSessionBus.h"
 #include "support/TempFolder.h"
 
@@ -76,14 +77,7 @@ std::vector<CLIPFORMAT> Listed(IDataObject& data)
 
 QByteArray Fetch(IDataObject& data, CLIPFORMAT format)
 {
-    FORMATETC entry{format, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
-    STGMEDIUM medium{};
-    if (FAILED(data.GetData(&entry, &medium)))
-        return "<no data>";
-    QByteArray bytes(static_cast<const char*>(GlobalLock(medium.hGlobal)), static_cast<qsizetype>(GlobalSize(medium.hGlobal)));
-    GlobalUnlock(medium.hGlobal);
-    ReleaseStgMedium(&medium);
-    return bytes;
+    return QByteArray::fromStdString(GlobalBytes(data, format).value_or("<no data>"));
 }
 
 std::vector<std::string> FileList(IDataObject& data)
