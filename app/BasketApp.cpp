@@ -2,6 +2,7 @@
 
 #include "app/BasketU.h"
 #include "app/InterfaceLanguage.h"
+#include "app/SessionBusAside.h"
 #include "app/SingleInstance.h"
 #include "app/pictures/Pictures.h"
 #include "Common/UpdatePage.h"
@@ -63,6 +64,7 @@ int RunBasket(int& argc, char** argv, const BasketCommandLine& options)
     SetUpdatePageUrl(options.UpdateUrl);
 
     BasketApplication app(argc, argv);
+    const SessionBusAside bus;
     platform::UseScreenMessageBoxes();
     app.setQuitOnLastWindowClosed(false);
     app.setWindowIcon(QIcon(QPixmap::fromImage(ProgramPicture())));

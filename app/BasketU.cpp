@@ -672,6 +672,8 @@ bool TBasketDlg::eventFilter(QObject* watched, QEvent* event)
         FUpdateCheckStarted = true;
         windowHandle()->removeEventFilter(this);
         MUpdateChecker1->Loaded();
+        // After the first picture is drawn: the tiles are not needed to show the basket.
+        QTimer::singleShot(0, Tiles, [this] { Tiles->Prepare(); });
     }
     if (watched != imgDef)
         return QWidget::eventFilter(watched, event);

@@ -43,12 +43,18 @@ std::string FolderOf(const std::string& path) { return std::filesystem::path(pat
 
 }  // namespace
 
-DropNotifier::DropNotifier(QObject* parent, QDBusConnection bus) : QObject(parent), bus_(std::move(bus))
+DropNotifier::DropNotifier(QObject* parent, BusSource bus) : QObject(parent), busSource_(std::move(bus)) {}
+
+QDBusConnection& DropNotifier::Bus()
 {
-    bus_.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
-                 SLOT(ActionInvoked(uint, QString)));
-    bus_.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
-                 SLOT(NotificationClosed(uint, uint)));
+    if (!bus_) {
+        bus_ = busSource_();
+        bus_->connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
+                      SLOT(ActionInvoked(uint, QString)));
+        bus_->connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
+                      SLOT(NotificationClosed(uint, uint)));
+    }
+    return *bus_;
 }
 
 void DropNotifier::Notify(const DropSummary& drop)
@@ -69,7 +75,7 @@ void DropNotifier::AskCapabilities()
         return;
     asking_ = true;
     const QDBusMessage ask = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("GetCapabilities"));
-    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(ask), this);
+    auto* watcher = new QDBusPendingCallWatcher(Bus().asyncCall(ask), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* call) {
         call->deleteLater();
         asking_ = false;
@@ -94,7 +100,7 @@ void DropNotifier::Send(const DropSummary& drop)
     QDBusMessage notify = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
     notify << QStringLiteral("dropbasket") << 0u << QStringLiteral("dropbasket") << Tr("已保存 %1").arg(SavedWhat(drop))
            << Tr("到 %1（%2）").arg(drop.targetName, drop.targetFolder) << actions << hints << -1;
-    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(notify), this);
+    auto* watcher = new QDBusPendingCallWatcher(Bus().asyncCall(notify), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, paths = drop.paths](QDBusPendingCallWatcher* call) {
         call->deleteLater();
         const QDBusPendingReply<uint> reply = *call;
@@ -127,7 +133,7 @@ void DropNotifier::ShowInFolder(const std::vector<std::string>& paths)
                                                        QStringLiteral("org.freedesktop.FileManager1"),
                                                        QStringLiteral("ShowItems"));
     show << FileUris(paths) << QString();
-    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(show), this);
+    auto* watcher = new QDBusPendingCallWatcher(Bus().asyncCall(show), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [folder = FolderOf(paths.front())](QDBusPendingCallWatcher* call) {
         call->deleteLater();
         // No file manager answers on the bus: the folder opens in whatever opens folders.

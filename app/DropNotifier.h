@@ -1,11 +1,13 @@
 #pragma once
 // Tells the desktop's notification server that a drop was saved, with "Open" and "Show in
 // Folder" where the server takes actions. Every call is asynchronous: a missing, slow or silent
-// server never holds a drop or the window.
+// server never holds a drop or the window. The bus is joined on the first drop to tell of, so a
+// basket that never notifies never waits for it.
 #include <QDBusConnection>
 #include <QHash>
 #include <QObject>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -14,7 +16,9 @@
 class DropNotifier : public QObject {
     Q_OBJECT
 public:
-    explicit DropNotifier(QObject* parent, QDBusConnection bus = QDBusConnection::sessionBus());
+    using BusSource = std::function<QDBusConnection()>;
+
+    explicit DropNotifier(QObject* parent, BusSource bus = &QDBusConnection::sessionBus);
 
     void Notify(const DropSummary& drop);
 
@@ -26,8 +30,10 @@ private:
     void AskCapabilities();
     void Send(const DropSummary& drop);
     void ShowInFolder(const std::vector<std::string>& paths);
+    QDBusConnection& Bus();
 
-    QDBusConnection bus_;
+    BusSource busSource_;
+    std::optional<QDBusConnection> bus_;
     // Learnt once, on the first drop; drops saved meanwhile wait for the answer.
     std::optional<bool> takesActions_;
     bool asking_ = false;

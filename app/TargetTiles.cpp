@@ -68,8 +68,6 @@ TargetTiles::TargetTiles(QWidget* basket, DropEvent onDrop)
     fold_.setSingleShot(true);
     fold_.setInterval(kFoldMs);
     connect(&fold_, &QTimer::timeout, this, [this] { Fold(); });
-    // The window exists from the start; only its showing waits for a drag.
-    winId();
 }
 
 TargetTiles::~TargetTiles() = default;
@@ -84,13 +82,29 @@ void TargetTiles::SetTargets(const std::vector<TargetItem>& targets, int current
         return;
     targets_ = targets;
     current_ = current;
+    if (prepared_)
+        BuildTiles();
+}
+
+void TargetTiles::Prepare()
+{
+    if (prepared_)
+        return;
+    prepared_ = true;
+    // The window exists from here on; only its showing waits for a drag.
+    winId();
+    BuildTiles();
+}
+
+void TargetTiles::BuildTiles()
+{
     for (const TileParts& tile : tiles_) {
         delete tile.target;
         delete tile.widget;
     }
     tiles_.clear();
-    for (std::size_t row = 0; row < targets.size(); ++row) {
-        QWidget* widget = MakeTile(this, targets[row], static_cast<int>(row) == current);
+    for (std::size_t row = 0; row < targets_.size(); ++row) {
+        QWidget* widget = MakeTile(this, targets_[row], static_cast<int>(row) == current_);
         layout()->addWidget(widget);
         auto* target = new TMOleDragDrop(this);
         target->SetDropControl(widget);

@@ -1,8 +1,9 @@
 #pragma once
 // The targets unfolded as tiles while a drag lingers over the basket: one window beside it, a
 // tile per target from top to bottom, each a drop target of its own. Dropping on a tile saves
-// into that target for that drop only. The window is made once, early, so that drag sources
-// that list windows at the start of a drag can find it; it is only shown when a drag lingers.
+// into that target for that drop only. The window is made once, as soon as the basket is on
+// screen, so that drag sources that list windows at the start of a drag can find it; it is only
+// shown when a drag lingers.
 #include <QTimer>
 #include <QWidget>
 
@@ -24,7 +25,11 @@ public:
     TargetTiles(QWidget* basket, DropEvent onDrop);
     ~TargetTiles() override;
 
+    // Targets set before Prepare are kept and get their tiles then.
     void SetTargets(const std::vector<TargetItem>& targets, int current);
+    // Makes the window and the tiles; until then nothing costs the basket's start.
+    void Prepare();
+    bool Prepared() const { return prepared_; }
 
     // What the drag does over the basket.
     void BasketEntered();
@@ -48,6 +53,7 @@ private:
         TMOleDragDrop* target;
     };
 
+    void BuildTiles();
     void Unfold();
     void Fold();
 
@@ -56,6 +62,7 @@ private:
     std::vector<TileParts> tiles_;
     std::vector<TargetItem> targets_;  // as the tiles show them
     int current_ = -1;
+    bool prepared_ = false;
     QTimer linger_;
     QTimer fold_;
 };

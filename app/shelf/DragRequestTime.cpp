@@ -1,5 +1,6 @@
 #include "app/shelf/DragRequestTime.h"
 
+#include "platform/x11/InternAtoms.h"
 #include "platform/x11/SelectionNotify.h"
 
 #include <QCoreApplication>
@@ -24,13 +25,6 @@ QByteArray& Offered()
     return offered;
 }
 
-xcb_atom_t Intern(xcb_connection_t* c, const char* name)
-{
-    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr), &std::free);
-    return reply ? reply->atom : XCB_NONE;
-}
-
 }  // namespace
 
 DragRequestTime::Offer::Offer(const QByteArray& uriList) { Offered() = uriList; }
@@ -44,10 +38,11 @@ void DragRequestTime::Install()
     if (!c)
         return;
     const char kInput[] = "XInputExtension";
+    // Asked before the atoms, so that its answer comes in their round trip.
+    const xcb_query_extension_cookie_t asked = xcb_query_extension(c, std::strlen(kInput), kInput);
+    const auto [selection, uriList] = platform::InternAtoms<2>(c, {"XdndSelection", "text/uri-list"});
     const std::unique_ptr<xcb_query_extension_reply_t, decltype(&std::free)> input(
-        xcb_query_extension_reply(c, xcb_query_extension(c, std::strlen(kInput), kInput), nullptr), &std::free);
-    const xcb_atom_t selection = Intern(c, "XdndSelection");
-    const xcb_atom_t uriList = Intern(c, "text/uri-list");
+        xcb_query_extension_reply(c, asked, nullptr), &std::free);
     if (selection == XCB_NONE || uriList == XCB_NONE)
         return;
     const std::uint8_t opcode = input && input->present ? input->major_opcode : 0;

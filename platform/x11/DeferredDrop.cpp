@@ -2,6 +2,7 @@
 
 #include "platform/x11/DragSourceProgram.h"
 #include "platform/x11/DropDataReader.h"
+#include "platform/x11/InternAtoms.h"
 #include "platform/x11/XdndDirectSave.h"
 
 #include <QAbstractNativeEventFilter>
@@ -29,15 +30,6 @@ xcb_connection_t* Connection()
 {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     return x11 ? x11->connection() : nullptr;
-}
-
-xcb_atom_t Intern(xcb_connection_t* c, const char* name)
-{
-    xcb_intern_atom_reply_t* reply =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : XCB_NONE;
-    std::free(reply);
-    return atom;
 }
 
 // The drag's data as read: the formats it offered, the bytes of those that were read.
@@ -73,14 +65,20 @@ struct Reading {
 class Drops final : public QObject, public QAbstractNativeEventFilter {
 public:
     Drops(xcb_connection_t* c, DropFormatsNeeded needed, DropWaitEvents events)
+        : Drops(c, std::move(needed), std::move(events),
+                InternAtoms<5>(c, {"XdndEnter", "XdndLeave", "XdndDrop", "XdndFinished", "XdndActionCopy"}))
+    {
+    }
+
+    Drops(xcb_connection_t* c, DropFormatsNeeded needed, DropWaitEvents events, const std::array<xcb_atom_t, 5>& atoms)
         : c_(c),
           needed_(std::move(needed)),
           events_(std::move(events)),
-          enter_(Intern(c, "XdndEnter")),
-          leave_(Intern(c, "XdndLeave")),
-          drop_(Intern(c, "XdndDrop")),
-          finished_(Intern(c, "XdndFinished")),
-          copy_(Intern(c, "XdndActionCopy"))
+          enter_(atoms[0]),
+          leave_(atoms[1]),
+          drop_(atoms[2]),
+          finished_(atoms[3]),
+          copy_(atoms[4])
     {
         // The event loop is gone after this: every source still waiting hears its drop was refused.
         connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {

@@ -1,5 +1,7 @@
 #include "platform/x11/DesktopLayout.h"
 
+#include "platform/x11/InternAtoms.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <QtGui/qguiapplication_platform.h>
@@ -17,21 +19,6 @@ namespace {
 struct FreeReply {
     void operator()(void* reply) const { std::free(reply); }
 };
-
-// The atoms of names, asked all at once: one round trip.
-template <std::size_t N>
-std::array<xcb_atom_t, N> Atoms(xcb_connection_t* c, const std::array<const char*, N>& names)
-{
-    std::array<xcb_intern_atom_cookie_t, N> asked;
-    for (std::size_t i = 0; i < N; ++i)
-        asked[i] = xcb_intern_atom(c, 1, static_cast<uint16_t>(std::strlen(names[i])), names[i]);
-    std::array<xcb_atom_t, N> atoms;
-    for (std::size_t i = 0; i < N; ++i) {
-        std::unique_ptr<xcb_intern_atom_reply_t, FreeReply> reply(xcb_intern_atom_reply(c, asked[i], nullptr));
-        atoms[i] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    }
-    return atoms;
-}
 
 xcb_get_property_cookie_t AskValues(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property)
 {
@@ -75,8 +62,9 @@ void ReadWindowManagerHints(xcb_connection_t* c, DesktopLayout& layout)
     layout.desktop = QRect(0, 0, root->width_in_pixels, root->height_in_pixels);
 
     const auto [supported, workArea, currentDesktop, clientList, strutPartial, strut] =
-        Atoms<6>(c, {"_NET_SUPPORTED", "_NET_WORKAREA", "_NET_CURRENT_DESKTOP", "_NET_CLIENT_LIST",
-                     "_NET_WM_STRUT_PARTIAL", "_NET_WM_STRUT"});
+        platform::InternAtoms<6>(c, {"_NET_SUPPORTED", "_NET_WORKAREA", "_NET_CURRENT_DESKTOP", "_NET_CLIENT_LIST",
+                                     "_NET_WM_STRUT_PARTIAL", "_NET_WM_STRUT"},
+                                 true);
     if (supported == XCB_ATOM_NONE)
         return;
     const std::vector<uint32_t> hints = Values(c, AskValues(c, root->root, supported));

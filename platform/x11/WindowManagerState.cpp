@@ -1,5 +1,7 @@
 #include "platform/x11/WindowManagerState.h"
 
+#include "platform/x11/InternAtoms.h"
+
 #include <QGuiApplication>
 #include <QTimer>
 #include <QWindow>
@@ -76,9 +78,10 @@ void PrepareWindowStates(QWindow* window, bool noTaskBar)
     if (!c || !window)
         return;
     const xcb_window_t id = static_cast<xcb_window_t>(window->winId());
-    const xcb_atom_t state = Atom(c, "_NET_WM_STATE");
-    const std::vector<std::uint32_t> skip{Atom(c, "_NET_WM_STATE_SKIP_TASKBAR"), Atom(c, "_NET_WM_STATE_SKIP_PAGER")};
-    std::vector<std::uint32_t> add{Atom(c, "_NET_WM_STATE_ABOVE")};
+    const auto [state, skipTaskbar, skipPager, above] = platform::InternAtoms<4>(
+        c, {"_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_ABOVE"});
+    const std::vector<std::uint32_t> skip{skipTaskbar, skipPager};
+    std::vector<std::uint32_t> add{above};
     if (noTaskBar)
         add.insert(add.end(), skip.begin(), skip.end());
     const std::vector<std::uint32_t> states =

@@ -12,6 +12,7 @@
 #include <map>
 
 #include "platform/x11/FileUri.h"
+#include "platform/x11/InternAtoms.h"
 
 namespace platform {
 
@@ -21,22 +22,6 @@ xcb_connection_t* Connection()
 {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     return x11 ? x11->connection() : nullptr;
-}
-
-// The atoms of names, in one round trip: every request is sent before the first reply is read.
-template <std::size_t N>
-std::array<xcb_atom_t, N> Atoms(xcb_connection_t* c, const std::array<const char*, N>& names)
-{
-    std::array<xcb_intern_atom_cookie_t, N> cookies;
-    for (std::size_t i = 0; i < N; ++i)
-        cookies[i] = xcb_intern_atom(c, 0, static_cast<std::uint16_t>(strlen(names[i])), names[i]);
-    std::array<xcb_atom_t, N> atoms;
-    for (std::size_t i = 0; i < N; ++i) {
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, cookies[i], nullptr);
-        atoms[i] = reply ? reply->atom : XCB_NONE;
-        std::free(reply);
-    }
-    return atoms;
 }
 
 struct PropertyValue {
@@ -79,7 +64,7 @@ std::string TooLong()
 class Watcher final : public QAbstractNativeEventFilter {
 public:
     explicit Watcher(xcb_connection_t* c)
-        : Watcher(c, Atoms<9>(c, {"XdndEnter", "XdndDrop", "INCR", "DROPBASKET_DIRECT_SAVE",
+        : Watcher(c, InternAtoms<9>(c, {"XdndEnter", "XdndDrop", "INCR", "DROPBASKET_DIRECT_SAVE",
                                   "DROPBASKET_DIRECT_SAVE_BYTES", "XdndDirectSave0", "text/plain", "XdndSelection",
                                   "application/octet-stream"}))
     {

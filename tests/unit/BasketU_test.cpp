@@ -1068,7 +1068,9 @@ TEST_P(BasketNotify, FollowsTheOption)
     TBasketDlg basket;
     // The process's session bus may have been looked for before this bus existed.
     delete basket.Notifier;
-    basket.Notifier = new DropNotifier(&basket, QDBusConnection::connectToBus(QString::fromUtf8(bus.Address()), "basket" + suffix));
+    basket.Notifier = new DropNotifier(&basket, [&bus, suffix] {
+        return QDBusConnection::connectToBus(QString::fromUtf8(bus.Address()), "basket" + suffix);
+    });
     basket.show();
     MessageBoxRecorder boxes;
     for (const char* text : {"one\0", "two\0"}) {
@@ -1207,6 +1209,8 @@ protected:
                 "\n[Target_1]\nPath=" + (Root() / "b").string() + "\n[Target_2]\nPath=" + (Root() / "c").string() +
                 "\n[State]\nCurTarget=0\n");
         basket.show();
+        // The tiles are made once the basket is on screen.
+        WAIT_UNTIL(basket.Tiles->TileCount() == 3, 5000);
         drag.Add(CF_TEXT, std::string("chosen\0", 7));
     }
     fs::path Root() const { return fs::path(dir.path().toStdString()); }

@@ -135,4 +135,25 @@ TEST_F(DropNotifierTest, WithoutAServerNothingIsSentAndTheNextDropAsksAgain)
     EXPECT_EQ(notifications_->shown[0].summary, "已保存 b");
 }
 
+// A basket that never tells of a drop never joins the bus for it.
+TEST_F(DropNotifierTest, JoinsTheBusOnTheFirstDropToTellOfAndOnlyThen)
+{
+    int joined = 0;
+    DropNotifier notifier(nullptr, [&joined] {
+        ++joined;
+        return QDBusConnection::sessionBus();
+    });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(joined, 0);
+
+    notifier.Notify(Drop({"/t/a"}));
+    notifier.Notify(Drop({"/t/b"}));
+    WAIT_UNTIL(notifications_->shown.size() == std::size_t(2), 10000);
+    EXPECT_EQ(joined, 1);
+    // The actions' signals were subscribed to when the bus was joined.
+    QCoreApplication::processEvents();
+    Invoke(1, "show-in-folder");
+    WAIT_UNTIL(fileManager_->shownItems.size() == std::size_t(1), 10000);
+}
+
 }  // namespace

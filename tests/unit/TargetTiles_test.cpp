@@ -21,6 +21,7 @@ protected:
         basket.setGeometry(100, 100, 54, 54);
         basket.show();
         tiles.SetTargets(targets, 1);
+        tiles.Prepare();
     }
 
     std::vector<TargetItem> targets{{"Notes", "/home/u/notes/"}, {"网页", "/srv/web", 1}, {"Inbox", "/"}};
@@ -40,7 +41,7 @@ QStringList Texts(QWidget* tile)
 TEST_F(Tiles, StandTopToBottomInTheMenusOrderEachAnEqualShareOfTheFullWidth)
 {
     EXPECT_EQ(tiles.windowTitle(), "选择目标");
-    EXPECT_TRUE(tiles.testAttribute(Qt::WA_WState_Created)) << "made early, before any drag";
+    EXPECT_TRUE(tiles.testAttribute(Qt::WA_WState_Created)) << "made when prepared, before any drag";
     tiles.BasketEntered();
     WAIT_UNTIL(tiles.isVisible(), 5000);
     ASSERT_EQ(tiles.TileCount(), 3);
@@ -147,6 +148,28 @@ TEST_F(Tiles, OneTargetIsTheBasketItselfAndUnfoldsNothing)
     tiles.SetTargets({targets[0]}, 0);
     tiles.BasketEntered();
     EXPECT_FALSE(tiles.LingerTimer().isActive());
+}
+
+// Nothing of the window or its tiles is made before Prepare; what was set meanwhile, the last of
+// it, is what the tiles then show.
+TEST(TilesBeforePrepare, CostNothingAndShowTheLastTargetsSetOncePrepared)
+{
+    QWidget basket;
+    TargetTiles tiles{&basket, [](int, IDataObject*, DWORD, DWORD*, TMDropTypes) {}};
+    tiles.SetTargets({{"Old", "/old"}}, 0);
+    tiles.SetTargets({{"Notes", "/home/u/notes/"}, {"Inbox", "/"}}, 1);
+    EXPECT_FALSE(tiles.Prepared());
+    EXPECT_FALSE(tiles.testAttribute(Qt::WA_WState_Created)) << "no window before Prepare";
+    EXPECT_EQ(tiles.TileCount(), 0);
+    EXPECT_TRUE(tiles.findChildren<QLabel*>().isEmpty());
+
+    tiles.Prepare();
+    EXPECT_TRUE(tiles.testAttribute(Qt::WA_WState_Created));
+    ASSERT_EQ(tiles.TileCount(), 2);
+    EXPECT_EQ(Texts(tiles.Tile(0)), (QStringList{"Notes", "notes"}));
+    EXPECT_EQ(Texts(tiles.Tile(1)), (QStringList{"Inbox", "/"}));
+    EXPECT_TRUE(tiles.Tile(1)->property("current").toBool());
+    EXPECT_FALSE(tiles.Tile(0)->property("current").toBool());
 }
 
 }  // namespace

@@ -1,0 +1,7 @@
+#include "app/SessionBusAside.h"
+
+#include <QDBusConnection>
+
+SessionBusAside::SessionBusAside() : joining_([] { QDBusConnection::sessionBus(); }) {}
+
+SessionBusAside::~SessionBusAside() { joining_.join(); }
