@@ -3,10 +3,11 @@
 // the idle time RSS and PSS (/proc/PID/smaps_rollup) and the context switches of all threads
 // during the last two idle seconds (wake-ups). Prints medians and the basket / bare ratios.
 //
-// startup_bench [--binary PATH] [--other PATH] [--bare PATH] [--runs N] [--idle SECONDS]
+// startup_bench [--binary PATH] [--other PATH] [--bare PATH] [--runs N] [--idle SECONDS] [--history DROPS]
 //   --binary  the dropbasket executable (default $DROPBASKET_BINARY)
 //   --other   another build's dropbasket, measured in the same turns, for a before and after
 //   --bare    the bare_window executable (default bare_window beside this program)
+//   --history that many drops in the basket's history beforehand, which it must not read to start
 #include <X11/Xlib.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -24,6 +25,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "app/history/DropHistory.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -162,6 +165,18 @@ Medians Of(const std::vector<Sample>& samples)
     return {Median(a), Median(b), Median(c), Median(d)};
 }
 
+bool FillHistory(const std::string& file, const fs::path& folder, int drops)
+{
+    DropHistory history(file);
+    for (int i = 0; i < drops; ++i) {
+        DropRecord drop{0, NowMs(), "Notes", folder.string(),
+                        {SavedPath{(folder / ("drop " + std::to_string(i) + ".txt")).string(), 10, 0}}, "", "", false};
+        if (!history.Add(drop))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -169,7 +184,7 @@ int main(int argc, char** argv)
     std::string binary = std::getenv("DROPBASKET_BINARY") ? std::getenv("DROPBASKET_BINARY") : "";
     std::string other;
     std::string bare = (fs::canonical("/proc/self/exe").parent_path() / "bare_window").string();
-    int runs = 7;
+    int runs = 7, historyDrops = 0;
     double idle = 5;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string word = argv[i];
@@ -183,6 +198,8 @@ int main(int argc, char** argv)
             runs = std::max(1, std::atoi(argv[i + 1]));
         else if (word == "--idle")
             idle = std::max(2.0, std::atof(argv[i + 1]));
+        else if (word == "--history")
+            historyDrops = std::max(0, std::atoi(argv[i + 1]));
     }
     if (binary.empty()) {
         std::fprintf(stderr, "startup_bench: --binary PATH or $DROPBASKET_BINARY is needed\n");
@@ -200,6 +217,10 @@ int main(int argc, char** argv)
 
     const fs::path folder = fs::temp_directory_path() / ("startup_bench." + std::to_string(getpid()));
     fs::create_directories(folder);
+    if (historyDrops > 0 && !FillHistory((folder / "basket.history.sqlite3").string(), folder, historyDrops)) {
+        std::fprintf(stderr, "startup_bench: the history could not be written\n");
+        return 1;
+    }
     // No settings yet (the first start), and an update page on loopback where nothing listens.
     const auto basketArgv = [&](const std::string& program) {
         return std::vector<std::string>{program, "--settings", (folder / "basket.ini").string(), "--update-url",
@@ -229,7 +250,8 @@ int main(int argc, char** argv)
     }
 
     const Medians a = Of(anchor), b = Of(basket), o = Of(others);
-    std::printf("%d interleaved runs each, medians; memory and wake-ups after %.0f s idle\n", runs, idle);
+    std::printf("%d interleaved runs each, medians; memory and wake-ups after %.0f s idle; %d drops in the history\n",
+                runs, idle, historyDrops);
     const auto table = [&a](const char* title, const Medians& m) {
         std::printf("%-22s %12s %12s %8s\n", title, "bare window", "basket", "ratio");
         std::printf("%-22s %12.1f %12.1f %7.2fx\n", "start-up to map (ms)", a.startMs, m.startMs, m.startMs / a.startMs);
