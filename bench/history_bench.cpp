@@ -18,6 +18,7 @@
 
 #include "app/history/DropHistory.h"
 #include "ChildProcess.h"
+#include "HistoryFill.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -70,17 +71,7 @@ bool Fill(Side& side)
     fs::create_directories(side.dir / "notes");
     WriteSettings(side.On(), side.dir / "notes", true);
     WriteSettings(side.Off(), side.dir / "notes", false);
-    DropHistory history(side.History());
-    for (int i = 0; i < DropHistory::kKeptDrops; ++i) {
-        DropRecord drop{0, NowMs(), "Notes", (side.dir / "notes").string(),
-                        {SavedPath{(side.dir / "notes" / ("drop " + std::to_string(i) + ".txt")).string(), 10, 0}},
-                        i % 2 ? "https://example.org/" + std::to_string(i) : "", "", false};
-        if (!history.Add(drop)) {
-            std::fprintf(stderr, "history_bench: %s\n", history.Error().c_str());
-            return false;
-        }
-    }
-    return true;
+    return FillHistory(side.History(), (side.dir / "notes").string(), DropHistory::kKeptDrops);
 }
 
 void Print(const Side& side, int runs)

@@ -26,7 +26,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/history/DropHistory.h"
+#include "HistoryFill.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -165,18 +165,6 @@ Medians Of(const std::vector<Sample>& samples)
     return {Median(a), Median(b), Median(c), Median(d)};
 }
 
-bool FillHistory(const std::string& file, const fs::path& folder, int drops)
-{
-    DropHistory history(file);
-    for (int i = 0; i < drops; ++i) {
-        DropRecord drop{0, NowMs(), "Notes", folder.string(),
-                        {SavedPath{(folder / ("drop " + std::to_string(i) + ".txt")).string(), 10, 0}}, "", "", false};
-        if (!history.Add(drop))
-            return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -217,10 +205,8 @@ int main(int argc, char** argv)
 
     const fs::path folder = fs::temp_directory_path() / ("startup_bench." + std::to_string(getpid()));
     fs::create_directories(folder);
-    if (historyDrops > 0 && !FillHistory((folder / "basket.history.sqlite3").string(), folder, historyDrops)) {
-        std::fprintf(stderr, "startup_bench: the history could not be written\n");
+    if (historyDrops > 0 && !FillHistory((folder / "basket.history.sqlite3").string(), folder.string(), historyDrops))
         return 1;
-    }
     // No settings yet (the first start), and an update page on loopback where nothing listens.
     const auto basketArgv = [&](const std::string& program) {
         return std::vector<std::string>{program, "--settings", (folder / "basket.ini").string(), "--update-url",

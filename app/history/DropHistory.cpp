@@ -1,7 +1,6 @@
 #include "app/history/DropHistory.h"
 
 #include <sqlite3.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include <thread>
 
 #include "app/history/PendingDrops.h"
+#include "platform/posix/WholeFile.h"
 
 namespace fs = std::filesystem;
 
@@ -64,19 +64,6 @@ std::string LocalStamp()
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
     return stamp;
-}
-
-std::string ReadLog(const std::string& log)
-{
-    std::string bytes;
-    const int fd = ::open(log.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return bytes;
-    char chunk[65536];
-    for (ssize_t n; (n = ::read(fd, chunk, sizeof chunk)) > 0;)
-        bytes.append(chunk, static_cast<std::size_t>(n));
-    ::close(fd);
-    return bytes;
 }
 
 std::string Text(sqlite3_stmt* stmt, int column)
@@ -378,7 +365,7 @@ bool DropHistory::TakeIn(DropRecord* record)
     const std::vector<std::string> logs = ClaimPendingLogs(file_);
     std::vector<PendingDrop> pending;
     for (const std::string& log : logs)
-        for (PendingDrop& drop : DecodePendingDrops(ReadLog(log)))
+        for (PendingDrop& drop : DecodePendingDrops(platform::ReadWholeFile(log).value_or("")))
             pending.push_back(std::move(drop));
     const bool ok = (!record && pending.empty()) || Write(pending, record);
     if (ok)

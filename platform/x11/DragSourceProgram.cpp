@@ -1,5 +1,7 @@
 #include "platform/x11/DragSourceProgram.h"
 
+#include "platform/x11/InternAtoms.h"
+
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -24,15 +26,6 @@ struct Replies {
     std::uint32_t pid = 0;
 };
 
-xcb_atom_t Atom(xcb_connection_t* c, const char* name)
-{
-    xcb_intern_atom_reply_t* reply =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : XCB_NONE;
-    std::free(reply);
-    return atom;
-}
-
 }  // namespace
 
 std::string DragSourceProgram(std::uint32_t window)
@@ -40,7 +33,7 @@ std::string DragSourceProgram(std::uint32_t window)
     xcb_connection_t* c = Connection();
     if (!c || window == 0)
         return {};
-    const xcb_atom_t pidAtom = Atom(c, "_NET_WM_PID");
+    const xcb_atom_t pidAtom = InternAtom(c, "_NET_WM_PID", true);
     const auto classCookie = xcb_get_property(c, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256);
     const auto pidCookie = xcb_get_property(c, 0, window, pidAtom, XCB_ATOM_CARDINAL, 0, 1);
     Replies replies;

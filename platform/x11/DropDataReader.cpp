@@ -1,6 +1,7 @@
 #include "platform/x11/DropDataReader.h"
 
 #include "platform/winapi/ClipboardBlocks.h"
+#include "platform/x11/InternAtoms.h"
 
 #include <QUrl>
 
@@ -57,9 +58,9 @@ public:
         const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_create_window(c_, XCB_COPY_FROM_PARENT, window_, screen->root, -1, -1, 1, 1, 0,
                           XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
-        selection_ = Intern("XdndSelection");
-        incr_ = Intern("INCR");
-        property_ = Intern("DROPBASKET_DROP_DATA");
+        selection_ = InternAtom(c_, "XdndSelection");
+        incr_ = InternAtom(c_, "INCR");
+        property_ = InternAtom(c_, "DROPBASKET_DROP_DATA");
 
         const std::vector<xcb_atom_t> offered = Offered();
         std::vector<std::string> offeredNames;
@@ -85,15 +86,6 @@ public:
     }
 
 private:
-    xcb_atom_t Intern(const char* name)
-    {
-        xcb_intern_atom_reply_t* reply =
-            xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
-        const xcb_atom_t atom = reply ? reply->atom : XCB_NONE;
-        std::free(reply);
-        return atom;
-    }
-
     std::string NameOf(xcb_atom_t atom)
     {
         xcb_get_atom_name_reply_t* reply = xcb_get_atom_name_reply(c_, xcb_get_atom_name(c_, atom), nullptr);
@@ -110,7 +102,7 @@ private:
         if (!request_.moreOffered)
             return offered;
         xcb_get_property_reply_t* reply = xcb_get_property_reply(
-            c_, xcb_get_property(c_, 0, request_.source, Intern("XdndTypeList"), XCB_ATOM_ATOM, 0, 0x10000), nullptr);
+            c_, xcb_get_property(c_, 0, request_.source, InternAtom(c_, "XdndTypeList"), XCB_ATOM_ATOM, 0, 0x10000), nullptr);
         if (reply && reply->format == 32) {
             const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
             offered.assign(atoms, atoms + xcb_get_property_value_length(reply) / 4);

@@ -25,4 +25,10 @@ std::array<xcb_atom_t, N> InternAtoms(xcb_connection_t* c, const std::array<cons
     return atoms;
 }
 
+// The atom of one name, in a round trip of its own.
+inline xcb_atom_t InternAtom(xcb_connection_t* c, const char* name, bool onlyIfExists = false)
+{
+    return InternAtoms<1>(c, {name}, onlyIfExists)[0];
+}
+
 }  // namespace platform

@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 
 namespace {
@@ -31,13 +30,6 @@ xcb_connection_t* Connection()
 }
 
 bool IsX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
-
-xcb_atom_t Atom(xcb_connection_t* c, const char* name)
-{
-    std::unique_ptr<xcb_intern_atom_reply_t, FreeReply> reply(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
 
 xcb_window_t Root(xcb_connection_t* c)
 {
@@ -109,7 +101,8 @@ QMargins ServerFrameExtents(QWindow* window)
     if (!c || !window || !window->handle())
         return {};
     const std::vector<std::uint32_t> e =
-        Cardinals(c, static_cast<xcb_window_t>(window->winId()), Atom(c, "_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL);
+        Cardinals(c, static_cast<xcb_window_t>(window->winId()), platform::InternAtom(c, "_NET_FRAME_EXTENTS"),
+                  XCB_ATOM_CARDINAL);
     // left, right, top, bottom
     if (e.size() < 4)
         return {};

@@ -28,6 +28,7 @@
 
 #include "app/saving/CopyControl.h"
 #include "platform/x11/FileUri.h"
+#include "platform/x11/InternAtoms.h"
 #include "platform/x11/SelectionNotify.h"
 #include "support/PrivateSessionBus.h"
 #include "support/TempFolder.h"
@@ -59,14 +60,6 @@ const std::string& ManyBytes()
 }
 constexpr std::size_t kPiece = 128 << 10;
 
-xcb_atom_t Atom(xcb_connection_t* c, const char* name)
-{
-    auto* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr);
-    const xcb_atom_t atom = reply->atom;
-    std::free(reply);
-    return atom;
-}
-
 void Append(const fs::path& file, const std::string& bytes)
 {
     std::ofstream(file, std::ios::binary | std::ios::app) << bytes;
@@ -84,18 +77,19 @@ public:
         window_ = xcb_generate_id(c_);
         xcb_create_window(c_, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, 1, 1, 0,
                           XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
-        directSave_ = Atom(c_, "XdndDirectSave0");
-        octets_ = Atom(c_, "application/octet-stream");
-        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window_, directSave_, Atom(c_, "text/plain"), 8,
+        directSave_ = platform::InternAtom(c_, "XdndDirectSave0");
+        octets_ = platform::InternAtom(c_, "application/octet-stream");
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window_, directSave_, platform::InternAtom(c_, "text/plain"), 8,
                             static_cast<std::uint32_t>(name.size()), name.data());
         static constexpr char kClass[] = "dsource\0DSource";
         xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, sizeof kClass,
                             kClass);
         if (behaviour_ == Behaviour::WriteComputeWriteNeverAnswer) {
             const auto pid = static_cast<std::uint32_t>(::getpid());
-            xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window_, Atom(c_, "_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
+            xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window_, platform::InternAtom(c_, "_NET_WM_PID"),
+                                XCB_ATOM_CARDINAL, 32, 1, &pid);
         }
-        xcb_set_selection_owner(c_, window_, Atom(c_, "XdndSelection"), XCB_CURRENT_TIME);
+        xcb_set_selection_owner(c_, window_, platform::InternAtom(c_, "XdndSelection"), XCB_CURRENT_TIME);
         xcb_flush(c_);
         thread_ = std::thread([this] { Serve(); });
     }
@@ -111,12 +105,9 @@ public:
 private:
     void Serve()
     {
-        ServeXcbEvents(c_, stop_, [this](const xcb_generic_event_t& event) {
-            if ((event.response_type & ~0x80) == XCB_SELECTION_REQUEST)
-                Answer(reinterpret_cast<const xcb_selection_request_event_t&>(event));
-            else if ((event.response_type & ~0x80) == XCB_PROPERTY_NOTIFY)
-                GiveNextPiece(reinterpret_cast<const xcb_property_notify_event_t&>(event));
-        });
+        ServeSelectionSource(
+            c_, stop_, [this](const xcb_selection_request_event_t& request) { Answer(request); },
+            [this](const xcb_property_notify_event_t& change) { GiveNextPiece(change); });
     }
 
     void Answer(const xcb_selection_request_event_t& request)
@@ -163,8 +154,8 @@ private:
             const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
             xcb_change_window_attributes(c_, request.requestor, XCB_CW_EVENT_MASK, &events);
             const auto size = static_cast<std::uint32_t>(ManyBytes().size());
-            xcb_change_property(c_, XCB_PROP_MODE_REPLACE, request.requestor, request.property, Atom(c_, "INCR"), 32, 1,
-                                &size);
+            xcb_change_property(c_, XCB_PROP_MODE_REPLACE, request.requestor, request.property,
+                                platform::InternAtom(c_, "INCR"), 32, 1, &size);
             pieces_ = {request.requestor, request.property, 0, true};
             platform::NotifySelection(c_, request, request.property);
             return;

@@ -1,6 +1,7 @@
 // Runs under its own Xvfb server: the drag source is an X client of its own in a thread, owning
 // XdndSelection and answering the reader's conversions as told.
 #include "platform/x11/DropDataReader.h"
+#include "platform/x11/InternAtoms.h"
 #include "platform/x11/SelectionNotify.h"
 
 #include <gtest/gtest.h>
@@ -27,14 +28,6 @@ using platform::DropDataRequest;
 
 namespace {
 
-xcb_atom_t Atom(xcb_connection_t* c, const std::string& name)
-{
-    auto* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, name.size(), name.c_str()), nullptr);
-    const xcb_atom_t atom = reply->atom;
-    std::free(reply);
-    return atom;
-}
-
 // Bytes too many for one property, no two pieces alike, so a piece lost, doubled or out of order shows.
 std::string ManyBytes()
 {
@@ -58,11 +51,11 @@ public:
         xcb_create_window(c_, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                           XCB_COPY_FROM_PARENT, 0, nullptr);
         for (const auto& [name, bytes] : offers_)
-            atoms_.push_back(Atom(c_, name));
-        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window_, Atom(c_, "XdndTypeList"), XCB_ATOM_ATOM, 32,
-                            atoms_.size(), atoms_.data());
-        incr_ = Atom(c_, "INCR");
-        xcb_set_selection_owner(c_, window_, Atom(c_, "XdndSelection"), XCB_CURRENT_TIME);
+            atoms_.push_back(platform::InternAtom(c_, name.c_str()));
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window_, platform::InternAtom(c_, "XdndTypeList"), XCB_ATOM_ATOM,
+                            32, atoms_.size(), atoms_.data());
+        incr_ = platform::InternAtom(c_, "INCR");
+        xcb_set_selection_owner(c_, window_, platform::InternAtom(c_, "XdndSelection"), XCB_CURRENT_TIME);
         xcb_flush(c_);
         thread_ = std::thread([this] { Serve(); });
     }
@@ -85,7 +78,7 @@ public:
         return request;
     }
 
-    std::uint32_t AtomOf(const std::string& name) const { return Atom(c_, name); }
+    std::uint32_t AtomOf(const std::string& name) const { return platform::InternAtom(c_, name.c_str()); }
 
     std::vector<std::uint32_t> AskedTimes()
     {
@@ -96,12 +89,9 @@ public:
 private:
     void Serve()
     {
-        ServeXcbEvents(c_, stop_, [this](const xcb_generic_event_t& event) {
-            if ((event.response_type & ~0x80) == XCB_SELECTION_REQUEST)
-                Answer(reinterpret_cast<const xcb_selection_request_event_t&>(event));
-            else if ((event.response_type & ~0x80) == XCB_PROPERTY_NOTIFY)
-                GiveNextPiece(reinterpret_cast<const xcb_property_notify_event_t&>(event));
-        });
+        ServeSelectionSource(
+            c_, stop_, [this](const xcb_selection_request_event_t& request) { Answer(request); },
+            [this](const xcb_property_notify_event_t& change) { GiveNextPiece(change); });
     }
 
     void Answer(const xcb_selection_request_event_t& request)
